@@ -1,0 +1,58 @@
+// The caller's side of components: creating an object of a registered class
+// through its library, turning failing statuses into exceptions at once, and
+// letting go of libraries no longer used.
+#ifndef VANDREL_PLATFORM_COM_H_
+#define VANDREL_PLATFORM_COM_H_
+
+#include <string>
+#include <vector>
+
+#include "component/unknown.h"
+#include "platform/exception.h"
+
+// Raises EOleException when `status` is a failure: the object's error text,
+// else a text for the status.
+void OleCheck(HRESULT status, IUnknown* object);
+
+// Looks the class up in the registry, loads its library, creates the object
+// and queries `iid`. Raises EOleException on any failure.
+void* CreateComObject(const std::string& class_name, const char* iid);
+
+// Unloads the libraries whose objects are all released.
+void CoFreeUnusedLibraries();
+
+// Full paths of the shared objects loaded in this process, in load order.
+std::vector<std::string> LoadedModulePaths();
+
+// Holds one reference to an interface and releases it on destruction.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  explicit ComPtr(T* p) : p_(p) {}  // takes over a reference
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  ComPtr& operator=(ComPtr&& o) noexcept {
+    if (this != &o) { Reset(); p_ = o.p_; o.p_ = nullptr; }
+    return *this;
+  }
+  ~ComPtr() { Reset(); }
+  void Reset() {
+    if (p_ != nullptr) p_->Release();
+    p_ = nullptr;
+  }
+  T* Get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T>
+ComPtr<T> CreateComInstance(const std::string& class_name, const char* iid) {
+  return ComPtr<T>(static_cast<T*>(CreateComObject(class_name, iid)));
+}
+
+#endif  // VANDREL_PLATFORM_COM_H_

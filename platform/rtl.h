@@ -1,0 +1,47 @@
+// Run-time library: number and date conversion with the class library's
+// behaviour and messages, trimming, and the process-wide formats. Numbers
+// are parsed in the C locale, never the user's.
+#ifndef VANDREL_PLATFORM_RTL_H_
+#define VANDREL_PLATFORM_RTL_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/exception.h"
+
+// Days since 1899-12-30, the fraction being the time of day.
+typedef double TDateTime;
+
+// Removes leading and trailing characters of codes 1 to 32.
+std::string Trim(const std::string& s);
+
+// Decimal integer, optional sign, 32-bit range. Raises EConvertError
+// "'%s' is not a valid integer value".
+int32_t StrToInt(const std::string& s);
+
+// Decimal number with optional sign, "." and optional exponent; nothing
+// else. Raises EConvertError "'%s' is not a valid floating point value".
+double StrToFloat(const std::string& s);
+
+// Three groups of digits separated by the date separator, read in the
+// order of the short date format ("YYYYMMDD": year, month, day), forming a
+// real calendar date. Raises EConvertError "'%s' is not a valid date".
+TDateTime StrToDate(const std::string& s);
+
+// The process-wide date separator ("/" unless VANDREL_DATE_SEPARATOR says
+// otherwise, standing in for the user's regional settings).
+char DateSeparator();
+
+TDateTime EncodeDate(int year, int month, int day);  // throws on bad date
+bool TryEncodeDate(int year, int month, int day, TDateTime* out);
+void DecodeDate(TDateTime date, int* year, int* month, int* day);
+// "yyyymmdd".
+std::string FormatDateYYYYMMDD(TDateTime date);
+
+// Decimal text of an integer.
+std::string IntToStr(int64_t value);
+
+// Rounds to the nearest integer, halves to the even neighbour.
+int64_t RoundBankers(double value);
+
+#endif  // VANDREL_PLATFORM_RTL_H_
