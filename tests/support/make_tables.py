@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""Creates the three invoice tables as the calling application does, with
+Debian's python3-dbf (an implementation independent of ours), and fills
+them from a JSON description.
+
+usage: make_tables.py FOLDER [ROWS.json]
+ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...]}
+Dates are given as "YYYYMMDD"; a missing column stays blank.
+"""
+import datetime
+import json
+import os
+import sys
+
+import dbf
+
+SCHEMAS = {
+    "fact_e": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); cuit N(11,0); "
+              "tipodoc N(2,0); fecha D; total N(15,4); parcial N(15,4); "
+              "iva N(6,2); cae C(14); vto C(8); error C(254)",
+    "fact_tr": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); id N(3,0); "
+               "base N(15,4); alic N(6,2); desc C(50)",
+    "fact_ca": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); ca_tipo N(3,0); "
+               "ca_pos N(5,0); ca_nro N(8,0)",
+}
+
+
+def value(v):
+    if isinstance(v, str) and len(v) == 8 and v.isdigit():
+        return datetime.date(int(v[:4]), int(v[4:6]), int(v[6:]))
+    return v
+
+
+def make(folder, rows):
+    for name, schema in SCHEMAS.items():
+        path = os.path.join(folder, name + ".dbf")
+        table = dbf.Table(path, schema, dbf_type="db3", codepage="cp1252")
+        table.open(dbf.READ_WRITE)
+        for row in rows.get(name, []):
+            table.append({k.lower(): value(v) for k, v in row.items()})
+        table.close()
+
+
+if __name__ == "__main__":
+    rows = {}
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            rows = json.load(f)
+    make(sys.argv[1], rows)

@@ -1,0 +1,165 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+namespace {
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Child side of RunProcess: wires the pipes and execs; never returns.
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv,
+                            const ProcessOptions& options, int in, int out,
+                            int err) {
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+  for (const auto& [name, value] : options.env)
+    setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const ProcessOptions& options) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
+    throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) ExecChild(argv, options, in[0], out[1], err[1]);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  // Feed stdin up front; a child that does not read it may leave it unread.
+  size_t written = 0;
+  SetNonBlocking(in[1]);
+  bool in_open = true;
+  ProcessResult result;
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(options.timeout_seconds);
+  int open_fds = 2;
+  while (open_fds > 0) {
+    if (in_open && written == options.stdin_text.size() &&
+        !options.keep_stdin_open) {
+      close(in[1]);
+      in_open = false;
+    }
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0},
+                     {in_open ? in[1] : -1, POLLOUT, 0}};
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (poll(fds, 3, left) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? result.out : result.err).append(buf, n);
+      } else {
+        close(i == 0 ? out[0] : err[0]);
+        (i == 0 ? out[0] : err[0]) = -1;
+        --open_fds;
+      }
+    }
+    if (in_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = write(in[1], options.stdin_text.data() + written,
+                        options.stdin_text.size() - written);
+      if (n > 0) written += n;
+      else if (n < 0 && errno != EAGAIN) written = options.stdin_text.size();
+    }
+  }
+  if (in_open) close(in[1]);
+  if (out[0] >= 0) close(out[0]);
+  if (err[0] >= 0) close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) && !result.timed_out ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "vandrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+bool FileExists(const std::string& path) { return fs::exists(path); }
+
+std::string DistDir() { return VANDREL_DIST_DIR; }
+std::string TestComponentPath() { return VANDREL_TEST_COMPONENT; }
+std::string SourceDir() { return VANDREL_SOURCE_DIR; }
+std::string BuildDir() { return VANDREL_BUILD_DIR; }
+
+void CopyDist(const std::string& folder) {
+  for (const auto& entry : fs::directory_iterator(DistDir()))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+}
+
+void MakeTables(const std::string& folder, const std::string& rows_json) {
+  std::string json = folder + "/.rows.json";
+  WriteFile(json, rows_json);
+  ProcessResult r = RunProcess(
+      {"/usr/bin/python3", SourceDir() + "/tests/support/make_tables.py", folder, json});
+  fs::remove(json);
+  if (r.exit_code != 0) throw std::runtime_error("make_tables.py failed: " + r.err);
+}
+
+std::vector<std::string> ReadTable(const std::string& dbf_path) {
+  ProcessResult r = RunProcess(
+      {"/usr/bin/python3", SourceDir() + "/tests/support/read_table.py", dbf_path});
+  if (r.exit_code != 0) throw std::runtime_error("read_table.py failed: " + r.err);
+  std::vector<std::string> rows;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+}  // namespace testing_support

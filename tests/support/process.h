@@ -1,0 +1,72 @@
+// What black-box tests need: a fresh folder, a copy of the portable folder
+// in it as a shop would install it, and real processes started the way the
+// calling application starts them.
+#ifndef VANDREL_TESTS_SUPPORT_PROCESS_H_
+#define VANDREL_TESTS_SUPPORT_PROCESS_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct ProcessOptions {
+  std::string cwd;  // "" keeps the current directory
+  // Added to (or replacing in) the inherited environment.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string stdin_text;    // written to the child's standard input
+  bool keep_stdin_open = false;  // true: stdin stays open until timeout
+  int timeout_seconds = 120;     // the child is killed after it
+};
+
+struct ProcessResult {
+  int exit_code = -1;        // -1 when killed by a signal or timed out
+  bool timed_out = false;
+  std::string out;
+  std::string err;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const ProcessOptions& options = {});
+
+// A temporary folder removed with everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);  // "" when missing
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+// The build's dist/ folder, the test component and the source tree.
+std::string DistDir();
+std::string TestComponentPath();
+std::string SourceDir();
+std::string BuildDir();
+
+// Copies every file of dist/ into `folder` (executables keep their mode).
+void CopyDist(const std::string& folder);
+
+// Creates fact_e, fact_tr and fact_ca in `folder` with python3-dbf and
+// fills them from a JSON text (see tests/support/make_tables.py).
+void MakeTables(const std::string& folder, const std::string& rows_json = "{}");
+
+// Reads a table with python3-dbfread, one line per row: the values joined
+// by "|" in column order (dates as YYYYMMDD, numbers as Python prints
+// them); deleted rows are left out.
+std::vector<std::string> ReadTable(const std::string& dbf_path);
+
+}  // namespace testing_support
+
+#endif  // VANDREL_TESTS_SUPPORT_PROCESS_H_
