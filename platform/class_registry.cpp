@@ -1,0 +1,157 @@
+#include "platform/class_registry.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace class_registry {
+namespace {
+
+const char kSystemRegistry[] = "/etc/vandrel/classes";
+
+typedef std::vector<std::pair<std::string, std::string>> Entries;
+
+std::string UserRegistryPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && config[0] == '/')
+    return std::string(config) + "/vandrel/classes";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/')
+    return std::string(home) + "/.config/vandrel/classes";
+  return "";
+}
+
+std::string OverridePath() {
+  const char* path = std::getenv("VANDREL_REGISTRY");
+  return path != nullptr && path[0] != '\0' ? path : "";
+}
+
+Entries Read(const std::string& path) {
+  Entries entries;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    entries.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return entries;
+}
+
+std::string Find(const Entries& entries, const std::string& class_name) {
+  for (const auto& [name, library] : entries)
+    if (strcasecmp(name.c_str(), class_name.c_str()) == 0) return library;
+  return "";
+}
+
+// Replaces the registry file as a whole (temporary file, then rename), so
+// a reader never sees half of it. Returns "" or a message.
+std::string Write(const std::string& path, const Entries& entries) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  std::string tmp = path + ".tmp." + std::to_string(getpid());
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << "# Component classes and the libraries that serve them\n";
+    for (const auto& [name, library] : entries)
+      out << name << '=' << library << '\n';
+    out.flush();
+    if (!out) return "Cannot write the class registry " + path;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string reason = std::strerror(errno);
+    std::remove(tmp.c_str());
+    return "Cannot write the class registry " + path + ": " + reason;
+  }
+  return "";
+}
+
+// Serialises writers of one registry with an advisory lock beside it.
+class WriteLock {
+ public:
+  explicit WriteLock(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~WriteLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+template <class Change>
+std::string Update(Change change) {
+  std::string path = WritableRegistryPath();
+  if (path.empty()) return "No class registry is available";
+  WriteLock lock(path);
+  if (!lock.ok())
+    return "Cannot write the class registry " + path + ": " + std::strerror(errno);
+  Entries entries = Read(path);
+  change(&entries);
+  return Write(path, entries);
+}
+
+void Remove(Entries* entries, const std::string& class_name,
+            const std::string* only_library) {
+  for (auto it = entries->begin(); it != entries->end();) {
+    bool same_class = strcasecmp(it->first.c_str(), class_name.c_str()) == 0;
+    if (same_class && (only_library == nullptr || it->second == *only_library))
+      it = entries->erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace
+
+std::string LookupLibrary(const std::string& class_name) {
+  std::string override_path = OverridePath();
+  if (!override_path.empty()) return Find(Read(override_path), class_name);
+  std::string user = UserRegistryPath();
+  if (!user.empty()) {
+    std::string library = Find(Read(user), class_name);
+    if (!library.empty()) return library;
+  }
+  return Find(Read(kSystemRegistry), class_name);
+}
+
+std::string WritableRegistryPath() {
+  std::string override_path = OverridePath();
+  if (!override_path.empty()) return override_path;
+  if (geteuid() == 0) return kSystemRegistry;
+  return UserRegistryPath();
+}
+
+std::string RegisterClasses(const std::vector<std::string>& classes,
+                            const std::string& library_path) {
+  return Update([&](Entries* entries) {
+    for (const auto& name : classes) {
+      Remove(entries, name, nullptr);
+      entries->emplace_back(name, library_path);
+    }
+  });
+}
+
+std::string UnregisterClasses(const std::vector<std::string>& classes,
+                              const std::string& library_path) {
+  return Update([&](Entries* entries) {
+    for (const auto& name : classes) Remove(entries, name, &library_path);
+  });
+}
+
+}  // namespace class_registry

@@ -1,0 +1,18 @@
+// Conversion between the program's UTF-8 texts and single-byte code pages
+// (the tables' language driver, the "ANSI code page" of text files).
+#ifndef VANDREL_PLATFORM_CODEPAGE_H_
+#define VANDREL_PLATFORM_CODEPAGE_H_
+
+#include <string>
+
+// The code page of text files: VANDREL_CODEPAGE, else "CP1252".
+std::string AnsiCodePage();
+
+// UTF-8 to `codepage`; characters it cannot hold, and bytes that are not
+// valid UTF-8, become "?".
+std::string FromUtf8(const std::string& utf8, const std::string& codepage);
+
+// `codepage` to UTF-8; bytes with no mapping become "?".
+std::string ToUtf8(const std::string& bytes, const std::string& codepage);
+
+#endif  // VANDREL_PLATFORM_CODEPAGE_H_
