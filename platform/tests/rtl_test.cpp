@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/codepage.h"
+#include "platform/rtl.h"
+
+namespace {
+
+std::string Failure(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EConvertError& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+TEST(Conversion, Integers) {
+  EXPECT_EQ(StrToInt("0"), 0);
+  EXPECT_EQ(StrToInt("-15"), -15);
+  EXPECT_EQ(StrToInt("+7"), 7);
+  EXPECT_EQ(StrToInt("2147483647"), 2147483647);
+  EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
+  for (const char* bad : {"", "-", "12a", "0x10", "$10", " 1", "1.0", "2147483648",
+                          "-2147483649", "99999999999999999999"})
+    EXPECT_EQ(Failure([&] { StrToInt(bad); }),
+              std::string("'") + bad + "' is not a valid integer value");
+}
+
+TEST(Conversion, Floats) {
+  EXPECT_EQ(StrToFloat("181.004"), 181.004);
+  EXPECT_EQ(StrToFloat("-12.5"), -12.5);
+  EXPECT_EQ(StrToFloat("1e3"), 1000);
+  EXPECT_EQ(StrToFloat(".5"), 0.5);
+  EXPECT_EQ(StrToFloat("5."), 5);
+  EXPECT_EQ(StrToFloat("20123456789"), 20123456789.0);
+  for (const char* bad : {"", "1,5", "0x1p3", "inf", "nan", "1e", "1.000,5", "1 000",
+                          "e5", ".", "1e999"})
+    EXPECT_EQ(Failure([&] { StrToFloat(bad); }),
+              std::string("'") + bad + "' is not a valid floating point value");
+}
+
+TEST(Conversion, Dates) {
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026/10/04")), "20261004");
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2024/2/29")), "20240229");
+  EXPECT_EQ(FormatDateYYYYMMDD(EncodeDate(1899, 12, 30)), "18991230");
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
+  for (const char* bad : {"//", "2026/02/30", "2026-/1-/04", "2026/13/01", "2026/10",
+                          "2026/10/04x", "2023/02/29"})
+    EXPECT_EQ(Failure([&] { StrToDate(bad); }),
+              std::string("'") + bad + "' is not a valid date");
+}
+
+TEST(Conversion, DateSeparatorFromRegionalSettings) {
+  setenv("VANDREL_DATE_SEPARATOR", "-", 1);
+  EXPECT_NE(Failure([] { StrToDate("2026/10/04"); }), "");
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026-10-04")), "20261004");
+  unsetenv("VANDREL_DATE_SEPARATOR");
+}
+
+TEST(Rounding, HalvesToEven) {
+  EXPECT_EQ(RoundBankers(12.5), 12);
+  EXPECT_EQ(RoundBankers(13.5), 14);
+  EXPECT_EQ(RoundBankers(10.49), 10);
+  EXPECT_EQ(RoundBankers(-2.5), -2);
+}
+
+TEST(CodePages, Windows1252BothWays) {
+  const std::string utf8 = "Percepci\xC3\xB3n IIBB \xE2\x82\xAC";
+  const std::string ansi = FromUtf8(utf8, "CP1252");
+  EXPECT_EQ(ansi, "Percepci\xF3n IIBB \x80");
+  EXPECT_EQ(ToUtf8(ansi, "CP1252"), utf8);
+  // Characters the code page lacks, and broken UTF-8, become "?".
+  EXPECT_EQ(FromUtf8("\xE4\xB8\xAD x \xFF", "CP1252"), "? x ?");
+}
+
+}  // namespace
