@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs, on a Debian machine as root, everything the build, the tests,
+# the benchmarks and the demo need. Safe to run again.
+set -e
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps.sh: run as root (or with sudo)" >&2
+  exit 1
+fi
+PACKAGES="
+  build-essential cmake ninja-build pkg-config git
+  libsqlite3-dev libssl-dev openssl libcurl4-openssl-dev curl ca-certificates
+  libpugixml-dev libcpp-httplib-dev libfltk1.3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-dbf python3-dbfread
+  xvfb xauth xdotool x11-apps imagemagick
+  hyperfine
+"
+missing=""
+for p in $PACKAGES; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds everything in ./build and runs every test. Set-up included.
+set -e
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2
+ctest --test-dir build --output-on-failure -j2 --timeout 900
