@@ -1,0 +1,125 @@
+#include "qorbix/credentials.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+namespace qorbix {
+namespace {
+
+// Never prompts: an encrypted key must fail, not wait on a terminal that a
+// calling application does not have.
+int NoPassword(char*, int, int, void*) { return -1; }
+
+std::string Hex(const unsigned char* bytes, unsigned int n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string Base64(const unsigned char* data, int n) {
+  std::string out(4 * ((n + 2) / 3) + 1, '\0');
+  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                                data, n);
+  out.resize(written < 0 ? 0 : written);
+  return out;
+}
+
+// Opening the file ourselves tells "missing" from "unreadable".
+BIO* OpenFile(const std::string& path, const char* what, std::string* error) {
+  BIO* bio = BIO_new_file(path.c_str(), "r");
+  if (bio == nullptr) {
+    int e = errno;
+    *error = std::string("No se puede leer ") + what + " \"" + path +
+             "\": " + std::strerror(e);
+  }
+  return bio;
+}
+
+}  // namespace
+
+Credentials::~Credentials() {
+  X509_free(cert_);
+  EVP_PKEY_free(key_);
+}
+
+std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
+                                               const std::string& key_path,
+                                               std::string* error) {
+  BIO* bio = OpenFile(cert_path, "el certificado", error);
+  if (bio == nullptr) return nullptr;
+  X509* cert = PEM_read_bio_X509(bio, nullptr, NoPassword, nullptr);
+  BIO_free(bio);
+  if (cert == nullptr) {
+    ERR_clear_error();
+    *error = "El certificado \"" + cert_path +
+             "\" no es un certificado X.509 en formato PEM";
+    return nullptr;
+  }
+  bio = OpenFile(key_path, "la clave privada", error);
+  if (bio == nullptr) {
+    X509_free(cert);
+    return nullptr;
+  }
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, NoPassword, nullptr);
+  BIO_free(bio);
+  ERR_clear_error();
+  if (key == nullptr) {
+    X509_free(cert);
+    *error = "La clave privada \"" + key_path +
+             "\" no es una clave privada PEM sin cifrar";
+    return nullptr;
+  }
+  if (X509_check_private_key(cert, key) != 1) {
+    ERR_clear_error();
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    *error = "La clave privada \"" + key_path +
+             "\" no corresponde al certificado \"" + cert_path + "\"";
+    return nullptr;
+  }
+  return std::unique_ptr<Credentials>(new Credentials(cert, key));
+}
+
+std::string Credentials::Fingerprint() const {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  X509_digest(cert_, EVP_sha256(), md, &n);
+  return Hex(md, n);
+}
+
+std::string Credentials::Sign(const std::string& content) const {
+  BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
+  CMS_ContentInfo* cms =
+      CMS_sign(cert_, key_, nullptr, in, CMS_BINARY | CMS_NOSMIMECAP);
+  BIO_free(in);
+  std::string out;
+  if (cms != nullptr) {
+    unsigned char* der = nullptr;
+    int n = i2d_CMS_ContentInfo(cms, &der);
+    if (n > 0) out = Base64(der, n);
+    OPENSSL_free(der);
+    CMS_ContentInfo_free(cms);
+  }
+  ERR_clear_error();
+  return out;
+}
+
+std::string Sha256Hex(const std::string& data) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
+  return Hex(md, n);
+}
+
+}  // namespace qorbix

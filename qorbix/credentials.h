@@ -1,0 +1,43 @@
+// The issuer's certificate and private key, and the CMS signature WSAA
+// asks for. The key is read straight from its file into OpenSSL and never
+// copied, logged or put into a message.
+#ifndef QORBIX_CREDENTIALS_H_
+#define QORBIX_CREDENTIALS_H_
+
+#include <memory>
+#include <string>
+
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+
+namespace qorbix {
+
+class Credentials {
+ public:
+  ~Credentials();
+
+  // Loads a PEM certificate and a PEM key that belongs to it. On failure
+  // returns null and says what is wrong in `error`, naming files only.
+  static std::unique_ptr<Credentials> Load(const std::string& cert_path,
+                                           const std::string& key_path,
+                                           std::string* error);
+
+  // SHA-256 of the certificate (DER), lowercase hex: the ticket cache key.
+  std::string Fingerprint() const;
+
+  // CMS SignedData over `content`: content attached, signer certificate
+  // included, DER, base64 on one line. "" on failure.
+  std::string Sign(const std::string& content) const;
+
+ private:
+  Credentials(X509* cert, EVP_PKEY* key) : cert_(cert), key_(key) {}
+  X509* cert_;
+  EVP_PKEY* key_;
+};
+
+// Hex SHA-256 of any text.
+std::string Sha256Hex(const std::string& data);
+
+}  // namespace qorbix
+
+#endif  // QORBIX_CREDENTIALS_H_

@@ -1,0 +1,114 @@
+#include "qorbix/https_client.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace qorbix {
+namespace {
+
+size_t Collect(char* data, size_t size, size_t n, void* user) {
+  static_cast<std::string*>(user)->append(data, size * n);
+  return size * n;
+}
+
+// Adds the certificates of QORBIX_CA_FILE to the store curl already filled
+// from the system's bundle, so both are trusted together.
+CURLcode AddExtraCas(CURL*, void* ssl_ctx, void*) {
+  const char* file = std::getenv("QORBIX_CA_FILE");
+  if (file == nullptr || *file == '\0') return CURLE_OK;
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+  BIO* bio = BIO_new_file(file, "r");
+  if (bio == nullptr) {
+    ERR_clear_error();
+    return CURLE_SSL_CACERT_BADFILE;
+  }
+  int added = 0;
+  while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    if (X509_STORE_add_cert(store, cert) == 1) ++added;
+    X509_free(cert);
+  }
+  BIO_free(bio);
+  ERR_clear_error();
+  return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+long RequestTimeoutSeconds() {
+  const char* v = std::getenv("QORBIX_TIMEOUT");
+  if (v == nullptr || *v == '\0') return 60;
+  char* end = nullptr;
+  long seconds = std::strtol(v, &end, 10);
+  return (*end == '\0' && seconds > 0) ? seconds : 60;
+}
+
+HttpsClient::HttpsClient() {
+  GlobalInit();
+  curl_ = curl_easy_init();
+}
+
+HttpsClient::~HttpsClient() {
+  if (curl_ != nullptr) curl_easy_cleanup(curl_);
+}
+
+HttpReply HttpsClient::PostSoap(const std::string& url,
+                                const std::string& soap_action,
+                                const std::string& body) {
+  HttpReply reply;
+  if (curl_ == nullptr) {
+    reply.error = "no se pudo iniciar libcurl";
+    return reply;
+  }
+  char error[CURL_ERROR_SIZE] = "";
+  std::string action = "SOAPAction: \"" + soap_action + "\"";
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+  headers = curl_slist_append(headers, action.c_str());
+  // No "Expect: 100-continue" round trip before each body.
+  headers = curl_slist_append(headers, "Expect:");
+
+  long timeout = RequestTimeoutSeconds();
+  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+  curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
+                   static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeout);
+  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, timeout);
+  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
+
+  CURLcode rc = curl_easy_perform(curl_);
+  curl_slist_free_all(headers);
+  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
+  if (rc != CURLE_OK) {
+    reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
+    return reply;
+  }
+  curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+  reply.delivered = true;
+  return reply;
+}
+
+}  // namespace qorbix

@@ -1,0 +1,42 @@
+// One HTTPS connection kept for the life of a component object, so a run's
+// requests share one TLS handshake. Server certificates are always checked
+// against the system's trust store plus QORBIX_CA_FILE.
+#ifndef QORBIX_HTTPS_CLIENT_H_
+#define QORBIX_HTTPS_CLIENT_H_
+
+#include <string>
+
+typedef void CURL;
+
+namespace qorbix {
+
+struct HttpReply {
+  bool delivered = false;  // false: no complete answer (see `error`)
+  long status = 0;
+  std::string body;
+  std::string error;
+};
+
+class HttpsClient {
+ public:
+  HttpsClient();
+  ~HttpsClient();
+  HttpsClient(const HttpsClient&) = delete;
+  HttpsClient& operator=(const HttpsClient&) = delete;
+
+  // POSTs a SOAP 1.1 request. QORBIX_TIMEOUT (seconds, default 60) bounds
+  // both the connection and the whole exchange.
+  HttpReply PostSoap(const std::string& url, const std::string& soap_action,
+                     const std::string& body);
+
+ private:
+  CURL* curl_;
+};
+
+// The seconds QORBIX_TIMEOUT asks for, 60 when unset or not a positive
+// whole number.
+long RequestTimeoutSeconds();
+
+}  // namespace qorbix
+
+#endif  // QORBIX_HTTPS_CLIENT_H_

@@ -1,0 +1,81 @@
+#include "qorbix/wsaa_login.h"
+
+#include <ctime>
+#include <memory>
+
+#include <openssl/rand.h>
+
+#include "qorbix/credentials.h"
+#include "qorbix/file_lookup.h"
+#include "qorbix/soap.h"
+
+namespace qorbix {
+namespace {
+
+uint32_t NewUniqueId() {
+  uint32_t id = 0;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&id), sizeof id) != 1)
+    id = static_cast<uint32_t>(std::time(nullptr));
+  return id;
+}
+
+void CallLoginCms(HttpsClient& http, const Credentials& credentials,
+                  const std::string& service, const std::string& url,
+                  LoginOutcome* out) {
+  std::string cms = credentials.Sign(BuildTra(NewUniqueId(), std::time(nullptr),
+                                              service));
+  if (cms.empty()) {
+    out->error = "No se pudo firmar el pedido de acceso con el certificado";
+    return;
+  }
+  out->exchanged = true;
+  out->request_xml = SoapEnvelope(LoginCmsBody(cms));
+  HttpReply reply = http.PostSoap(url, "", out->request_xml);
+  out->response_xml = reply.body;
+  if (!reply.delivered) {
+    out->error = "Sin respuesta del servicio de autenticacion " + url + ": " +
+                 reply.error;
+    return;
+  }
+  LoginAnswer answer;
+  if (!ReadLoginAnswer(ParseSoap(reply.body), &answer)) {
+    out->error = "Respuesta ilegible del servicio de autenticacion " + url +
+                 " (HTTP " + std::to_string(reply.status) + ")";
+    return;
+  }
+  if (answer.refused) {
+    out->error = answer.fault;
+    return;
+  }
+  out->ticket = answer.ticket;
+  out->ok = true;
+}
+
+}  // namespace
+
+LoginOutcome WsaaLogin(HttpsClient& http, const TicketCache& cache,
+                       const std::string& certificate_file,
+                       const std::string& key_file, const std::string& service,
+                       const std::string& url) {
+  LoginOutcome out;
+  if (url.empty()) {
+    out.error = "Falta la direccion del servicio de autenticacion";
+    return out;
+  }
+  std::unique_ptr<Credentials> credentials = Credentials::Load(
+      ResolveFile(certificate_file), ResolveFile(key_file), &out.error);
+  if (!credentials) return out;
+
+  out.cache_file = cache.FileFor(credentials->Fingerprint(), service, url);
+  if (cache.Load(out.cache_file, std::time(nullptr), &out.ticket)) {
+    out.ok = true;
+    return out;
+  }
+  CallLoginCms(http, *credentials, service, url, &out);
+  // A ticket that cannot be kept still serves this run; the next run will
+  // meet WSAA's refusal and say so.
+  if (out.ok) cache.Store(out.cache_file, out.ticket);
+  return out;
+}
+
+}  // namespace qorbix

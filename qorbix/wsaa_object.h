@@ -1,0 +1,38 @@
+// Cowsaa: the plain WSAA login, for callers that want the ticket itself.
+#ifndef QORBIX_WSAA_OBJECT_H_
+#define QORBIX_WSAA_OBJECT_H_
+
+#include <string>
+
+#include "component/iwsaa.h"
+#include "platform/com_object.h"
+#include "qorbix/https_client.h"
+#include "qorbix/ticket_cache.h"
+#include "qorbix/wsaa_messages.h"
+
+namespace qorbix {
+
+class WsaaObject : public ComObject<Iwsaa> {
+ public:
+  WsaaObject() : ComObject<Iwsaa>(IID_Iwsaa) {}
+
+  HRESULT Login(const std::string& certificate_file,
+                const std::string& key_file, const std::string& service,
+                const std::string& auth_url, VARIANT_BOOL* ok) override;
+  HRESULT Token(std::string* token) override;
+  HRESULT Sign(std::string* sign) override;
+  HRESULT ExpirationTime(std::string* when) override;
+  HRESULT ErrorDescription(std::string* text) override;
+
+ private:
+  HRESULT Give(const std::string& value, std::string* out);
+
+  HttpsClient http_;
+  TicketCache cache_;
+  Ticket ticket_;
+  std::string error_text_;
+};
+
+}  // namespace qorbix
+
+#endif  // QORBIX_WSAA_OBJECT_H_

@@ -1,0 +1,231 @@
+#include "qorbix/wsfe_messages.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "qorbix/amount.h"
+#include "qorbix/xml_writer.h"
+
+namespace qorbix {
+namespace {
+
+void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
+  w.Open("Auth")
+      .Element("Token", auth.token)
+      .Element("Sign", auth.sign)
+      .Element("Cuit", auth.cuit)
+      .Close("Auth");
+}
+
+void OpenOperation(XmlWriter& w, const char* operation) {
+  w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
+}
+
+void WriteDate(XmlWriter& w, const char* name, int32_t yyyymmdd) {
+  if (yyyymmdd != 0) w.Element(name, std::to_string(yyyymmdd));
+}
+
+void WriteAssociated(XmlWriter& w, const std::vector<AssociatedVoucher>& list) {
+  if (list.empty()) return;
+  w.Open("CbtesAsoc");
+  for (const AssociatedVoucher& a : list) {
+    w.Open("CbteAsoc")
+        .Element("Tipo", std::to_string(a.type))
+        .Element("PtoVta", std::to_string(a.point_of_sale))
+        .Element("Nro", FormatWhole(a.number))
+        .Close("CbteAsoc");
+  }
+  w.Close("CbtesAsoc");
+}
+
+void WriteTaxes(XmlWriter& w, const std::vector<TaxItem>& list) {
+  if (list.empty()) return;
+  w.Open("Tributos");
+  for (const TaxItem& t : list) {
+    w.Open("Tributo")
+        .Element("Id", std::to_string(t.id))
+        .Element("Desc", t.description)
+        .Element("BaseImp", FormatAmount(t.base))
+        .Element("Alic", FormatAmount(t.rate))
+        .Element("Importe", FormatAmount(t.amount))
+        .Close("Tributo");
+  }
+  w.Close("Tributos");
+}
+
+void WriteVat(XmlWriter& w, const std::vector<VatItem>& list) {
+  if (list.empty()) return;
+  w.Open("Iva");
+  for (const VatItem& v : list) {
+    w.Open("AlicIva")
+        .Element("Id", std::to_string(v.id))
+        .Element("BaseImp", FormatAmount(v.base))
+        .Element("Importe", FormatAmount(v.amount))
+        .Close("AlicIva");
+  }
+  w.Close("Iva");
+}
+
+bool IsTypeA(int32_t voucher_type) {
+  switch (voucher_type) {
+    case 1: case 2: case 3:          // A
+    case 51: case 52: case 53:       // M, issued to the same buyers as A
+    case 201: case 202: case 203:    // credit invoices A
+      return true;
+    default:
+      return false;
+  }
+}
+
+pugi::xml_node ResultOf(const SoapAnswer& soap, const char* response,
+                        const char* result) {
+  if (!soap.parsed || soap.fault) return pugi::xml_node();
+  if (!HasLocalName(soap.payload, response)) return pugi::xml_node();
+  return Child(soap.payload, result);
+}
+
+}  // namespace
+
+bool IsTypeC(int32_t voucher_type) {
+  return voucher_type == 11 || voucher_type == 12 || voucher_type == 13;
+}
+
+int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type) {
+  (void)doc_type;  // every non-"A" buyer, identified or not, may be 5
+  return IsTypeA(voucher_type) ? 1 : 5;
+}
+
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
+                           int32_t voucher_type, const PendingVoucher& v) {
+  // ImpIVA and ImpTrib are the sums of the items exactly as printed, so
+  // AFIP's cross-checks see the same cents this request carries.
+  bool itemise_vat = !IsTypeC(voucher_type);
+  int64_t vat_cents = 0;
+  if (itemise_vat)
+    for (const VatItem& i : v.vat) vat_cents += AmountCents(i.amount);
+  int64_t tax_cents = 0;
+  for (const TaxItem& t : v.taxes) tax_cents += AmountCents(t.amount);
+
+  XmlWriter w;
+  OpenOperation(w, "FECAESolicitar");
+  WriteAuth(w, auth);
+  w.Open("FeCAEReq")
+      .Open("FeCabReq")
+      .Element("CantReg", "1")
+      .Element("PtoVta", std::to_string(point_of_sale))
+      .Element("CbteTipo", std::to_string(voucher_type))
+      .Close("FeCabReq")
+      .Open("FeDetReq")
+      .Open("FECAEDetRequest")
+      .Element("Concepto", std::to_string(v.concept))
+      .Element("DocTipo", std::to_string(v.doc_type))
+      .Element("DocNro", FormatWhole(v.doc_number))
+      .Element("CbteDesde", FormatWhole(v.first_number))
+      .Element("CbteHasta", FormatWhole(v.last_number));
+  if (!v.date.empty()) w.Element("CbteFch", v.date);
+  w.Element("ImpTotal", FormatAmount(v.total))
+      .Element("ImpTotConc", FormatAmount(v.non_taxed))
+      .Element("ImpNeto", FormatAmount(v.net))
+      .Element("ImpOpEx", FormatAmount(v.exempt))
+      .Element("ImpTrib", FormatCents(tax_cents))
+      .Element("ImpIVA", FormatCents(vat_cents));
+  WriteDate(w, "FchServDesde", v.service_from);
+  WriteDate(w, "FchServHasta", v.service_to);
+  WriteDate(w, "FchVtoPago", v.payment_due);
+  w.Element("MonId", v.currency).Element("MonCotiz",
+                                         FormatDecimal(v.currency_rate));
+  if (v.receptor_condition != 0)
+    w.Element("CondicionIVAReceptorId", std::to_string(v.receptor_condition));
+  WriteAssociated(w, v.associated);
+  WriteTaxes(w, v.taxes);
+  if (itemise_vat) WriteVat(w, v.vat);
+  w.Close("FECAEDetRequest").Close("FeDetReq").Close("FeCAEReq");
+  w.Close("FECAESolicitar");
+  return w.str();
+}
+
+std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
+                               int32_t voucher_type) {
+  XmlWriter w;
+  OpenOperation(w, "FECompUltimoAutorizado");
+  WriteAuth(w, auth);
+  w.Element("PtoVta", std::to_string(point_of_sale))
+      .Element("CbteTipo", std::to_string(voucher_type))
+      .Close("FECompUltimoAutorizado");
+  return w.str();
+}
+
+std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
+                      int32_t point_of_sale, double number) {
+  XmlWriter w;
+  OpenOperation(w, "FECompConsultar");
+  WriteAuth(w, auth);
+  w.Open("FeCompConsReq")
+      .Element("CbteTipo", std::to_string(voucher_type))
+      .Element("CbteNro", FormatWhole(number))
+      .Element("PtoVta", std::to_string(point_of_sale))
+      .Close("FeCompConsReq")
+      .Close("FECompConsultar");
+  return w.str();
+}
+
+WsfeError FirstError(pugi::xml_node result) {
+  WsfeError e;
+  pugi::xml_node err = Path(result, "Errors/Err");
+  if (!err) return e;
+  e.code = std::atoi(Text(err, "Code").c_str());
+  e.message = Text(err, "Msg");
+  return e;
+}
+
+bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
+  pugi::xml_node r =
+      ResultOf(soap, "FECAESolicitarResponse", "FECAESolicitarResult");
+  if (!r) return false;
+  *out = CaeAnswer();
+  out->error = FirstError(r);
+  pugi::xml_node item = Path(r, "FeDetResp/FECAEDetResponse");
+  if (!item) return true;
+  out->has_item = true;
+  out->result = Text(item, "Resultado");
+  out->cae = Text(item, "CAE");
+  out->cae_due = Text(item, "CAEFchVto");
+  pugi::xml_node obs = Path(item, "Observaciones/Obs");
+  out->obs_code = Text(obs, "Code");
+  out->obs_text = Text(obs, "Msg");
+  return true;
+}
+
+bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
+                              LastAuthorizedAnswer* out) {
+  pugi::xml_node r = ResultOf(soap, "FECompUltimoAutorizadoResponse",
+                              "FECompUltimoAutorizadoResult");
+  if (!r) return false;
+  *out = LastAuthorizedAnswer();
+  out->error = FirstError(r);
+  std::string number = Text(r, "CbteNro");
+  if (out->error.code == 0 && !number.empty()) {
+    const char* end = number.data() + number.size();
+    auto parsed = std::from_chars(number.data(), end, out->number);
+    if (parsed.ec != std::errc() || parsed.ptr != end) return false;
+    out->has_number = true;
+  }
+  return true;
+}
+
+bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
+  pugi::xml_node r =
+      ResultOf(soap, "FECompConsultarResponse", "FECompConsultarResult");
+  if (!r) return false;
+  *out = QueryAnswer();
+  out->error = FirstError(r);
+  pugi::xml_node got = Child(r, "ResultGet");
+  if (got && out->error.code == 0) {
+    out->found = true;
+    out->cae = Text(got, "CodAutorizacion");
+    out->cae_due = Text(got, "FchVto");
+  }
+  return true;
+}
+
+}  // namespace qorbix

@@ -1,0 +1,117 @@
+// The WSFEv1 requests this component sends and the answers it reads.
+// Pure functions over text, so every shape is testable without a server.
+#ifndef QORBIX_WSFE_MESSAGES_H_
+#define QORBIX_WSFE_MESSAGES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qorbix/soap.h"
+
+namespace qorbix {
+
+constexpr const char* kWsfeNamespace = "http://ar.gov.afip.dif.FEV1/";
+
+struct WsfeAuth {
+  std::string token;
+  std::string sign;
+  std::string cuit;  // 11 digits
+};
+
+struct VatItem {
+  int32_t id;
+  double base;
+  double amount;
+};
+
+struct TaxItem {
+  int32_t id;
+  std::string description;
+  double base;
+  double rate;
+  double amount;
+};
+
+struct AssociatedVoucher {
+  int32_t type;
+  int32_t point_of_sale;
+  double number;
+};
+
+// The voucher waiting for Authorize, as AddInvoice/AddVat/AddTax/
+// AddAssociatedVoucher left it.
+struct PendingVoucher {
+  int32_t concept = 0;
+  int32_t doc_type = 0;
+  double doc_number = 0;
+  double first_number = 0;
+  double last_number = 0;
+  std::string date;  // yyyymmdd, "" = not sent
+  double total = 0;
+  double non_taxed = 0;
+  double net = 0;
+  double exempt = 0;
+  int32_t service_from = 0;  // yyyymmdd, 0 = not sent
+  int32_t service_to = 0;
+  int32_t payment_due = 0;
+  std::string currency;
+  double currency_rate = 0;
+  int32_t receptor_condition = 0;  // 0 = not sent
+  std::vector<VatItem> vat;
+  std::vector<TaxItem> taxes;
+  std::vector<AssociatedVoucher> associated;
+};
+
+// "C" vouchers itemise no VAT: AFIP refuses an Iva block on them.
+bool IsTypeC(int32_t voucher_type);
+
+// The buyer's VAT condition sent when no setting names one.
+int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type);
+
+// Bodies (the operation element) of the three requests.
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
+                           int32_t voucher_type, const PendingVoucher& v);
+std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
+                               int32_t voucher_type);
+std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
+                      int32_t point_of_sale, double number);
+
+// Request-level errors (Errors/Err); code 0 and empty text when none.
+struct WsfeError {
+  int32_t code = 0;
+  std::string message;
+};
+WsfeError FirstError(pugi::xml_node result);
+
+struct CaeAnswer {
+  bool has_item = false;  // FECAEDetResponse present
+  std::string result;     // A / R / P
+  std::string cae;
+  std::string cae_due;
+  std::string obs_code;   // first observation of the item
+  std::string obs_text;
+  WsfeError error;
+};
+// False when the payload is not a FECAESolicitar answer at all.
+bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out);
+
+struct LastAuthorizedAnswer {
+  bool has_number = false;
+  double number = 0;
+  WsfeError error;
+};
+bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
+                              LastAuthorizedAnswer* out);
+
+struct QueryAnswer {
+  bool found = false;
+  std::string cae;
+  std::string cae_due;
+  WsfeError error;
+};
+bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out);
+
+}  // namespace qorbix
+
+#endif  // QORBIX_WSFE_MESSAGES_H_

@@ -1,0 +1,341 @@
+#include "qorbix/wsfev1_object.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "qorbix/amount.h"
+#include "qorbix/mask.h"
+#include "qorbix/wsaa_login.h"
+
+namespace qorbix {
+namespace {
+
+constexpr const char* kService = "wsfe";
+constexpr int32_t kBadTicket = 600;
+
+// QORBIX_CONDICION_IVA_RECEPTOR: 0 when unset; false when set to anything
+// but a positive whole number.
+bool ReceptorSetting(int32_t* value) {
+  *value = 0;
+  const char* v = std::getenv("QORBIX_CONDICION_IVA_RECEPTOR");
+  if (v == nullptr || *v == '\0') return true;
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  if (*end != '\0' || n <= 0 || n > 99) return false;
+  *value = static_cast<int32_t>(n);
+  return true;
+}
+
+const char* SoapActionOf(const char* operation, std::string* buffer) {
+  *buffer = std::string(kWsfeNamespace) + operation;
+  return buffer->c_str();
+}
+
+}  // namespace
+
+HRESULT Wsfev1Object::FailCall(const std::string& text) {
+  error_code_ = 0;
+  error_text_ = text;
+  return Fail(text);
+}
+
+void Wsfev1Object::ClearResults() {
+  error_code_ = 0;
+  error_text_.clear();
+  cae_ = CaeAnswer();
+  last_number_ = 0;
+  queried_cae_.clear();
+  queried_due_.clear();
+}
+
+void Wsfev1Object::NoteError(const WsfeError& error) {
+  error_code_ = error.code;
+  error_text_ = error.message;
+  // A ticket the service no longer takes must not be offered again by the
+  // next run: that run logs in afresh instead.
+  if (error.code == kBadTicket && !ticket_file_.empty())
+    cache_.Forget(ticket_file_);
+}
+
+HRESULT Wsfev1Object::Refused(const std::string& text, int32_t code,
+                              VARIANT_BOOL* flag) {
+  error_code_ = code;
+  error_text_ = text;
+  *flag = VARIANT_FALSE;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::Unexpected(const char* operation) {
+  return FailCall(std::string("Respuesta inesperada de ") + service_url_ +
+                  " a " + operation);
+}
+
+HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
+                               SoapAnswer* answer) {
+  if (!logged_in_) return FailCall("No hay sesion iniciada: falta Login");
+  if (service_url_.empty())
+    return FailCall("Falta la direccion del servicio (ServiceUrl)");
+  std::string action;
+  request_xml_ = SoapEnvelope(body);
+  HttpReply reply =
+      http_.PostSoap(service_url_, SoapActionOf(operation, &action),
+                     request_xml_);
+  response_xml_ = reply.body;
+  if (!reply.delivered)
+    return FailCall("Sin respuesta de " + service_url_ + " a " + operation +
+                    ": " + reply.error);
+  *answer = ParseSoap(reply.body);
+  if (!answer->parsed)
+    return FailCall("Respuesta ilegible de " + service_url_ + " a " +
+                    operation + " (HTTP " + std::to_string(reply.status) + ")");
+  if (reply.status != 200 && !answer->fault)
+    return FailCall("El servicio " + service_url_ + " respondio HTTP " +
+                    std::to_string(reply.status) + " a " + operation);
+  return S_OK;
+}
+
+HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
+                                 double doc_number, double first_number,
+                                 double last_number, const std::string& date,
+                                 double total, double non_taxed, double net,
+                                 double exempt, int32_t service_from,
+                                 int32_t service_to, int32_t payment_due,
+                                 const std::string& currency,
+                                 double currency_rate) {
+  int32_t receptor = 0;
+  if (!ReceptorSetting(&receptor))
+    return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
+  pending_ = PendingVoucher();
+  pending_.concept = concept;
+  pending_.doc_type = doc_type;
+  pending_.doc_number = doc_number;
+  pending_.first_number = first_number;
+  pending_.last_number = last_number;
+  pending_.date = date;
+  pending_.total = total;
+  pending_.non_taxed = non_taxed;
+  pending_.net = net;
+  pending_.exempt = exempt;
+  pending_.service_from = service_from;
+  pending_.service_to = service_to;
+  pending_.payment_due = payment_due;
+  pending_.currency = currency;
+  pending_.currency_rate = currency_rate;
+  pending_.receptor_condition = receptor;
+  has_invoice_ = true;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::Login(const std::string& certificate_file,
+                            const std::string& key_file,
+                            const std::string& auth_url, VARIANT_BOOL* ok) {
+  if (ok == nullptr) return E_POINTER;
+  try {
+    ClearResults();
+    LoginOutcome out = WsaaLogin(http_, cache_, certificate_file, key_file,
+                                 kService, auth_url);
+    if (out.exchanged) {
+      request_xml_ = out.request_xml;
+      response_xml_ = out.response_xml;
+    }
+    logged_in_ = out.ok;
+    ticket_ = out.ticket;
+    ticket_file_ = out.cache_file;
+    if (!out.ok) return Refused(out.error, 0, ok);
+    *ok = VARIANT_TRUE;
+    return Ok();
+  } catch (const std::exception& e) {
+    return FailCall(e.what());
+  }
+}
+
+HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
+                                VARIANT_BOOL* ok) {
+  if (ok == nullptr) return E_POINTER;
+  try {
+    ClearResults();
+    if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
+    PendingVoucher v = pending_;
+    if (v.receptor_condition == 0)
+      v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
+    const char* op = "FECAESolicitar";
+    SoapAnswer answer;
+    HRESULT hr = Exchange(op, CaeRequestBody({ticket_.token, ticket_.sign, cuit_},
+                                             point_of_sale, voucher_type, v),
+                          &answer);
+    if (Failed(hr)) return hr;
+    if (answer.fault) return Refused(answer.fault_string, 0, ok);
+    if (!ReadCaeAnswer(answer, &cae_)) return Unexpected(op);
+    NoteError(cae_.error);
+    *ok = cae_.has_item ? VARIANT_TRUE : VARIANT_FALSE;
+    if (!cae_.has_item && cae_.error.code == 0) return Unexpected(op);
+    return Ok();
+  } catch (const std::exception& e) {
+    return FailCall(e.what());
+  }
+}
+
+HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale,
+                                     int32_t voucher_type, VARIANT_BOOL* ok) {
+  if (ok == nullptr) return E_POINTER;
+  try {
+    ClearResults();
+    const char* op = "FECompUltimoAutorizado";
+    SoapAnswer answer;
+    HRESULT hr = Exchange(
+        op, LastAuthorizedBody({ticket_.token, ticket_.sign, cuit_},
+                               point_of_sale, voucher_type),
+        &answer);
+    if (Failed(hr)) return hr;
+    if (answer.fault) return Refused(answer.fault_string, 0, ok);
+    LastAuthorizedAnswer got;
+    if (!ReadLastAuthorizedAnswer(answer, &got)) return Unexpected(op);
+    NoteError(got.error);
+    if (got.error.code != 0) return Refused(got.error.message, got.error.code, ok);
+    if (!got.has_number) return Unexpected(op);
+    last_number_ = got.number;
+    *ok = VARIANT_TRUE;
+    return Ok();
+  } catch (const std::exception& e) {
+    return FailCall(e.what());
+  }
+}
+
+HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
+                                   double number, VARIANT_BOOL* found) {
+  if (found == nullptr) return E_POINTER;
+  try {
+    ClearResults();
+    const char* op = "FECompConsultar";
+    SoapAnswer answer;
+    HRESULT hr = Exchange(op,
+                          QueryBody({ticket_.token, ticket_.sign, cuit_},
+                                    voucher_type, point_of_sale, number),
+                          &answer);
+    if (Failed(hr)) return hr;
+    if (answer.fault) return Refused(answer.fault_string, 0, found);
+    QueryAnswer got;
+    if (!ReadQueryAnswer(answer, &got)) return Unexpected(op);
+    NoteError(got.error);
+    if (got.error.code != 0)
+      return Refused(got.error.message, got.error.code, found);
+    if (!got.found) return Unexpected(op);
+    queried_cae_ = got.cae;
+    queried_due_ = got.cae_due;
+    *found = VARIANT_TRUE;
+    return Ok();
+  } catch (const std::exception& e) {
+    return FailCall(e.what());
+  }
+}
+
+HRESULT Wsfev1Object::ErrorCode(int32_t* code) {
+  if (code == nullptr) return E_POINTER;
+  *code = error_code_;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ErrorDescription(std::string* text) {
+  if (text == nullptr) return E_POINTER;
+  *text = error_text_;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ResetInvoice() {
+  pending_ = PendingVoucher();
+  has_invoice_ = false;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ServiceUrl(const std::string& url) {
+  service_url_ = url;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::Cuit(double issuer_cuit) {
+  cuit_ = FormatWhole(issuer_cuit);
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddTax(int32_t tax_id, const std::string& description,
+                             double base, double rate, double amount) {
+  if (!has_invoice_) return Fail("AddTax antes de AddInvoice");
+  pending_.taxes.push_back({tax_id, description, base, rate, amount});
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddVat(int32_t vat_id, double base, double amount) {
+  if (!has_invoice_) return Fail("AddVat antes de AddInvoice");
+  pending_.vat.push_back({vat_id, base, amount});
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddAssociatedVoucher(int32_t voucher_type,
+                                           int32_t point_of_sale,
+                                           double number) {
+  if (!has_invoice_) return Fail("AddAssociatedVoucher antes de AddInvoice");
+  pending_.associated.push_back({voucher_type, point_of_sale, number});
+  return Ok();
+}
+
+HRESULT Wsfev1Object::RequestXml(std::string* xml) {
+  if (xml == nullptr) return E_POINTER;
+  *xml = MaskCredentials(request_xml_);
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ResponseXml(std::string* xml) {
+  if (xml == nullptr) return E_POINTER;
+  *xml = MaskCredentials(response_xml_);
+  return Ok();
+}
+
+HRESULT Wsfev1Object::LastAuthorizedNumber(double* number) {
+  if (number == nullptr) return E_POINTER;
+  *number = last_number_;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ItemText(int32_t item, const std::string& value,
+                               std::string* out) {
+  if (out == nullptr) return E_POINTER;
+  if (item != 0)
+    return Fail("Cada solicitud lleva un solo comprobante: no hay item " +
+                std::to_string(item), E_INVALIDARG);
+  *out = value;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ItemCae(int32_t item, std::string* cae) {
+  return ItemText(item, cae_.cae, cae);
+}
+
+HRESULT Wsfev1Object::ItemCaeDue(int32_t item, std::string* due) {
+  return ItemText(item, cae_.cae_due, due);
+}
+
+HRESULT Wsfev1Object::ItemResult(int32_t item, std::string* result) {
+  return ItemText(item, cae_.result, result);
+}
+
+HRESULT Wsfev1Object::ObservationCode(int32_t item, std::string* code) {
+  return ItemText(item, cae_.obs_code, code);
+}
+
+HRESULT Wsfev1Object::ObservationText(int32_t item, std::string* text) {
+  return ItemText(item, cae_.obs_text, text);
+}
+
+HRESULT Wsfev1Object::QueriedCae(std::string* cae) {
+  if (cae == nullptr) return E_POINTER;
+  *cae = queried_cae_;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::QueriedCaeDue(std::string* due) {
+  if (due == nullptr) return E_POINTER;
+  *due = queried_due_;
+  return Ok();
+}
+
+}  // namespace qorbix

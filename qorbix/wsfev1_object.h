@@ -1,0 +1,94 @@
+// Cowsfev1: the electronic-invoice object vandrel drives, one voucher per
+// request, over one kept-alive HTTPS connection.
+#ifndef QORBIX_WSFEV1_OBJECT_H_
+#define QORBIX_WSFEV1_OBJECT_H_
+
+#include <string>
+
+#include "component/iwsfev1.h"
+#include "platform/com_object.h"
+#include "qorbix/https_client.h"
+#include "qorbix/ticket_cache.h"
+#include "qorbix/wsaa_messages.h"
+#include "qorbix/wsfe_messages.h"
+
+namespace qorbix {
+
+class Wsfev1Object : public ComObject<Iwsfev1> {
+ public:
+  Wsfev1Object() : ComObject<Iwsfev1>(IID_Iwsfev1) {}
+
+  HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
+                     double first_number, double last_number,
+                     const std::string& date, double total, double non_taxed,
+                     double net, double exempt, int32_t service_from,
+                     int32_t service_to, int32_t payment_due,
+                     const std::string& currency,
+                     double currency_rate) override;
+  HRESULT Login(const std::string& certificate_file,
+                const std::string& key_file, const std::string& auth_url,
+                VARIANT_BOOL* ok) override;
+  HRESULT Authorize(int32_t point_of_sale, int32_t voucher_type,
+                    VARIANT_BOOL* ok) override;
+  HRESULT ErrorCode(int32_t* code) override;
+  HRESULT ErrorDescription(std::string* text) override;
+  HRESULT ResetInvoice() override;
+  HRESULT ServiceUrl(const std::string& url) override;
+  HRESULT Cuit(double issuer_cuit) override;
+  HRESULT ObservationText(int32_t item, std::string* text) override;
+  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
+                 double rate, double amount) override;
+  HRESULT AddVat(int32_t vat_id, double base, double amount) override;
+  HRESULT AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
+                               double number) override;
+  HRESULT RequestXml(std::string* xml) override;
+  HRESULT ResponseXml(std::string* xml) override;
+  HRESULT LastAuthorized(int32_t point_of_sale, int32_t voucher_type,
+                         VARIANT_BOOL* ok) override;
+  HRESULT LastAuthorizedNumber(double* number) override;
+  HRESULT ItemCae(int32_t item, std::string* cae) override;
+  HRESULT ItemCaeDue(int32_t item, std::string* due) override;
+  HRESULT ItemResult(int32_t item, std::string* result) override;
+  HRESULT QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
+                       double number, VARIANT_BOOL* found) override;
+  HRESULT QueriedCae(std::string* cae) override;
+  HRESULT QueriedCaeDue(std::string* due) override;
+  HRESULT ObservationCode(int32_t item, std::string* code) override;
+
+ private:
+  // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault
+  // included); a failing status, with its text kept, when nothing usable
+  // did, so the caller's recovery can take over.
+  HRESULT Exchange(const char* operation, const std::string& body,
+                   SoapAnswer* answer);
+  HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
+  HRESULT Unexpected(const char* operation);
+  HRESULT FailCall(const std::string& text);
+  HRESULT ItemText(int32_t item, const std::string& value, std::string* out);
+  void NoteError(const WsfeError& error);
+  void ClearResults();
+
+  HttpsClient http_;
+  TicketCache cache_;
+  std::string service_url_;
+  std::string cuit_;
+  bool logged_in_ = false;
+  Ticket ticket_;
+  std::string ticket_file_;
+
+  bool has_invoice_ = false;
+  PendingVoucher pending_;
+
+  int32_t error_code_ = 0;
+  std::string error_text_;
+  CaeAnswer cae_;
+  double last_number_ = 0;
+  std::string queried_cae_;
+  std::string queried_due_;
+  std::string request_xml_;
+  std::string response_xml_;
+};
+
+}  // namespace qorbix
+
+#endif  // QORBIX_WSFEV1_OBJECT_H_
