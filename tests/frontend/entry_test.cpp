@@ -1,0 +1,169 @@
+// vandrel started as the calling application starts it: from a copy of the
+// portable folder, with the console, the result file and the exit code
+// looked at byte by byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/support/process.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+const char kCreateMessage[] =
+    "No se pudo crear la instancia de QORBIX. Por favor, ejecute registrar.exe. "
+    "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
+    "contextual).";
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ts::CopyDist(dir_.path());
+    ts::MakeTables(dir_.path());
+  }
+
+  // Registers the test component (a copy in the folder) in the folder's
+  // own class registry.
+  void RegisterComponent() {
+    std::string lib = dir_ / "libtestcomponent.so";
+    ts::WriteFile(lib, ts::ReadFile(ts::TestComponentPath()));
+    auto r = ts::RunProcess({dir_ / "regsvr", "/s", lib}, Options());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+
+  ts::ProcessOptions Options() const {
+    ts::ProcessOptions o;
+    o.cwd = dir_.path();
+    o.env = {{"VANDREL_REGISTRY", dir_ / "registry"},
+             {"TESTCOMP_LOG", dir_ / "calls.log"}};
+    return o;
+  }
+
+  ts::ProcessResult Vandrel(const std::vector<std::string>& args,
+                            ts::ProcessOptions o) {
+    std::vector<std::string> argv = {dir_ / "vandrel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ts::RunProcess(argv, o);
+  }
+  ts::ProcessResult Vandrel(const std::vector<std::string>& args) {
+    return Vandrel(args, Options());
+  }
+
+  ts::TempDir dir_;
+};
+
+TEST_F(Entry, NoArgumentsSaysSoAndEnds) {
+  auto o = Options();
+  o.keep_stdin_open = true;  // it must not wait for the user
+  o.timeout_seconds = 20;
+  auto r = Vandrel({}, o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\nFaltan parametros\n");
+}
+
+TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
+  RegisterComponent();
+  struct Case {
+    std::vector<std::string> args;
+    std::string console;
+    std::string result_file;  // "" when none must be written
+  } cases[] = {
+      {{"aut", "-salida", "r.txt"},
+       "aut -salida r.txt\nError: Parametro inexistente cuit\n",
+       "codigo=0\r\ndescripcion=Error: Parametro inexistente cuit\r\n"},
+      {{"cmp", "-cuit", "20", "-pos", "2", "-salida", "r.txt"},
+       "cmp -cuit 20 -pos 2 -salida r.txt\n'' is not a valid integer value\n",
+       "codigo=0\r\ndescripcion='' is not a valid integer value\r\n"},
+      {{"AUT", "-cuit", "20", "-salida", "r.txt"}, "AUT -cuit 20 -salida r.txt\n", ""},
+      {{"-cuit", "20", "aut", "-salida", "r.txt"}, "-cuit 20 aut -salida r.txt\n", ""},
+      {{"\"\"", "\"adf\"", "-salida", "\"r.txt\"", "-parcial", "12a"},
+       "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\n",
+       "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.console);
+    std::remove((dir_ / "r.txt").c_str());
+    auto r = Vandrel(c.args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, c.console);
+    EXPECT_EQ(ts::FileExists(dir_ / "r.txt"), !c.result_file.empty());
+    EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), c.result_file);
+  }
+  // No failure so far reached a table: none had run a statement.
+  for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
+}
+
+TEST_F(Entry, UnregisteredComponentThenPause) {
+  auto o = Options();
+  o.stdin_text = "\n";
+  auto r = Vandrel({"aut", "-cuit", "20", "-stop", "1", "-salida", "r.txt"}, o);
+  EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida r.txt\n") + kCreateMessage +
+                       "\nPresione una tecla para continuar\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"),
+            std::string("codigo=0\r\ndescripcion=") + kCreateMessage + "\r\n");
+
+  // The pause waits for a line ...
+  o.stdin_text.clear();
+  o.keep_stdin_open = true;
+  o.timeout_seconds = 3;
+  EXPECT_TRUE(Vandrel({"aut", "-cuit", "20", "-stop", "1"}, o).timed_out);
+  // ... ends at once when input is at its end, and is only read for aut/cmp.
+  o.keep_stdin_open = false;
+  o.timeout_seconds = 20;
+  EXPECT_EQ(Vandrel({"aut", "-cuit", "20", "-stop", "1"}, o).exit_code, 0);
+  o.keep_stdin_open = true;
+  for (auto args : {std::vector<std::string>{"clr", "-stop", "1"},
+                    std::vector<std::string>{"aut", "-cuit", "20", "-stop", "0"},
+                    std::vector<std::string>{"aut", "-cuit", "20", "-stop", "-1"}}) {
+    auto q = Vandrel(args, o);
+    EXPECT_FALSE(q.timed_out) << args[0];
+    EXPECT_EQ(q.out.find("Presione"), std::string::npos);
+  }
+}
+
+TEST_F(Entry, UnwritableResultFileEndsAtOnce) {
+  auto o = Options();
+  o.keep_stdin_open = true;
+  o.timeout_seconds = 20;
+  auto r = Vandrel({"aut", "-cuit", "20", "-stop", "1", "-salida", "/nonexistent/r.txt"}, o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida /nonexistent/r.txt\n") +
+                       kCreateMessage + "\n");
+}
+
+TEST_F(Entry, HostileCommandLinesNeverCrash) {
+  RegisterComponent();
+  std::string huge(200000, 'x');
+  std::string controls = "a\x01\x02\x1b[31m\x7f";
+  std::string not_utf8 = "\xff\xfe\xc3(\xa0\xa1";
+  for (auto args : {std::vector<std::string>{"aut", "-cuit", huge},
+                    std::vector<std::string>{"adf", "-" + huge, huge, "-salida", "r.txt"},
+                    std::vector<std::string>{controls, "-cuit", controls},
+                    std::vector<std::string>{"adt", "-desc", not_utf8, "-salida", not_utf8},
+                    std::vector<std::string>{"aut", "-cuit", "20", "-salida", not_utf8}}) {
+    auto r = Vandrel(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(r.out.empty());
+  }
+}
+
+TEST_F(Entry, TablesLiveBesideTheProgramWhateverTheCurrentFolder) {
+  RegisterComponent();
+  ts::TempDir elsewhere;
+  auto o = Options();
+  o.cwd = elsewhere.path();
+  auto r = Vandrel({"adf", "-parcial", "100", "-cuit", "20111111112", "-nro", "7", "-pos",
+                    "2", "-tipo_comp", "1", "-tipo_doc", "80", "-fecha", "20261004",
+                    "-iva", "21"},
+                   o);
+  EXPECT_EQ(r.out, "adf -parcial 100 -cuit 20111111112 -nro 7 -pos 2 -tipo_comp 1 "
+                   "-tipo_doc 80 -fecha 20261004 -iva 21\n");
+  auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "1|2|7|20111111112|80|20261004|0.0|100.0|21.0|||");
+}
+
+}  // namespace
