@@ -166,4 +166,25 @@ TEST_F(Entry, TablesLiveBesideTheProgramWhateverTheCurrentFolder) {
   EXPECT_EQ(rows[0], "1|2|7|20111111112|80|20261004|0.0|100.0|21.0|||");
 }
 
+TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
+  RegisterComponent();
+  ts::MakeTables(dir_.path(), R"({"fact_e": [
+      {"tipo_comp": 1, "pos": 3, "nro": 15, "cuit": 20111111112, "tipodoc": 80,
+       "fecha": "20261004", "parcial": 100, "iva": 21, "cae": "old", "vto": "old"},
+      {"tipo_comp": 1, "pos": 3, "nro": 16, "cuit": 20111111112, "tipodoc": 80,
+       "fecha": "20261004", "parcial": 100, "iva": 21}]})");
+  ts::WriteFile(dir_ / "script", "Login false\nErrorDescription it's 'bad'\\r\\nsee you\n");
+  auto o = Options();
+  o.env.emplace_back("TESTCOMP_SCRIPT", dir_ / "script");
+  auto r = Vandrel({"aut", "-cuit", "20", "-salida", "r.txt"}, o);
+  const std::string message = "Error de login: it's 'bad'\r\nsee you";
+  EXPECT_EQ(r.out, "aut -cuit 20 -salida r.txt\n" + message + "\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), "codigo=0\r\ndescripcion=" + message + "\r\n");
+  auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004|0.0|100.0|21.0|||"
+                     "Error de login: its bad\\r\\nsee you");
+  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004|0.0|100.0|21.0|||");
+}
+
 }  // namespace

@@ -64,7 +64,8 @@ void MakeTables(const std::string& folder, const std::string& rows_json = "{}");
 
 // Reads a table with python3-dbfread, one line per row: the values joined
 // by "|" in column order (dates as YYYYMMDD, numbers as Python prints
-// them); deleted rows are left out.
+// them, CR and LF inside a value as "\\r" and "\\n"); deleted rows are
+// left out.
 std::vector<std::string> ReadTable(const std::string& dbf_path);
 
 }  // namespace testing_support

@@ -11,7 +11,8 @@ def text(v):
         return ""
     if hasattr(v, "strftime"):
         return v.strftime("%Y%m%d")
-    return str(v)
+    # Line breaks inside a value are shown escaped, one row per line.
+    return str(v).replace("\r", "\\r").replace("\n", "\\n")
 
 
 table = dbfread.DBF(sys.argv[1], encoding="cp1252", char_decode_errors="strict")
