@@ -1,0 +1,28 @@
+// Dates and times as AFIP reckons them: Argentina's time, UTC-03:00 all year.
+#pragma once
+
+#include <string>
+
+namespace sbx {
+
+// Seconds since the Unix epoch, now.
+long long now_unix();
+
+// Days since 1970-01-01 of the Argentine calendar date at `unix_time`.
+long long ar_day(long long unix_time);
+
+// "yyyymmdd" for a day number, and back; parsing refuses impossible dates.
+std::string yyyymmdd(long long day);
+bool parse_yyyymmdd(const std::string& text, long long* day);
+
+// "2026-12-15T09:50:00-03:00", the form WSAA writes its times in.
+std::string ar_xs_datetime(long long unix_time);
+
+// "20261215095000", the form WSFEv1 writes FchProceso in.
+std::string ar_stamp(long long unix_time);
+
+// Reads an xs:dateTime ("...T..:..:..", optional fraction, then "Z", an
+// offset, or nothing, which is taken as Argentine time).
+bool parse_xs_datetime(const std::string& text, long long* unix_time);
+
+}  // namespace sbx

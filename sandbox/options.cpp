@@ -1,0 +1,198 @@
+#include "options.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sbx {
+namespace {
+
+const char* const kOperations[] = {"LoginCms", "FEDummy",
+                                   "FECompUltimoAutorizado", "FECAESolicitar",
+                                   "FECompConsultar"};
+
+bool parse_number(const std::string& text, long long lo, long long hi,
+                  long long* out) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Only loopback: the sandbox speaks with made-up credentials and must never be
+// reachable from another machine.
+bool parse_listen(const std::string& text, Options* opts, std::string* error) {
+  std::string host = text, port = "0";
+  if (!text.empty() && text[0] == '[') {
+    const size_t close = text.find(']');
+    if (close == std::string::npos) {
+      *error = "bad --listen address: " + text;
+      return false;
+    }
+    host = text.substr(1, close - 1);
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') {
+        *error = "bad --listen address: " + text;
+        return false;
+      }
+      port = text.substr(close + 2);
+    }
+  } else {
+    const size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+      host = text.substr(0, colon);
+      port = text.substr(colon + 1);
+    }
+  }
+  long long p;
+  if (!parse_number(port, 0, 65535, &p)) {
+    *error = "bad --listen port: " + port;
+    return false;
+  }
+  if (host == "localhost") host = "127.0.0.1";
+  in_addr a4;
+  in6_addr a6;
+  bool loopback = false;
+  if (inet_pton(AF_INET, host.c_str(), &a4) == 1)
+    loopback = (ntohl(a4.s_addr) >> 24) == 127;
+  else if (inet_pton(AF_INET6, host.c_str(), &a6) == 1)
+    loopback = IN6_IS_ADDR_LOOPBACK(&a6);
+  else {
+    *error = "bad --listen address: " + host;
+    return false;
+  }
+  if (!loopback) {
+    *error = "refusing to listen on " + host +
+             ": the sandbox only listens on a loopback address";
+    return false;
+  }
+  opts->listen_host = host;
+  opts->listen_port = static_cast<int>(p);
+  return true;
+}
+
+bool parse_fault(const std::string& text, Options* opts, std::string* error) {
+  const size_t a = text.find(':');
+  const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
+  if (b == std::string::npos) {
+    *error = "bad --fault (want OPERATION:N:KIND): " + text;
+    return false;
+  }
+  FaultSpec f;
+  f.operation = text.substr(0, a);
+  const std::string kind = text.substr(b + 1);
+  if (!is_known_operation(f.operation)) {
+    *error = "bad --fault operation: " + f.operation;
+    return false;
+  }
+  if (!parse_number(text.substr(a + 1, b - a - 1), 1, 1LL << 40, &f.call)) {
+    *error = "bad --fault call number (1 is the first call): " + text;
+    return false;
+  }
+  long long ms = 0;
+  if (kind == "lose-answer") {
+    f.kind = FaultSpec::Kind::kLoseAnswer;
+  } else if (kind == "drop") {
+    f.kind = FaultSpec::Kind::kDrop;
+  } else if (kind == "http500") {
+    f.kind = FaultSpec::Kind::kHttp500;
+  } else if (kind == "garbage") {
+    f.kind = FaultSpec::Kind::kGarbage;
+  } else if (kind.compare(0, 6, "delay-") == 0 &&
+             parse_number(kind.substr(6), 0, 3600 * 1000, &ms)) {
+    f.kind = FaultSpec::Kind::kDelay;
+    f.delay_ms = static_cast<int>(ms);
+  } else {
+    *error = "bad --fault kind (lose-answer, drop, delay-MS, http500, garbage): " +
+             kind;
+    return false;
+  }
+  opts->faults.push_back(f);
+  return true;
+}
+
+}  // namespace
+
+bool is_known_operation(const std::string& name) {
+  for (const char* op : kOperations)
+    if (name == op) return true;
+  return false;
+}
+
+const char* usage_text() {
+  return "usage: afip-sandbox --tls-cert FILE --tls-key FILE --trust-ca FILE "
+         "--state DIR\n"
+         "         [--listen ADDR:PORT] [--fault OPERATION:N:KIND]... "
+         "[--allow-relogin]\n"
+         "         [--lenient-receptor] [--read-timeout SECONDS] "
+         "[--ticket-lifetime SECONDS]\n";
+}
+
+bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i], value;
+    const size_t eq = arg.find('=');
+    const bool inline_value = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+    if (inline_value) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    if (arg == "--allow-relogin" || arg == "--lenient-receptor") {
+      if (inline_value) {
+        *error = arg + " takes no value";
+        return false;
+      }
+      (arg == "--allow-relogin" ? opts->allow_relogin : opts->lenient_receptor) = true;
+      continue;
+    }
+    if (!inline_value) {
+      if (i + 1 >= argc) {
+        *error = "missing value for " + arg;
+        return false;
+      }
+      value = argv[++i];
+    }
+    long long n;
+    if (arg == "--listen") {
+      if (!parse_listen(value, opts, error)) return false;
+    } else if (arg == "--tls-cert") {
+      opts->tls_cert = value;
+    } else if (arg == "--tls-key") {
+      opts->tls_key = value;
+    } else if (arg == "--trust-ca") {
+      opts->trust_ca = value;
+    } else if (arg == "--state") {
+      opts->state_dir = value;
+    } else if (arg == "--fault") {
+      if (!parse_fault(value, opts, error)) return false;
+    } else if (arg == "--read-timeout") {
+      if (!parse_number(value, 1, 3600, &n)) {
+        *error = "bad --read-timeout: " + value;
+        return false;
+      }
+      opts->read_timeout_s = static_cast<int>(n);
+    } else if (arg == "--ticket-lifetime") {
+      if (!parse_number(value, 1, 24 * 3600, &n)) {
+        *error = "bad --ticket-lifetime: " + value;
+        return false;
+      }
+      opts->ticket_lifetime_s = n;
+    } else {
+      *error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (opts->tls_cert.empty() || opts->tls_key.empty() ||
+      opts->trust_ca.empty() || opts->state_dir.empty()) {
+    *error = "--tls-cert, --tls-key, --trust-ca and --state are required";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sbx

@@ -1,0 +1,38 @@
+// The sandbox's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sbx {
+
+// One --fault OPERATION:N:KIND: what to do to the Nth call of an operation.
+struct FaultSpec {
+  enum class Kind { kLoseAnswer, kDrop, kDelay, kHttp500, kGarbage };
+  std::string operation;
+  long long call = 0;  // 1-based, counted per operation since start
+  Kind kind = Kind::kDrop;
+  int delay_ms = 0;
+};
+
+struct Options {
+  std::string listen_host = "127.0.0.1";  // numeric loopback address
+  int listen_port = 0;
+  std::string tls_cert, tls_key, trust_ca, state_dir;
+  std::vector<FaultSpec> faults;
+  bool allow_relogin = false;
+  bool lenient_receptor = false;
+  int read_timeout_s = 10;           // whole request, and keep-alive idle
+  long long ticket_lifetime_s = 12 * 3600;
+  size_t max_body_bytes = 1 << 20;
+};
+
+// Fills `opts` from argv; on a mistake returns false with a message.
+bool parse_options(int argc, char** argv, Options* opts, std::string* error);
+
+const char* usage_text();
+
+// The operations a fault may name.
+bool is_known_operation(const std::string& name);
+
+}  // namespace sbx

@@ -1,0 +1,35 @@
+// Routes each HTTP request to WSAA or WSFEv1, counts it, applies the faults
+// asked for on the command line, and logs it.
+#pragma once
+
+#include <openssl/x509.h>
+
+#include <mutex>
+
+#include "http.h"
+#include "options.h"
+#include "stats.h"
+#include "store.h"
+#include "wsaa.h"
+#include "wsfe.h"
+
+namespace sbx {
+
+class Sandbox {
+ public:
+  Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust);
+
+  Reply handle(const HttpRequest& req);
+
+ private:
+  Reply serve_soap(const HttpRequest& req, bool is_wsaa);
+
+  const Options& opts_;
+  Stats* stats_;
+  Wsaa wsaa_;
+  Wsfe wsfe_;
+  // Requests change state one at a time, so numbering never races.
+  std::mutex state_mu_;
+};
+
+}  // namespace sbx

@@ -1,0 +1,21 @@
+// A request to one of the SOAP endpoints, parsed once by the router and
+// handed to the service that owns the path.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "http.h"
+
+namespace sbx {
+
+struct SoapCall {
+  const HttpRequest* http = nullptr;
+  pugi::xml_document doc;
+  bool parsed = false;
+  std::string error;        // why parsing or finding the operation failed
+  pugi::xml_node operation;  // the Body's first element; empty on failure
+};
+
+}  // namespace sbx

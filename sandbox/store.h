@@ -1,0 +1,63 @@
+// The sandbox's memory, in DIR/sandbox.db (SQLite): the access tickets it
+// granted and the vouchers it authorised. Every authorisation is committed
+// before its answer is written, so an answer that never arrives still leaves
+// the voucher on record, as at AFIP. One process per DIR (DIR/lock).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace sbx {
+
+struct Ticket {
+  std::string token, sign, cuit, service, cert_id;
+  long long generated = 0, expires = 0;  // unix seconds
+};
+
+struct VoucherRecord {
+  std::string cuit;
+  int pto_vta = 0, cbte_tipo = 0;
+  long long desde = 0, hasta = 0;
+  std::string cbte_fch, cae, cae_vto, fch_proceso;
+  std::string detail_xml;  // the voucher as sent, for FECompConsultar
+};
+
+struct LastVoucher {
+  long long number = 0;  // 0 when none
+  std::string date;      // yyyymmdd of that voucher
+};
+
+class Store {
+ public:
+  Store() = default;
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  bool open(const std::string& dir, std::string* error);
+
+  // Each returns false when the database fails; the reason is logged.
+  bool has_valid_ticket(const std::string& cert_id, const std::string& service,
+                        long long now, bool* found);
+  bool add_ticket(const Ticket& t);
+  bool find_ticket(const std::string& token, Ticket* out, bool* found);
+
+  bool begin();
+  bool commit();
+  void rollback();
+  bool last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
+                    LastVoucher* out);
+  bool cae_taken(const std::string& cae, bool* taken);
+  bool add_voucher(const VoucherRecord& v);
+  bool find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
+                    long long number, VoucherRecord* out, bool* found);
+
+ private:
+  bool exec(const char* sql);
+
+  sqlite3* db_ = nullptr;
+  int lock_fd_ = -1;
+};
+
+}  // namespace sbx

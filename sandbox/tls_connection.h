@@ -1,0 +1,27 @@
+// One accepted TCP connection: the TLS handshake, then HTTP/1.1 requests
+// read under a deadline and a size limit, each answered by the handler.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <string>
+
+#include "http.h"
+
+namespace sbx {
+
+class Stats;
+
+struct ConnectionLimits {
+  int read_timeout_s = 10;  // for the handshake, for each request, and idle
+  size_t max_body_bytes = 1 << 20;
+  size_t max_header_bytes = 16 * 1024;
+};
+
+// Serves `fd` until the peer leaves, a limit is hit or the handler asks to
+// close. Closes `fd`.
+void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
+                      const ConnectionLimits& limits, const Handler& handler,
+                      Stats* stats);
+
+}  // namespace sbx

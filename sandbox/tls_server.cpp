@@ -1,0 +1,149 @@
+#include "tls_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <openssl/err.h>
+
+#include "log.h"
+#include "stats.h"
+
+namespace sbx {
+namespace {
+
+// Enough for a test suite and a benchmark with parallel clients; more
+// connections than this are closed at once rather than starving the host.
+const size_t kMaxConnections = 64;
+
+std::string openssl_error() {
+  char buf[256];
+  const unsigned long e = ERR_get_error();
+  if (!e) return "unknown error";
+  ERR_error_string_n(e, buf, sizeof buf);
+  return buf;
+}
+
+std::string describe(const sockaddr_storage& ss) {
+  char host[INET6_ADDRSTRLEN] = "?";
+  int port = 0;
+  if (ss.ss_family == AF_INET) {
+    const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
+    inet_ntop(AF_INET, &a->sin_addr, host, sizeof host);
+    port = ntohs(a->sin_port);
+    return std::string(host) + ":" + std::to_string(port);
+  }
+  const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
+  inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof host);
+  port = ntohs(a->sin6_port);
+  return "[" + std::string(host) + "]:" + std::to_string(port);
+}
+
+}  // namespace
+
+TlsServer::TlsServer(Handler handler, Stats* stats, ConnectionLimits limits)
+    : handler_(std::move(handler)), stats_(stats), limits_(limits) {}
+
+TlsServer::~TlsServer() {
+  if (listen_fd_ >= 0) close(listen_fd_);
+  SSL_CTX_free(ctx_);
+}
+
+bool TlsServer::start(const std::string& host, int port,
+                      const std::string& cert_file, const std::string& key_file,
+                      std::string* error) {
+  ctx_ = SSL_CTX_new(TLS_server_method());
+  if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1) {
+    *error = "cannot set up TLS: " + openssl_error();
+    return false;
+  }
+  if (SSL_CTX_use_certificate_chain_file(ctx_, cert_file.c_str()) != 1) {
+    *error = "cannot load TLS certificate " + cert_file + ": " + openssl_error();
+    return false;
+  }
+  if (SSL_CTX_use_PrivateKey_file(ctx_, key_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_check_private_key(ctx_) != 1) {
+    *error = "cannot load TLS key " + key_file + ": " + openssl_error();
+    return false;
+  }
+
+  sockaddr_storage ss{};
+  socklen_t len;
+  const bool v6 = host.find(':') != std::string::npos;
+  if (v6) {
+    auto* a = reinterpret_cast<sockaddr_in6*>(&ss);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET6, host.c_str(), &a->sin6_addr);
+    len = sizeof *a;
+  } else {
+    auto* a = reinterpret_cast<sockaddr_in*>(&ss);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, host.c_str(), &a->sin_addr);
+    len = sizeof *a;
+  }
+  listen_fd_ = socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int one = 1;
+  if (listen_fd_ < 0 ||
+      setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+      bind(listen_fd_, reinterpret_cast<sockaddr*>(&ss), len) != 0 ||
+      listen(listen_fd_, 128) != 0 ||
+      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
+    *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " +
+             std::strerror(errno);
+    return false;
+  }
+  url_ = "https://" + describe(ss);
+  return true;
+}
+
+std::string TlsServer::url() const { return url_; }
+
+void TlsServer::serve(int fd, std::string peer) {
+  serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
+  std::lock_guard<std::mutex> lock(mu_);
+  open_.erase(fd);
+  idle_.notify_all();
+}
+
+void TlsServer::run(int stop_fd) {
+  for (;;) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents) break;
+    if (!(fds[0].revents & POLLIN)) continue;
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len,
+                           SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    stats_->connection_accepted();
+    std::lock_guard<std::mutex> lock(mu_);
+    if (open_.size() >= kMaxConnections) {
+      log_line("%s: too many connections, closed", describe(ss).c_str());
+      close(fd);
+      continue;
+    }
+    open_.insert(fd);
+    std::thread(&TlsServer::serve, this, fd, describe(ss)).detach();
+  }
+  close(listen_fd_);
+  listen_fd_ = -1;
+  // Wake every connection thread out of its read; each then closes its own fd.
+  std::unique_lock<std::mutex> lock(mu_);
+  for (int fd : open_) shutdown(fd, SHUT_RDWR);
+  idle_.wait_for(lock, std::chrono::seconds(5), [this] { return open_.empty(); });
+}
+
+}  // namespace sbx

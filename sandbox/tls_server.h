@@ -1,0 +1,51 @@
+// The listening socket and the connections it accepts, one thread each.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "http.h"
+#include "tls_connection.h"
+
+namespace sbx {
+
+class Stats;
+
+class TlsServer {
+ public:
+  TlsServer(Handler handler, Stats* stats, ConnectionLimits limits);
+  ~TlsServer();
+  TlsServer(const TlsServer&) = delete;
+  TlsServer& operator=(const TlsServer&) = delete;
+
+  // Loads the certificate and key, binds and listens.
+  bool start(const std::string& host, int port, const std::string& cert_file,
+             const std::string& key_file, std::string* error);
+
+  // "https://127.0.0.1:43123", valid after start().
+  std::string url() const;
+
+  // Accepts until `stop_fd` becomes readable, then ends every open
+  // connection and waits for their threads.
+  void run(int stop_fd);
+
+ private:
+  void serve(int fd, std::string peer);
+
+  Handler handler_;
+  Stats* stats_;
+  ConnectionLimits limits_;
+  SSL_CTX* ctx_ = nullptr;
+  int listen_fd_ = -1;
+  std::string url_;
+
+  std::mutex mu_;
+  std::condition_variable idle_;
+  std::set<int> open_;  // fds of connections being served
+};
+
+}  // namespace sbx

@@ -1,0 +1,262 @@
+#include "voucher.h"
+
+#include <cstdlib>
+
+#include "clock.h"
+#include "xml.h"
+
+namespace sbx {
+namespace {
+
+const char kNumberingMessage[] =
+    "El numero o fecha del comprobante no se corresponde con el proximo a "
+    "autorizar. Consultar metodo FECompUltimoAutorizado.";
+
+// Sandbox codes for the checks the published list does not number.
+enum Code {
+  kConcepto = 10006,
+  kDocument = 10015,
+  kNumbering = 10016,
+  kServiceDates = 10035,
+  kAmounts = 10048,
+  kVat = 10051,
+  kCurrency = 10119,
+  kReceptor = 10242,
+};
+
+bool known_vat_id(long long id) {
+  return id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9;
+}
+
+bool known_receptor_condition(long long c) {
+  switch (c) {
+    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 13:
+    case 15: case 16:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool receptor_fits_class(long long c, char cls) {
+  if (!known_receptor_condition(c)) return false;
+  if (cls == 'A') return c == 1 || c == 6 || c == 13 || c == 16;
+  if (cls == 'B') return c != 1;
+  return true;
+}
+
+class Checker {
+ public:
+  Checker(const VoucherRequest& v, const RuleContext& ctx)
+      : v_(v), ctx_(ctx), cls_(voucher_class(ctx.cbte_tipo)) {}
+
+  std::vector<Observation> run(std::string* date) {
+    concept_and_document();
+    numbering_and_date(date);
+    service_dates();
+    amounts();
+    vat();
+    currency();
+    if (!ctx_.lenient_receptor) receptor();
+    return obs_;
+  }
+
+ private:
+  void add(int code, const std::string& message) { obs_.push_back({code, message}); }
+
+  void concept_and_document() {
+    if (v_.concepto < 1 || v_.concepto > 3)
+      add(kConcepto, "El campo Concepto debe ser 1 (productos), 2 (servicios) o 3 (ambos).");
+    if (v_.doc_tipo <= 0 || v_.doc_nro < 0)
+      add(kDocument, "DocTipo y DocNro son obligatorios.");
+    else if (cls_ == 'A' && v_.doc_tipo != 80)
+      add(kDocument, "Para comprobantes clase A el DocTipo debe ser 80 (CUIT).");
+    else if (v_.doc_tipo == 80 &&
+             (v_.doc_nro < 10000000000LL || v_.doc_nro > 99999999999LL))
+      add(kDocument, "Para DocTipo 80 el DocNro debe ser una CUIT de 11 digitos.");
+    else if (v_.doc_tipo == 99 && v_.doc_nro != 0)
+      add(kDocument, "Para DocTipo 99 el DocNro debe ser 0.");
+  }
+
+  void numbering_and_date(std::string* date) {
+    bool wrong = v_.desde != ctx_.last.number + 1 || v_.hasta < v_.desde ||
+                 (cls_ == 'A' && v_.hasta != v_.desde);
+    long long day = ctx_.today;
+    if (!v_.cbte_fch.empty() && !parse_yyyymmdd(v_.cbte_fch, &day)) {
+      wrong = true;
+      day = ctx_.today;
+    }
+    *date = yyyymmdd(day);
+    long long last_day;
+    if (!ctx_.last.date.empty() && parse_yyyymmdd(ctx_.last.date, &last_day) &&
+        day < last_day)
+      wrong = true;
+    // Products may be dated 5 days either side of today, services 10.
+    const long long window = v_.concepto == 1 ? 5 : 10;
+    if (day < ctx_.today - window || day > ctx_.today + window) wrong = true;
+    if (wrong) add(kNumbering, kNumberingMessage);
+  }
+
+  void service_dates() {
+    if (v_.concepto != 2 && v_.concepto != 3) return;
+    long long from, to, due;
+    if (!parse_yyyymmdd(v_.fch_serv_desde, &from) ||
+        !parse_yyyymmdd(v_.fch_serv_hasta, &to) ||
+        !parse_yyyymmdd(v_.fch_vto_pago, &due))
+      add(kServiceDates,
+          "Para Concepto 2 o 3 son obligatorios FchServDesde, FchServHasta y "
+          "FchVtoPago (yyyymmdd).");
+    else if (from > to)
+      add(kServiceDates, "FchServDesde no puede ser posterior a FchServHasta.");
+  }
+
+  void amounts() {
+    const Amount* all[] = {&v_.total, &v_.tot_conc, &v_.neto,
+                           &v_.op_ex, &v_.trib,     &v_.iva};
+    bool negative = false, extra = false;
+    for (const Amount* a : all) {
+      negative |= a->cents < 0;
+      extra |= a->extra_decimals;
+    }
+    for (const VatItem& i : v_.vat) extra |= i.amount.extra_decimals || i.base.extra_decimals;
+    for (const Amount& t : v_.taxes) extra |= t.extra_decimals;
+    if (negative) add(kAmounts, "Los importes no pueden ser negativos.");
+    if (extra) add(kAmounts, "Los importes admiten como maximo dos decimales.");
+    if (v_.total.cents != v_.tot_conc.cents + v_.neto.cents + v_.op_ex.cents +
+                              v_.trib.cents + v_.iva.cents)
+      add(kAmounts,
+          "El campo ImpTotal debe ser igual a la suma de ImpTotConc + ImpNeto + "
+          "ImpOpEx + ImpTrib + ImpIVA.");
+    long long vat_sum = 0, tax_sum = 0;
+    for (const VatItem& i : v_.vat) vat_sum += i.amount.cents;
+    for (const Amount& t : v_.taxes) tax_sum += t.cents;
+    if (v_.iva.cents != vat_sum)
+      add(kAmounts, "El campo ImpIVA debe ser igual a la suma de los importes de AlicIva.");
+    if (v_.trib.cents != tax_sum)
+      add(kAmounts, "El campo ImpTrib debe ser igual a la suma de los importes de Tributo.");
+  }
+
+  void vat() {
+    for (const VatItem& i : v_.vat) {
+      if (!known_vat_id(i.id)) {
+        add(kVat, "AlicIva/Id " + std::to_string(i.id) + " no es una alicuota de IVA valida.");
+        return;
+      }
+    }
+    if (cls_ == 'C' && (v_.has_vat_block || v_.iva.cents != 0))
+      add(kVat, "Los comprobantes clase C no discriminan IVA: Iva debe omitirse e ImpIVA ser 0.");
+    if (cls_ != 'C' && v_.neto.cents > 0 && v_.vat.empty())
+      add(kVat, "Si ImpNeto es mayor a 0 debe informarse el detalle de Iva.");
+  }
+
+  void currency() {
+    if (v_.mon_id.empty() || v_.mon_cotiz <= 0)
+      add(kCurrency, "MonId y MonCotiz son obligatorios; MonCotiz debe ser mayor a 0.");
+    else if (v_.mon_id == "PES" && v_.mon_cotiz != 1)
+      add(kCurrency, "Para MonId PES la MonCotiz debe ser 1.");
+  }
+
+  void receptor() {
+    if (!v_.has_condicion)
+      add(kReceptor,
+          "El campo Condicion Frente al IVA del receptor (CondicionIVAReceptorId) "
+          "es obligatorio.");
+    else if (!receptor_fits_class(v_.condicion, cls_))
+      add(kReceptor, "La Condicion Frente al IVA del receptor (CondicionIVAReceptorId " +
+                         std::to_string(v_.condicion) +
+                         ") no es valida para la clase de comprobante.");
+  }
+
+  const VoucherRequest& v_;
+  const RuleContext& ctx_;
+  const char cls_;
+  std::vector<Observation> obs_;
+};
+
+std::string rewrite(pugi::xml_node n) {
+  const std::string name = local_name(n);
+  const pugi::xml_node inner = first_element(n);
+  if (!inner) return element(name.c_str(), text_of(n));
+  std::string out = "<" + name + ">";
+  for (pugi::xml_node c = inner; c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) out += rewrite(c);
+  return out + "</" + name + ">";
+}
+
+}  // namespace
+
+char voucher_class(long long cbte_tipo) {
+  switch (cbte_tipo) {
+    case 1: case 2: case 3: return 'A';
+    case 6: case 7: case 8: return 'B';
+    case 11: case 12: case 13: return 'C';
+    default: return 0;
+  }
+}
+
+bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
+  FieldReader f(det);
+  v->concepto = f.integer("Concepto");
+  v->doc_tipo = f.integer("DocTipo");
+  v->doc_nro = f.integer("DocNro");
+  v->desde = f.integer("CbteDesde");
+  v->hasta = f.integer("CbteHasta");
+  v->cbte_fch = f.text("CbteFch");
+  v->total = f.amount("ImpTotal");
+  v->tot_conc = f.amount("ImpTotConc");
+  v->neto = f.amount("ImpNeto");
+  v->op_ex = f.amount("ImpOpEx");
+  v->trib = f.amount("ImpTrib");
+  v->iva = f.amount("ImpIVA");
+  v->fch_serv_desde = f.text("FchServDesde");
+  v->fch_serv_hasta = f.text("FchServHasta");
+  v->fch_vto_pago = f.text("FchVtoPago");
+  v->mon_id = f.text("MonId");
+  v->mon_cotiz = f.real("MonCotiz");
+  v->has_condicion = f.has("CondicionIVAReceptorId");
+  v->condicion = f.integer("CondicionIVAReceptorId");
+  const pugi::xml_node iva = child(det, kFev1Ns, "Iva");
+  v->has_vat_block = iva;
+  for (pugi::xml_node a : children(iva, kFev1Ns, "AlicIva")) {
+    FieldReader item(a);
+    VatItem i;
+    i.id = item.integer("Id");
+    i.base = item.amount("BaseImp");
+    i.amount = item.amount("Importe");
+    if (!item.ok()) {
+      *error = item.error();
+      return false;
+    }
+    v->vat.push_back(i);
+  }
+  for (pugi::xml_node t : children(child(det, kFev1Ns, "Tributos"), kFev1Ns, "Tributo")) {
+    FieldReader item(t);
+    v->taxes.push_back(item.amount("Importe"));
+    if (!item.ok()) {
+      *error = item.error();
+      return false;
+    }
+  }
+  if (!f.ok()) *error = f.error();
+  return f.ok();
+}
+
+std::vector<Observation> check_voucher(const VoucherRequest& v,
+                                       const RuleContext& ctx,
+                                       std::string* date) {
+  return Checker(v, ctx).run(date);
+}
+
+std::string voucher_as_sent(pugi::xml_node det, const std::string& date) {
+  std::string out;
+  for (pugi::xml_node c = first_element(det); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string name = local_name(c);
+    if (name == "CbteFch") continue;
+    out += rewrite(c);
+    if (name == "CbteHasta") out += element("CbteFch", date);
+  }
+  return out;
+}
+
+}  // namespace sbx

@@ -1,0 +1,62 @@
+// One FECAEDetRequest, read, and the rules AFIP applies before granting it a
+// CAE.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "fields.h"
+#include "store.h"
+
+namespace sbx {
+
+struct VatItem {
+  long long id = 0;
+  Amount base, amount;
+};
+
+struct VoucherRequest {
+  long long concepto = 0, doc_tipo = 0, doc_nro = 0, desde = 0, hasta = 0;
+  std::string cbte_fch;  // as sent; empty means today
+  Amount total, tot_conc, neto, op_ex, trib, iva;
+  std::string fch_serv_desde, fch_serv_hasta, fch_vto_pago;
+  std::string mon_id;
+  double mon_cotiz = 0;
+  bool has_condicion = false;
+  long long condicion = 0;
+  bool has_vat_block = false;
+  std::vector<VatItem> vat;
+  std::vector<Amount> taxes;  // Tributos/Tributo/Importe
+};
+
+// False when a field does not parse; `error` then says which.
+bool read_voucher(pugi::xml_node det, VoucherRequest* out, std::string* error);
+
+struct Observation {
+  int code;
+  std::string message;
+};
+
+struct RuleContext {
+  int cbte_tipo = 0;
+  LastVoucher last;       // of this issuer, point of sale and type
+  long long today = 0;    // Argentine day number
+  bool lenient_receptor = false;
+};
+
+// Every reason to refuse the voucher; empty means it is granted.
+// `date` receives the voucher's date (the one sent, or today's).
+std::vector<Observation> check_voucher(const VoucherRequest& v,
+                                       const RuleContext& ctx,
+                                       std::string* date);
+
+// The voucher as sent, its elements re-written unprefixed, with its date
+// filled in: what FECompConsultar gives back.
+std::string voucher_as_sent(pugi::xml_node det, const std::string& date);
+
+// 'A', 'B', 'C', or 0 for a type the sandbox does not know.
+char voucher_class(long long cbte_tipo);
+
+}  // namespace sbx

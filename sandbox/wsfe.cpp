@@ -1,0 +1,327 @@
+#include "wsfe.h"
+
+#include <openssl/rand.h>
+
+#include <vector>
+
+#include "clock.h"
+#include "fields.h"
+#include "soap.h"
+#include "voucher.h"
+#include "xml.h"
+
+namespace sbx {
+
+struct Wsfe::Caller {
+  std::string cuit;
+  int error_code = 0;  // 600 or 601 when refused
+  std::string error_message;
+};
+
+namespace {
+
+const char kNotFound[] =
+    "No existen datos en nuestros registros para los parametros ingresados.";
+const char kOperations[][24] = {"FEDummy", "FECompUltimoAutorizado",
+                                "FECAESolicitar", "FECompConsultar"};
+const int kCaeValidDays = 10;
+
+// Sandbox codes for request-level refusals the published list does not number.
+enum RequestCode { kCantReg = 10001, kPtoVta = 10002, kCbteTipo = 10003 };
+
+std::string errors(int code, const std::string& message) {
+  return "<Errors><Err>" + element("Code", std::to_string(code)) +
+         element("Msg", message) + "</Err></Errors>";
+}
+
+Reply result(const char* op, const std::string& inner) {
+  const std::string o = op;
+  return soap_ok("<" + o + "Response xmlns=\"" + kFev1Ns + "\"><" + o + "Result>" +
+                 inner + "</" + o + "Result></" + o + "Response>");
+}
+
+Reply unreadable(const std::string& why, std::string* outcome) {
+  *outcome = "fault: unreadable request";
+  return asmx_fault("soap:Client", why);
+}
+
+Reply storage_failure(Store* store, std::string* outcome) {
+  store->rollback();
+  *outcome = "fault: state storage failed";
+  return asmx_fault("soap:Server",
+                    "Server was unable to process request. ---> Error interno "
+                    "de base de datos.");
+}
+
+bool same_cuit(const std::string& a, const std::string& b) {
+  auto strip = [](const std::string& s) {
+    const size_t i = s.find_first_not_of('0');
+    return i == std::string::npos ? std::string() : s.substr(i);
+  };
+  return !a.empty() && strip(a) == strip(b);
+}
+
+std::string random_cae() {
+  unsigned char r[14];
+  RAND_bytes(r, sizeof r);
+  std::string cae;
+  cae += static_cast<char>('1' + r[0] % 9);
+  for (size_t i = 1; i < sizeof r; ++i) cae += static_cast<char>('0' + r[i] % 10);
+  return cae;
+}
+
+// A point of sale and voucher type, checked, or the error that refuses them.
+std::string check_pto_tipo(long long pto_vta, long long cbte_tipo) {
+  if (pto_vta < 1 || pto_vta > 99998)
+    return errors(kPtoVta, "El campo PtoVta debe estar entre 1 y 99998.");
+  if (!voucher_class(cbte_tipo))
+    return errors(kCbteTipo, "El campo CbteTipo " + std::to_string(cbte_tipo) +
+                                 " no es un tipo de comprobante valido.");
+  return "";
+}
+
+std::string observations(const std::vector<Observation>& obs) {
+  if (obs.empty()) return "";
+  std::string out = "<Observaciones>";
+  for (const Observation& o : obs)
+    out += "<Obs>" + element("Code", std::to_string(o.code)) +
+           element("Msg", o.message) + "</Obs>";
+  return out + "</Observaciones>";
+}
+
+std::string detail_response(const VoucherRequest& v, const std::string& date,
+                            const std::vector<Observation>& obs,
+                            const std::string& cae, const std::string& cae_vto) {
+  return "<FECAEDetResponse>" + element("Concepto", std::to_string(v.concepto)) +
+         element("DocTipo", std::to_string(v.doc_tipo)) +
+         element("DocNro", std::to_string(v.doc_nro)) +
+         element("CbteDesde", std::to_string(v.desde)) +
+         element("CbteHasta", std::to_string(v.hasta)) + element("CbteFch", date) +
+         element("Resultado", obs.empty() ? "A" : "R") + observations(obs) +
+         element("CAE", cae) + element("CAEFchVto", cae_vto) + "</FECAEDetResponse>";
+}
+
+}  // namespace
+
+Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
+  const std::string* action_header = call.http->header("soapaction");
+  if (!action_header) {
+    *outcome = "fault: no SOAPAction";
+    return asmx_fault("soap:Client",
+                      "Unable to handle request without a valid action "
+                      "parameter. Please supply a valid soap action.");
+  }
+  std::string action = *action_header;
+  if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
+    action = action.substr(1, action.size() - 2);
+  if (!call.operation)
+    return unreadable("Server was unable to read request. ---> " + call.error, outcome);
+
+  const std::string op = local_name(call.operation);
+  bool known = namespace_uri(call.operation) == kFev1Ns;
+  bool listed = false;
+  for (const char* name : kOperations) listed |= op == name;
+  if (!known || !listed || action != std::string(kFev1Ns) + op) {
+    *outcome = "fault: unknown operation";
+    return asmx_fault("soap:Client",
+                      "Server did not recognize the value of HTTP Header "
+                      "SOAPAction: " + action + ".");
+  }
+  if (op == "FEDummy") {
+    *outcome = "ok";
+    return dummy();
+  }
+  if (op == "FECompUltimoAutorizado") return last_authorised(call.operation, outcome);
+  if (op == "FECAESolicitar") return authorise(call.operation, outcome);
+  return consult(call.operation, outcome);
+}
+
+bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early,
+                        std::string* outcome) {
+  FieldReader auth(child(op, kFev1Ns, "Auth"));
+  const std::string token = auth.text("Token");
+  const std::string sign = auth.text("Sign");
+  const long long cuit = auth.integer("Cuit");
+  if (!auth.ok()) {
+    *early = unreadable(auth.error(), outcome);
+    return false;
+  }
+  Ticket t;
+  bool found = false;
+  if (!token.empty() && !store_->find_ticket(token, &t, &found)) {
+    *early = storage_failure(store_, outcome);
+    return false;
+  }
+  if (!found || t.sign != sign || t.service != "wsfe" || t.expires <= now_unix()) {
+    caller->error_code = 600;
+    caller->error_message =
+        "ValidacionDeToken: No validaron las credenciales: el token o la "
+        "firma no son validos o el TA esta vencido.";
+    return true;
+  }
+  if (!same_cuit(std::to_string(cuit), t.cuit)) {
+    caller->error_code = 601;
+    caller->error_message = "CUIT representada no incluida en Token";
+    return true;
+  }
+  caller->cuit = t.cuit;
+  return true;
+}
+
+Reply Wsfe::dummy() {
+  return result("FEDummy",
+                "<AppServer>OK</AppServer><DbServer>OK</DbServer>"
+                "<AuthServer>OK</AuthServer>");
+}
+
+Reply Wsfe::last_authorised(pugi::xml_node op, std::string* outcome) {
+  Caller caller;
+  Reply early;
+  if (!authenticate(op, &caller, &early, outcome)) return early;
+  FieldReader f(op);
+  const long long pto = f.integer("PtoVta"), tipo = f.integer("CbteTipo");
+  if (!f.ok()) return unreadable(f.error(), outcome);
+  const std::string head = element("PtoVta", std::to_string(pto)) +
+                           element("CbteTipo", std::to_string(tipo));
+  if (caller.error_code) {
+    *outcome = "Err " + std::to_string(caller.error_code);
+    return result("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>" +
+                  errors(caller.error_code, caller.error_message));
+  }
+  const std::string refused = check_pto_tipo(pto, tipo);
+  if (!refused.empty()) {
+    *outcome = "Err: bad PtoVta or CbteTipo";
+    return result("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>" + refused);
+  }
+  LastVoucher last;
+  if (!store_->last_voucher(caller.cuit, static_cast<int>(pto), static_cast<int>(tipo), &last))
+    return storage_failure(store_, outcome);
+  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
+             std::to_string(tipo) + " last " + std::to_string(last.number);
+  return result("FECompUltimoAutorizado",
+                head + element("CbteNro", std::to_string(last.number)));
+}
+
+Reply Wsfe::authorise(pugi::xml_node op, std::string* outcome) {
+  Caller caller;
+  Reply early;
+  if (!authenticate(op, &caller, &early, outcome)) return early;
+  if (caller.error_code) {
+    *outcome = "Err " + std::to_string(caller.error_code);
+    return result("FECAESolicitar", errors(caller.error_code, caller.error_message));
+  }
+  const pugi::xml_node req = child(op, kFev1Ns, "FeCAEReq");
+  FieldReader cab(child(req, kFev1Ns, "FeCabReq"));
+  const long long cant = cab.integer("CantReg"), pto = cab.integer("PtoVta"),
+                  tipo = cab.integer("CbteTipo");
+  if (!cab.ok()) return unreadable(cab.error(), outcome);
+  const std::vector<pugi::xml_node> dets =
+      children(child(req, kFev1Ns, "FeDetReq"), kFev1Ns, "FECAEDetRequest");
+  std::vector<VoucherRequest> vouchers(dets.size());
+  for (size_t i = 0; i < dets.size(); ++i) {
+    std::string error;
+    if (!read_voucher(dets[i], &vouchers[i], &error)) return unreadable(error, outcome);
+  }
+
+  const long long now = now_unix();
+  const std::string fch_proceso = ar_stamp(now);
+  auto cab_resp = [&](const char* resultado) {
+    return "<FeCabResp>" + element("Cuit", caller.cuit) +
+           element("PtoVta", std::to_string(pto)) +
+           element("CbteTipo", std::to_string(tipo)) +
+           element("FchProceso", fch_proceso) +
+           element("CantReg", std::to_string(cant)) + element("Resultado", resultado) +
+           element("Reproceso", "N") + "</FeCabResp>";
+  };
+  std::string refused = check_pto_tipo(pto, tipo);
+  if (refused.empty() && (dets.empty() || cant != static_cast<long long>(dets.size())))
+    refused = errors(kCantReg,
+                     "El campo CantReg debe ser igual a la cantidad de "
+                     "FECAEDetRequest informados.");
+  if (!refused.empty()) {
+    *outcome = "Err: request refused";
+    return result("FECAESolicitar", cab_resp("R") + refused);
+  }
+
+  // One transaction per request: every voucher it grants is on record before
+  // any answer leaves, and none is if the store fails.
+  if (!store_->begin()) return storage_failure(store_, outcome);
+  RuleContext ctx;
+  ctx.cbte_tipo = static_cast<int>(tipo);
+  ctx.today = ar_day(now);
+  ctx.lenient_receptor = lenient_receptor_;
+  if (!store_->last_voucher(caller.cuit, static_cast<int>(pto), ctx.cbte_tipo, &ctx.last))
+    return storage_failure(store_, outcome);
+  const std::string cae_vto = yyyymmdd(ctx.today + kCaeValidDays);
+  std::string details;
+  size_t granted = 0;
+  for (size_t i = 0; i < dets.size(); ++i) {
+    std::string date;
+    const std::vector<Observation> obs = check_voucher(vouchers[i], ctx, &date);
+    std::string cae;
+    if (obs.empty()) {
+      bool taken = true;
+      while (taken) {
+        cae = random_cae();
+        if (!store_->cae_taken(cae, &taken)) return storage_failure(store_, outcome);
+      }
+      VoucherRecord rec;
+      rec.cuit = caller.cuit;
+      rec.pto_vta = static_cast<int>(pto);
+      rec.cbte_tipo = ctx.cbte_tipo;
+      rec.desde = vouchers[i].desde;
+      rec.hasta = vouchers[i].hasta;
+      rec.cbte_fch = date;
+      rec.cae = cae;
+      rec.cae_vto = cae_vto;
+      rec.fch_proceso = fch_proceso;
+      rec.detail_xml = voucher_as_sent(dets[i], date);
+      if (!store_->add_voucher(rec)) return storage_failure(store_, outcome);
+      ctx.last.number = rec.hasta;
+      ctx.last.date = date;
+      ++granted;
+    }
+    details += detail_response(vouchers[i], date, obs, cae, obs.empty() ? cae_vto : "");
+  }
+  if (!store_->commit()) return storage_failure(store_, outcome);
+  const char* resultado = granted == dets.size() ? "A" : granted == 0 ? "R" : "P";
+  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
+             std::to_string(tipo) + " from " + std::to_string(vouchers[0].desde) +
+             ": " + resultado;
+  return result("FECAESolicitar",
+                cab_resp(resultado) + "<FeDetResp>" + details + "</FeDetResp>");
+}
+
+Reply Wsfe::consult(pugi::xml_node op, std::string* outcome) {
+  Caller caller;
+  Reply early;
+  if (!authenticate(op, &caller, &early, outcome)) return early;
+  if (caller.error_code) {
+    *outcome = "Err " + std::to_string(caller.error_code);
+    return result("FECompConsultar", errors(caller.error_code, caller.error_message));
+  }
+  FieldReader f(child(op, kFev1Ns, "FeCompConsReq"));
+  const long long tipo = f.integer("CbteTipo"), nro = f.integer("CbteNro"),
+                  pto = f.integer("PtoVta");
+  if (!f.ok()) return unreadable(f.error(), outcome);
+  VoucherRecord v;
+  bool found = false;
+  if (!store_->find_voucher(caller.cuit, static_cast<int>(pto), static_cast<int>(tipo),
+                            nro, &v, &found))
+    return storage_failure(store_, outcome);
+  if (!found) {
+    *outcome = "Err 602";
+    return result("FECompConsultar", errors(602, kNotFound));
+  }
+  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
+             std::to_string(tipo) + " #" + std::to_string(nro) + " found";
+  return result("FECompConsultar",
+                "<ResultGet>" + v.detail_xml + element("Resultado", "A") +
+                    element("CodAutorizacion", v.cae) + element("EmisionTipo", "CAE") +
+                    element("FchVto", v.cae_vto) +
+                    element("FchProceso", v.fch_proceso) +
+                    element("PtoVta", std::to_string(v.pto_vta)) +
+                    element("CbteTipo", std::to_string(v.cbte_tipo)) + "</ResultGet>");
+}
+
+}  // namespace sbx

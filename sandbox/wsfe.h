@@ -1,0 +1,38 @@
+// WSFEv1: FEDummy, FECompUltimoAutorizado, FECAESolicitar, FECompConsultar.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "http.h"
+#include "soap_call.h"
+#include "store.h"
+
+namespace sbx {
+
+class Wsfe {
+ public:
+  Wsfe(Store* store, bool lenient_receptor)
+      : store_(store), lenient_receptor_(lenient_receptor) {}
+
+  // Caller holds the state lock. `outcome` gets a short word for the log.
+  Reply call(const SoapCall& call, std::string* outcome);
+
+ private:
+  struct Caller;  // who the Auth block says is calling
+
+  // Reads Auth. False when the request cannot go on (`early` is the answer);
+  // true otherwise, with the caller's CUIT or a 600/601 refusal in `caller`.
+  bool authenticate(pugi::xml_node op, Caller* caller, Reply* early,
+                    std::string* outcome);
+  Reply dummy();
+  Reply last_authorised(pugi::xml_node op, std::string* outcome);
+  Reply authorise(pugi::xml_node op, std::string* outcome);
+  Reply consult(pugi::xml_node op, std::string* outcome);
+
+  Store* store_;
+  bool lenient_receptor_;
+};
+
+}  // namespace sbx
