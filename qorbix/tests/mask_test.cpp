@@ -1,0 +1,32 @@
+#include "qorbix/mask.h"
+
+#include <gtest/gtest.h>
+
+namespace qorbix {
+namespace {
+
+TEST(Mask, HidesTicketAndSignedRequestWhereverTheyAppear) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<Auth><Token>PD94bWw=</Token><Sign>c2ln+/=</Sign><Cuit>20111111112</Cuit></Auth>",
+       "<Auth><Token>***</Token><Sign>***</Sign><Cuit>20111111112</Cuit></Auth>"},
+      {"<ar:Token xmlns:ar=\"x\">abc\ndef</ar:Token>",
+       "<ar:Token xmlns:ar=\"x\">***</ar:Token>"},
+      {"<wsaa:in0>MIAGCSqG</wsaa:in0>", "<wsaa:in0>***</wsaa:in0>"},
+      // The ticket inside loginCmsReturn arrives escaped.
+      {"<loginCmsReturn>&lt;credentials&gt;&lt;token&gt;T0k=&lt;/token&gt;"
+       "&lt;sign&gt;S1g=&lt;/sign&gt;&lt;/credentials&gt;</loginCmsReturn>",
+       "<loginCmsReturn>&lt;credentials&gt;&lt;token&gt;***&lt;/token&gt;"
+       "&lt;sign&gt;***&lt;/sign&gt;&lt;/credentials&gt;</loginCmsReturn>"},
+      // Look-alike names and empty elements stay as they are.
+      {"<Signature>x</Signature><Tokens>y</Tokens><Token/>",
+       "<Signature>x</Signature><Tokens>y</Tokens><Token/>"},
+      {"<Token>unterminated", "<Token>unterminated"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.in), c.out);
+}
+
+}  // namespace
+}  // namespace qorbix

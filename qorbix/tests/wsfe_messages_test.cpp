@@ -1,0 +1,217 @@
+#include "qorbix/wsfe_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "qorbix/soap.h"
+
+namespace qorbix {
+namespace {
+
+const WsfeAuth kAuth{"TOKEN", "SIGN", "20111111112"};
+
+PendingVoucher Voucher() {
+  PendingVoucher v;
+  v.concept = 1;
+  v.doc_type = 80;
+  v.doc_number = 30500010912.0;
+  v.first_number = 43;
+  v.last_number = 43;
+  v.date = "20261215";
+  v.total = 181.004;
+  v.non_taxed = 10;
+  v.net = 100;
+  v.exempt = 50;
+  v.currency = "PES";
+  v.currency_rate = 1.0;
+  v.receptor_condition = 1;
+  v.vat = {{5, 100, 21}, {4, 10.004, 1.05}};
+  v.taxes = {{99, "Percepcion <IIBB> & otros", 100.004, 3.5, 3.5}};
+  v.associated = {{1, 2, 41}};
+  return v;
+}
+
+// The FECAEDetRequest of a built request, parsed back.
+struct Parsed {
+  pugi::xml_document doc;
+  pugi::xml_node det;
+  explicit Parsed(const std::string& body) {
+    doc.load_string(body.c_str());
+    det = Path(doc, "FECAESolicitar/FeCAEReq/FeDetReq/FECAEDetRequest");
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (pugi::xml_node c : det.children()) names.push_back(c.name());
+    return names;
+  }
+};
+
+TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
+  std::string body = CaeRequestBody(kAuth, 2, 1, Voucher());
+  Parsed p(body);
+  ASSERT_TRUE(p.det) << body;
+  pugi::xml_node op = p.doc.first_child();
+  EXPECT_STREQ(op.attribute("xmlns").value(), kWsfeNamespace);
+  EXPECT_EQ(Text(op, "Auth/Cuit"), "20111111112");
+  EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/CantReg"), "1");
+  EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/PtoVta"), "2");
+  EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/CbteTipo"), "1");
+  std::vector<std::string> order = {
+      "Concepto", "DocTipo",  "DocNro",  "CbteDesde", "CbteHasta",
+      "CbteFch",  "ImpTotal", "ImpTotConc", "ImpNeto", "ImpOpEx",
+      "ImpTrib",  "ImpIVA",   "MonId",   "MonCotiz", "CondicionIVAReceptorId",
+      "CbtesAsoc", "Tributos", "Iva"};
+  EXPECT_EQ(p.Names(), order);
+  EXPECT_EQ(Text(p.det, "DocNro"), "30500010912");
+  EXPECT_EQ(Text(p.det, "CbteDesde"), "43");
+  EXPECT_EQ(Text(p.det, "ImpTotal"), "181.00");
+  EXPECT_EQ(Text(p.det, "ImpTotConc"), "10.00");
+  EXPECT_EQ(Text(p.det, "ImpNeto"), "100.00");
+  EXPECT_EQ(Text(p.det, "ImpOpEx"), "50.00");
+  EXPECT_EQ(Text(p.det, "ImpIVA"), "22.05");
+  EXPECT_EQ(Text(p.det, "ImpTrib"), "3.50");
+  EXPECT_EQ(Text(p.det, "MonCotiz"), "1");
+  EXPECT_EQ(Text(p.det, "Tributos/Tributo/Desc"), "Percepcion <IIBB> & otros");
+  EXPECT_EQ(Text(p.det, "Tributos/Tributo/BaseImp"), "100.00");
+  EXPECT_EQ(Text(p.det, "Tributos/Tributo/Alic"), "3.50");
+  EXPECT_EQ(Text(p.det, "Iva/AlicIva/Id"), "5");
+  EXPECT_EQ(Text(p.det, "Iva/AlicIva/Importe"), "21.00");
+  EXPECT_EQ(Text(p.det, "CbtesAsoc/CbteAsoc/Nro"), "41");
+}
+
+TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
+  PendingVoucher v = Voucher();
+  v.vat.clear();
+  v.taxes.clear();
+  v.associated.clear();
+  v.receptor_condition = 0;
+  v.date = "";
+  Parsed bare(CaeRequestBody(kAuth, 1, 6, v));
+  EXPECT_EQ(bare.Names(),
+            (std::vector<std::string>{"Concepto", "DocTipo", "DocNro",
+                                      "CbteDesde", "CbteHasta", "ImpTotal",
+                                      "ImpTotConc", "ImpNeto", "ImpOpEx",
+                                      "ImpTrib", "ImpIVA", "MonId",
+                                      "MonCotiz"}));
+  EXPECT_EQ(Text(bare.det, "ImpIVA"), "0.00");
+  EXPECT_EQ(Text(bare.det, "ImpTrib"), "0.00");
+
+  v.concept = 2;
+  v.service_from = 20261201;
+  v.service_to = 20261231;
+  v.payment_due = 20270110;
+  Parsed services(CaeRequestBody(kAuth, 1, 6, v));
+  EXPECT_EQ(Text(services.det, "FchServDesde"), "20261201");
+  EXPECT_EQ(Text(services.det, "FchServHasta"), "20261231");
+  EXPECT_EQ(Text(services.det, "FchVtoPago"), "20270110");
+}
+
+TEST(WsfeRequest, TypeCVouchersCarryNoVat) {
+  for (int type : {11, 12, 13}) {
+    Parsed p(CaeRequestBody(kAuth, 1, type, Voucher()));
+    EXPECT_FALSE(Child(p.det, "Iva")) << type;
+    EXPECT_EQ(Text(p.det, "ImpIVA"), "0.00") << type;
+  }
+}
+
+TEST(WsfeRequest, ReceptorConditionDerivedFromTypeAndDocument) {
+  struct Case {
+    int type, doc, expected;
+  } cases[] = {{1, 80, 1},  {2, 80, 1},  {3, 80, 1},  {6, 96, 5}, {6, 99, 5},
+               {11, 99, 5}, {6, 80, 5},  {11, 80, 5}, {201, 80, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(DerivedReceptorCondition(c.type, c.doc), c.expected)
+        << c.type << "/" << c.doc;
+}
+
+TEST(WsfeRequest, LookUpsNameTheVoucher) {
+  pugi::xml_document last, query;
+  last.load_string(LastAuthorizedBody(kAuth, 3, 6).c_str());
+  EXPECT_EQ(Text(last, "FECompUltimoAutorizado/PtoVta"), "3");
+  EXPECT_EQ(Text(last, "FECompUltimoAutorizado/CbteTipo"), "6");
+  query.load_string(QueryBody(kAuth, 6, 3, 42).c_str());
+  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/CbteTipo"), "6");
+  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/PtoVta"), "3");
+  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/CbteNro"), "42");
+  EXPECT_EQ(Text(query, "FECompConsultar/Auth/Token"), "TOKEN");
+}
+
+std::string Answer(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<soap:Body>" + inner + "</soap:Body></soap:Envelope>";
+}
+
+std::string CaeResult(const std::string& inner) {
+  return Answer("<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+                "<FECAESolicitarResult>" + inner +
+                "</FECAESolicitarResult></FECAESolicitarResponse>");
+}
+
+TEST(WsfeAnswer, AuthorisationOutcomes) {
+  CaeAnswer a;
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeCabResp><Resultado>A</Resultado></FeCabResp><FeDetResp><FECAEDetResponse>"
+      "<Resultado>A</Resultado><CAE>71234567890123</CAE><CAEFchVto>20261225</CAEFchVto>"
+      "</FECAEDetResponse></FeDetResp>")), &a));
+  EXPECT_TRUE(a.has_item);
+  EXPECT_EQ(a.result, "A");
+  EXPECT_EQ(a.cae, "71234567890123");
+  EXPECT_EQ(a.cae_due, "20261225");
+  EXPECT_EQ(a.error.code, 0);
+
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado>"
+      "<Observaciones><Obs><Code>10016</Code><Msg>El numero o fecha...</Msg></Obs>"
+      "<Obs><Code>10048</Code><Msg>otra</Msg></Obs></Observaciones>"
+      "<CAE></CAE></FECAEDetResponse></FeDetResp>")), &a));
+  EXPECT_TRUE(a.has_item);
+  EXPECT_EQ(a.result, "R");
+  EXPECT_EQ(a.obs_code, "10016");
+  EXPECT_EQ(a.obs_text, "El numero o fecha...");
+  EXPECT_EQ(a.cae, "");
+
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+      "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")), &a));
+  EXPECT_FALSE(a.has_item);
+  EXPECT_EQ(a.error.code, 10016);
+  EXPECT_EQ(a.error.message, "fuera de secuencia");
+
+  // Anything else is not an answer to FECAESolicitar.
+  for (const std::string& bad :
+       {std::string("garbage"), Answer("<Other/>"),
+        Answer("<soap:Fault><faultstring>x</faultstring></soap:Fault>")})
+    EXPECT_FALSE(ReadCaeAnswer(ParseSoap(bad), &a)) << bad;
+}
+
+TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
+  LastAuthorizedAnswer last;
+  ASSERT_TRUE(ReadLastAuthorizedAnswer(ParseSoap(Answer(
+      "<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+      "<FECompUltimoAutorizadoResult><PtoVta>1</PtoVta><CbteTipo>1</CbteTipo>"
+      "<CbteNro>41</CbteNro></FECompUltimoAutorizadoResult>"
+      "</FECompUltimoAutorizadoResponse>")), &last));
+  EXPECT_TRUE(last.has_number);
+  EXPECT_EQ(last.number, 41);
+
+  std::string query_head =
+      "<FECompConsultarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompConsultarResult>";
+  std::string query_tail = "</FECompConsultarResult></FECompConsultarResponse>";
+  QueryAnswer q;
+  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
+      "<ResultGet><CbteDesde>42</CbteDesde><Resultado>A</Resultado>"
+      "<CodAutorizacion>71234567890123</CodAutorizacion><EmisionTipo>CAE</EmisionTipo>"
+      "<FchVto>20261225</FchVto></ResultGet>" + query_tail)), &q));
+  EXPECT_TRUE(q.found);
+  EXPECT_EQ(q.cae, "71234567890123");
+  EXPECT_EQ(q.cae_due, "20261225");
+
+  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
+      "<Errors><Err><Code>602</Code><Msg>No existen datos en nuestros registros "
+      "para los parametros ingresados.</Msg></Err></Errors>" + query_tail)), &q));
+  EXPECT_FALSE(q.found);
+  EXPECT_EQ(q.error.code, 602);
+}
+
+}  // namespace
+}  // namespace qorbix
