@@ -1,0 +1,71 @@
+// The "cmp" run: every selected voucher is looked up at AFIP, and the CAE
+// of those AFIP holds is recorded as a granted one is.
+#include "tests/workflow/harness.h"
+
+namespace {
+
+// 15 already holds a CAE, 16 an old error, 17 the error of a lost answer.
+Tables ThreeVouchers() {
+  return Tables()
+      .E(1, 3, 15, 100, 21, "\"cae\": \"99999999999999\", \"vto\": \"20240101\"")
+      .E(1, 3, 16, 100, 21, "\"error\": \"Error anterior\"")
+      .E(1, 3, 17, 100, 21, "\"error\": \"El servidor no ha respondido\"");
+}
+
+TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
+  MakeTables(ThreeVouchers());
+  Script("QueryVoucher true\nQueryVoucher false\nQueryVoucher true\n"
+         "QueriedCae 11111111111111\nQueriedCae 33333333333333\n"
+         "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n");
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
+                       "-desde", "15", "-hasta", "17", "-debug", "1",
+                       "-salida", "r.txt"});
+
+  // Nothing is sent for authorisation; a voucher AFIP lacks is still dumped.
+  EXPECT_EQ(o.calls,
+            Calls({LoginCalls(),
+                   {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()",
+                    "QueriedCae()", "QueriedCaeDue()",
+                    "QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
+                    "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
+                    "QueriedCae()", "QueriedCaeDue()"}}));
+  EXPECT_EQ(o.console,
+            (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
+                                      "Felicitaciones: CAE 33333333333333 VTO: 20250130"}));
+  EXPECT_EQ(o.result_file, "cae=33333333333333\r\nvencimiento=20250130\r\n");
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20250110|",
+                                                  "16|||Error anterior",
+                                                  "17|33333333333333|20250130|"}));
+}
+
+// Over every voucher, type and point of sale stay those of the first row.
+TEST_F(VandrelRun, QueryKeepsTheFirstRowsTypeAndPointOfSale) {
+  MakeTables(Tables().E(6, 4, 16, 100, 21).E(1, 3, 15, 100, 21));
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer});
+
+  EXPECT_EQ(After(o.calls, LoginCalls().back()),
+            (std::vector<std::string>{"QueryVoucher(1, 3, 15)", "QueriedCae()",
+                                      "QueriedCaeDue()", "QueryVoucher(1, 3, 16)",
+                                      "QueriedCae()", "QueriedCaeDue()"}));
+  EXPECT_EQ(o.vouchers,
+            (std::vector<std::string>{"16|||", "15|12345678901234|20261225|"}));
+}
+
+// A failing look-up ends the run: earlier CAEs stay, the failure lands on
+// the voucher being looked up, later ones are not looked up.
+TEST_F(VandrelRun, QueryFailureEndsTheRun) {
+  MakeTables(ThreeVouchers());
+  Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n");
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
+                       "-desde", "15", "-hasta", "17"});
+
+  EXPECT_EQ(o.calls.back(), "QueryVoucher(1, 3, 16)");
+  EXPECT_EQ(o.console,
+            (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
+                                      "Sin conexion"}));
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
+                                                  "16|||Sin conexion",
+                                                  "17|||El servidor no ha respondido"}));
+}
+
+}  // namespace
