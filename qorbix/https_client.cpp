@@ -1,6 +1,8 @@
 #include "qorbix/https_client.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -38,6 +40,35 @@ CURLcode AddExtraCas(CURL*, void* ssl_ctx, void*) {
   return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
+// Hands the body to curl once. Without a seek callback curl cannot rewind
+// it, so it cannot silently send the request a second time on a new
+// connection after the first one died.
+struct BodyReader {
+  const std::string* body;
+  size_t sent;
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t n, void* user) {
+  BodyReader* r = static_cast<BodyReader*>(user);
+  size_t left = r->body->size() - r->sent;
+  size_t count = std::min(left, size * n);
+  std::memcpy(buffer, r->body->data() + r->sent, count);
+  r->sent += count;
+  return count;
+}
+
+// Scheme, host and port: the key of a kept connection.
+std::string Origin(const std::string& url) {
+  size_t scheme = url.find("://");
+  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return url.substr(0, path);
+}
+
+// Servers close idle kept-alive connections after a few seconds; one that
+// has been idle this long is not trusted with a request that must not be
+// repeated.
+constexpr std::chrono::seconds kIdleTrusted(2);
+
 void GlobalInit() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -64,7 +95,7 @@ HttpsClient::~HttpsClient() {
 
 HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& soap_action,
-                                const std::string& body) {
+                                const std::string& body, bool repeatable) {
   HttpReply reply;
   if (curl_ == nullptr) {
     reply.error = "no se pudo iniciar libcurl";
@@ -82,9 +113,22 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl_, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+  BodyReader reader{&body, 0};
+  if (repeatable) {
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
+  } else {
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, ReadBody);
+    curl_easy_setopt(curl_, CURLOPT_READDATA, &reader);
+  }
   curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(body.size()));
+  const std::string origin = Origin(url);
+  auto now = std::chrono::steady_clock::now();
+  auto last = last_used_.find(origin);
+  bool idle = last == last_used_.end() || now - last->second > kIdleTrusted;
+  curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, (!repeatable && idle) ? 1L : 0L);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
@@ -98,6 +142,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   curl_easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
 
   CURLcode rc = curl_easy_perform(curl_);
+  last_used_[origin] = std::chrono::steady_clock::now();
   curl_slist_free_all(headers);
   curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);

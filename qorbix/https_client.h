@@ -4,6 +4,8 @@
 #ifndef QORBIX_HTTPS_CLIENT_H_
 #define QORBIX_HTTPS_CLIENT_H_
 
+#include <chrono>
+#include <map>
 #include <string>
 
 typedef void CURL;
@@ -26,11 +28,19 @@ class HttpsClient {
 
   // POSTs a SOAP 1.1 request. QORBIX_TIMEOUT (seconds, default 60) bounds
   // both the connection and the whole exchange.
+  //
+  // `repeatable` says whether sending the request twice is harmless (a
+  // look-up). A request that is not (an authorisation, a login) is sent at
+  // most once: when the connection dies after it went out, the caller is
+  // told, because the server may have acted on it. To keep that from
+  // happening on a connection the server has quietly timed out, such a
+  // request goes over a fresh connection when the kept one has been idle.
   HttpReply PostSoap(const std::string& url, const std::string& soap_action,
-                     const std::string& body);
+                     const std::string& body, bool repeatable);
 
  private:
   CURL* curl_;
+  std::map<std::string, std::chrono::steady_clock::time_point> last_used_;
 };
 
 // The seconds QORBIX_TIMEOUT asks for, 60 when unset or not a positive

@@ -30,7 +30,7 @@ void CallLoginCms(HttpsClient& http, const Credentials& credentials,
   }
   out->exchanged = true;
   out->request_xml = SoapEnvelope(LoginCmsBody(cms));
-  HttpReply reply = http.PostSoap(url, "", out->request_xml);
+  HttpReply reply = http.PostSoap(url, "", out->request_xml, false);
   out->response_xml = reply.body;
   if (!reply.delivered) {
     out->error = "Sin respuesta del servicio de autenticacion " + url + ": " +

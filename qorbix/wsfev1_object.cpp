@@ -71,7 +71,7 @@ HRESULT Wsfev1Object::Unexpected(const char* operation) {
 }
 
 HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
-                               SoapAnswer* answer) {
+                               bool repeatable, SoapAnswer* answer) {
   if (!logged_in_) return FailCall("No hay sesion iniciada: falta Login");
   if (service_url_.empty())
     return FailCall("Falta la direccion del servicio (ServiceUrl)");
@@ -79,7 +79,7 @@ HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
   request_xml_ = SoapEnvelope(body);
   HttpReply reply =
       http_.PostSoap(service_url_, SoapActionOf(operation, &action),
-                     request_xml_);
+                     request_xml_, repeatable);
   response_xml_ = reply.body;
   if (!reply.delivered)
     return FailCall("Sin respuesta de " + service_url_ + " a " + operation +
@@ -162,7 +162,7 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     SoapAnswer answer;
     HRESULT hr = Exchange(op, CaeRequestBody({ticket_.token, ticket_.sign, cuit_},
                                              point_of_sale, voucher_type, v),
-                          &answer);
+                          false, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     if (!ReadCaeAnswer(answer, &cae_)) return Unexpected(op);
@@ -185,7 +185,7 @@ HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale,
     HRESULT hr = Exchange(
         op, LastAuthorizedBody({ticket_.token, ticket_.sign, cuit_},
                                point_of_sale, voucher_type),
-        &answer);
+        true, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     LastAuthorizedAnswer got;
@@ -211,7 +211,7 @@ HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
     HRESULT hr = Exchange(op,
                           QueryBody({ticket_.token, ticket_.sign, cuit_},
                                     voucher_type, point_of_sale, number),
-                          &answer);
+                          true, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, found);
     QueryAnswer got;

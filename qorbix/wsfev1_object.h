@@ -60,7 +60,7 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   // included); a failing status, with its text kept, when nothing usable
   // did, so the caller's recovery can take over.
   HRESULT Exchange(const char* operation, const std::string& body,
-                   SoapAnswer* answer);
+                   bool repeatable, SoapAnswer* answer);
   HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
   HRESULT Unexpected(const char* operation);
   HRESULT FailCall(const std::string& text);

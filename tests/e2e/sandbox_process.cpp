@@ -1,0 +1,122 @@
+#include "tests/e2e/sandbox_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <stdexcept>
+
+#include "tests/support/process.h"
+
+namespace e2e {
+
+using testing_support::BuildDir;
+using testing_support::FileExists;
+using testing_support::ReadFile;
+using testing_support::RunProcess;
+using testing_support::SourceDir;
+
+void MakeTestPki(const std::string& folder, const std::string& cuit) {
+  if (FileExists(folder + "/clave.key")) return;
+  auto r = RunProcess({SourceDir() + "/sandbox/make-test-pki", folder, cuit});
+  if (r.exit_code != 0)
+    throw std::runtime_error("make-test-pki failed: " + r.err);
+}
+
+Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
+  std::vector<std::string> args = {
+      BuildDir() + "/sandbox/afip-sandbox", "--listen", "127.0.0.1:0",
+      "--tls-cert", o.pki + "/server.crt", "--tls-key", o.pki + "/server.key",
+      "--trust-ca", o.trust_ca.empty() ? o.pki + "/ca.crt" : o.trust_ca,
+      "--state", o.state};
+  for (const std::string& f : o.faults) {
+    args.push_back("--fault");
+    args.push_back(f);
+  }
+  if (o.allow_relogin) args.push_back("--allow-relogin");
+  if (o.lenient_receptor) args.push_back("--lenient-receptor");
+
+  RunProcess({"/bin/mkdir", "-p", o.state});
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  std::string log = o.state + "/sandbox.log";
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(pipe_fds[1], 1);
+    int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (err >= 0) dup2(err, 2);
+    close(pipe_fds[0]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  out_ = pipe_fds[0];
+
+  // Its first line names the port it picked.
+  std::string line;
+  pollfd p{out_, POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&p, 1, 15000) > 0) {
+    char buf[256];
+    ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) break;
+    line.append(buf, n);
+  }
+  const std::string prefix = "listening on ";
+  if (line.compare(0, prefix.size(), prefix) != 0) {
+    std::string why = Log();
+    Stop();
+    throw std::runtime_error("afip-sandbox did not start: " + line + why);
+  }
+  url_ = line.substr(prefix.size(), line.find('\n') - prefix.size());
+}
+
+Sandbox::~Sandbox() { Stop(); }
+
+void Sandbox::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+  if (out_ >= 0) close(out_);
+  out_ = -1;
+}
+
+std::string Sandbox::Log() const { return ReadFile(state_ + "/sandbox.log"); }
+
+namespace {
+long NumberAfter(const std::string& json, size_t from, const std::string& key) {
+  size_t at = json.find("\"" + key + "\"", from);
+  if (at == std::string::npos) return 0;
+  at = json.find(':', at);
+  return at == std::string::npos ? 0 : std::strtol(json.c_str() + at + 1, nullptr, 10);
+}
+}  // namespace
+
+long Sandbox::Counter(const std::string& name) const {
+  return NumberAfter(ReadFile(state_ + "/stats.json"), 0, name);
+}
+
+long Sandbox::Calls(const std::string& operation) const {
+  std::string json = ReadFile(state_ + "/stats.json");
+  size_t calls = json.find("\"calls\"");
+  return calls == std::string::npos ? 0 : NumberAfter(json, calls, operation);
+}
+
+std::string TodayInArgentina() {
+  std::time_t now = std::time(nullptr) - 3 * 3600;
+  std::tm t;
+  gmtime_r(&now, &t);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &t);
+  return buf;
+}
+
+}  // namespace e2e

@@ -1,0 +1,58 @@
+// The AFIP sandbox as a child process, and the throwaway PKI it trusts:
+// what every end-to-end test of the component stands on.
+#ifndef VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
+#define VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+constexpr const char* kIssuerCuit = "20111111112";
+
+// A PKI from sandbox/make-test-pki: ca.crt, server.crt/.key and the
+// issuer's certificado.crt/clave.key. Made once per folder.
+void MakeTestPki(const std::string& folder, const std::string& cuit = kIssuerCuit);
+
+struct SandboxOptions {
+  std::string pki;                  // folder of MakeTestPki
+  std::string state;                // --state
+  std::string trust_ca;             // "" = pki/ca.crt
+  std::vector<std::string> faults;  // OPERATION:N:KIND
+  bool allow_relogin = false;
+  bool lenient_receptor = false;
+};
+
+class Sandbox {
+ public:
+  explicit Sandbox(const SandboxOptions& options);  // throws when it cannot start
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& url() const { return url_; }  // https://127.0.0.1:PORT
+  std::string WsaaUrl() const { return url_ + "/ws/services/LoginCms"; }
+  std::string WsfeUrl() const { return url_ + "/wsfev1/service.asmx"; }
+
+  // Counters of stats.json: "connections", "tls_handshakes",
+  // "tickets_issued", and per operation with Calls("LoginCms").
+  long Counter(const std::string& name) const;
+  long Calls(const std::string& operation) const;
+  std::string Log() const;  // its standard error, for failure messages
+
+ private:
+  void Stop();
+  std::string state_;
+  std::string url_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+// Today in Argentina (UTC-03:00) as yyyymmdd, the date AFIP checks against.
+std::string TodayInArgentina();
+
+}  // namespace e2e
+
+#endif  // VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
