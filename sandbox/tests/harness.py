@@ -5,6 +5,7 @@ throwaway PKI is made once per test class.
 """
 import base64
 import datetime
+import json
 import os
 import re
 import select
@@ -222,16 +223,25 @@ class Sandbox:
         return rc
 
     def post(self, path, body, soapaction="", curl_args=(), timeout=30):
-        """POSTs with curl; soapaction None leaves the header out."""
+        """POSTs with curl; soapaction None leaves the header out, body None
+        leaves the body to curl_args."""
         args = ["curl", "-sS", "--cacert", self.pki.ca, "-o", "-", "-w", "\n%{http_code}",
                 "--max-time", str(timeout), "-H", "Content-Type: text/xml; charset=utf-8",
-                "--data-binary", "@-", *curl_args]
+                *curl_args]
+        if body is not None:
+            args += ["--data-binary", "@-"]
         if soapaction is not None:
             args += ["-H", f"SOAPAction: {soapaction}"]
-        p = subprocess.run(args + [self.url + path], input=body.encode(), capture_output=True)
+        p = subprocess.run(args + [self.url + path], capture_output=True,
+                           input=None if body is None else body.encode())
         out = p.stdout.decode(errors="replace")
         body, _, status = out.rpartition("\n")
         return Answer(p.returncode, int(status or 0), body)
+
+    def stats(self):
+        """The counters, from the state folder (no connection of our own)."""
+        with open(os.path.join(self.state, "stats.json")) as f:
+            return json.load(f)
 
     def login(self, cert=None, key=None, **tra_args):
         cms = sign_cms(tra(**tra_args), cert or self.pki.cert, key or self.pki.key)
@@ -293,6 +303,12 @@ class SandboxCase(unittest.TestCase):
     def tearDown(self):
         for s in self.sandboxes:
             s.stop()
+
+    def restart(self, *flags):
+        """Stops this test's sandbox and starts another on the same state."""
+        self.assertEqual(self.sb.stop(), 0)
+        self.sb = self.start(*flags)
+        return self.sb
 
     def start(self, *flags, state=None):
         s = Sandbox(self.pki, state or self.state, *flags)

@@ -77,13 +77,11 @@ class LoginTest(SandboxCase):
         cert, key = self.pki.issue("second", CUIT)
         self.assertEqual(self.sb.login(cert=cert, key=key).status, 200)
         # The refusal survives a restart: tickets are state.
-        self.sb.stop()
-        self.sb = self.start()
+        self.restart()
         self.assertFault(self.sb.login(), "coe.alreadyAuthenticated")
 
     def test_allow_relogin(self):
-        self.sb.stop()
-        self.sb = self.start("--allow-relogin")
+        self.restart("--allow-relogin")
         first = self.sb.ticket()
         second = self.sb.ticket()
         self.assertNotEqual(first, second)
@@ -91,8 +89,7 @@ class LoginTest(SandboxCase):
             self.assertEqual(self.sb.last_number(t), 0)
 
     def test_ticket_expires(self):
-        self.sb.stop()
-        self.sb = self.start("--ticket-lifetime", "2")
+        self.restart("--ticket-lifetime", "2")
         ticket = self.sb.ticket()
         self.assertEqual(self.sb.last_number(ticket), 0)
         time.sleep(3)

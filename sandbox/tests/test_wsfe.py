@@ -1,5 +1,6 @@
 """WSFEv1 operations: numbering, the date rule, amounts, VAT, the buyer's VAT
 condition, and looking vouchers up."""
+import concurrent.futures
 import unittest
 
 from harness import (CUIT, NOT_FOUND, SandboxCase, ar_day, auth, find, local, text,
@@ -154,8 +155,7 @@ class OperationsTest(SandboxCase):
                     self.assertObs(a, 10242)
 
     def test_lenient_receptor_accepts_a_missing_condition(self):
-        self.sb.stop()
-        self.sb = self.start("--lenient-receptor")
+        self.restart("--lenient-receptor")
         self.assertGranted(self.sb.authorise(self.ticket, voucher(1, condicion=None)))
 
     def test_several_vouchers_in_one_request(self):
@@ -165,6 +165,14 @@ class OperationsTest(SandboxCase):
                    if local(d.tag) == "FECAEDetResponse"]
         self.assertEqual(results, ["A", "R", "A"])
         self.assertEqual(self.sb.last_number(self.ticket), 2)
+
+    def test_racing_requests_for_one_number_get_one_cae(self):
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            answers = list(pool.map(lambda _: self.sb.authorise(self.ticket, voucher(1)),
+                                    range(8)))
+        results = sorted(a.text("FECAEDetResponse/Resultado") for a in answers)
+        self.assertEqual(results, ["A"] + ["R"] * 7)
+        self.assertEqual(self.sb.last_number(self.ticket), 1)
 
     def test_request_level_errors(self):
         cases = [

@@ -1,0 +1,99 @@
+"""The command line, the counters, the log, and make-test-pki."""
+import json
+import os
+import stat
+import subprocess
+import unittest
+
+from harness import MAKE_TEST_PKI, SANDBOX, SandboxCase, run, voucher
+
+
+class CommandLineTest(SandboxCase):
+    def sandbox(self, *flags):
+        base = ["--tls-cert", self.pki.path("server.crt"), "--tls-key", self.pki.path("server.key"),
+                "--trust-ca", self.pki.ca, "--state", self.state + "-cli"]
+        return subprocess.run([SANDBOX, *base, *flags], capture_output=True, text=True, timeout=10)
+
+    def test_refuses_what_it_must(self):
+        cases = [
+            ("any address", ["--listen", "0.0.0.0:0"]),
+            ("a LAN address", ["--listen", "192.168.1.10:8443"]),
+            ("IPv6 any", ["--listen", "[::]:0"]),
+            ("a host name", ["--listen", "example.com:0"]),
+            ("a bad port", ["--listen", "127.0.0.1:70000"]),
+            ("fault call 0", ["--fault", "FEDummy:0:drop"]),
+            ("fault unknown operation", ["--fault", "FEParamGetTiposCbte:1:drop"]),
+            ("fault unknown kind", ["--fault", "FEDummy:1:explode"]),
+            ("fault delay without ms", ["--fault", "FEDummy:1:delay-"]),
+            ("unknown flag", ["--verbose"]),
+        ]
+        for name, flags in cases:
+            with self.subTest(name):
+                p = self.sandbox(*flags)
+                self.assertEqual(p.returncode, 2, p.stderr)
+                self.assertEqual(p.stdout, "")
+                self.assertTrue(p.stderr.startswith("afip-sandbox: "))
+        p = subprocess.run([SANDBOX, "--state", self.state + "-x"], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 2)
+        self.assertIn("required", p.stderr)
+
+    def test_listens_where_told(self):
+        other = self.start("--listen", "localhost:0", state=self.state + "-2")
+        self.assertNotEqual(other.port, self.sb.port)
+        self.assertEqual(other.wsfe("FEDummy", "").status, 200)
+
+    def test_counters_and_log(self):
+        ticket = self.sb.ticket()
+        self.sb.login()  # refused, still a call
+        self.assertGranted(self.sb.authorise(ticket, voucher(1)))
+        stats = self.sb.stats()
+        self.assertEqual(stats["calls"]["LoginCms"], 2)
+        self.assertEqual(stats["calls"]["FECAESolicitar"], 1)
+        self.assertEqual(stats["tickets_issued"], 1)
+        self.assertEqual(stats["tls_handshakes"], 3)  # curl: one connection each
+        served = json.loads(subprocess.run(
+            ["curl", "-s", "--cacert", self.pki.ca, self.sb.url + "/stats"],
+            capture_output=True, text=True).stdout)
+        self.assertEqual(served["tls_handshakes"], 4)  # its own included
+        self.assertEqual(served["calls"], stats["calls"])
+
+        self.sb.stop()
+        log = self.sb.stderr()
+        self.assertIn("LoginCms #2", log)
+        self.assertIn("coe.alreadyAuthenticated", log)
+        for secret in ticket:
+            self.assertNotIn(secret[:24], log)
+
+
+class MakeTestPkiTest(unittest.TestCase):
+    def test_makes_the_files_as_described(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as d:
+            run([MAKE_TEST_PKI, d, "30712345671"])
+            names = sorted(n for n in os.listdir(d))
+            self.assertEqual(names, sorted(["ca.crt", "ca.key", "server.crt", "server.key",
+                                            "certificado.crt", "clave.key"]))
+            for key in ("ca.key", "server.key", "clave.key"):
+                self.assertEqual(stat.S_IMODE(os.stat(os.path.join(d, key)).st_mode), 0o600)
+
+            def x509(name, *what):
+                return run(["openssl", "x509", "-in", os.path.join(d, name), "-noout", *what],
+                           text=True).stdout
+            self.assertIn("serialNumber = CUIT 30712345671", x509("certificado.crt", "-subject"))
+            san = x509("server.crt", "-ext", "subjectAltName")
+            self.assertIn("IP Address:127.0.0.1", san)
+            self.assertIn("DNS:localhost", san)
+            for name in ("server.crt", "certificado.crt"):
+                run(["openssl", "verify", "-CAfile", os.path.join(d, "ca.crt"),
+                     os.path.join(d, name)])
+
+    def test_refuses_a_bad_cuit(self):
+        for cuit in ("2012345678", "20-12345678-9", ""):
+            with self.subTest(cuit=cuit):
+                p = subprocess.run([MAKE_TEST_PKI, "/tmp/never-made", cuit], capture_output=True)
+                self.assertEqual(p.returncode, 2)
+        self.assertFalse(os.path.exists("/tmp/never-made"))
+
+
+if __name__ == "__main__":
+    unittest.main()
