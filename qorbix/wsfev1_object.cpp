@@ -39,9 +39,12 @@ HRESULT Wsfev1Object::FailCall(const std::string& text) {
   return Fail(text);
 }
 
-void Wsfev1Object::ClearResults() {
+void Wsfev1Object::ClearError() {
   error_code_ = 0;
   error_text_.clear();
+}
+
+void Wsfev1Object::ClearResults() {
   cae_ = CaeAnswer();
   last_number_ = 0;
   queried_cae_.clear();
@@ -49,6 +52,7 @@ void Wsfev1Object::ClearResults() {
 }
 
 void Wsfev1Object::NoteError(const WsfeError& error) {
+  if (error.code == 0) return;
   error_code_ = error.code;
   error_text_ = error.message;
   // A ticket the service no longer takes must not be offered again by the
@@ -131,6 +135,7 @@ HRESULT Wsfev1Object::Login(const std::string& certificate_file,
                             const std::string& auth_url, VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
+    ClearError();
     ClearResults();
     LoginOutcome out = WsaaLogin(http_, cache_, certificate_file, key_file,
                                  kService, auth_url);
@@ -153,6 +158,7 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
                                 VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
+    ClearError();
     ClearResults();
     if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
     PendingVoucher v = pending_;
@@ -167,6 +173,10 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     if (!ReadCaeAnswer(answer, &cae_)) return Unexpected(op);
     NoteError(cae_.error);
+    // A rejected voucher's first observation is the reason the request
+    // failed, when no request-level error says otherwise.
+    if (cae_.has_item && cae_.result != "A" && cae_.error.code == 0)
+      NoteError({std::atoi(cae_.obs_code.c_str()), cae_.obs_text});
     *ok = cae_.has_item ? VARIANT_TRUE : VARIANT_FALSE;
     if (!cae_.has_item && cae_.error.code == 0) return Unexpected(op);
     return Ok();

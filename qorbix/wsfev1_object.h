@@ -66,6 +66,10 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   HRESULT FailCall(const std::string& text);
   HRESULT ItemText(int32_t item, const std::string& value, std::string* out);
   void NoteError(const WsfeError& error);
+  // The last error stays readable until a login or an authorisation starts
+  // anew, so a failed voucher's code survives the look-ups its diagnosis
+  // makes. Results of earlier requests are cleared before every request.
+  void ClearError();
   void ClearResults();
 
   HttpsClient http_;

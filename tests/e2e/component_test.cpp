@@ -238,9 +238,12 @@ TEST_F(ComponentTest, RejectionsAreAnswersNotFailures) {
       EXPECT_EQ(Item(fe, &Iwsfev1::ObservationCode), "10016");
       EXPECT_FALSE(Item(fe, &Iwsfev1::ObservationText).empty());
       EXPECT_EQ(Item(fe, &Iwsfev1::ItemCae), "");
-    } else {
-      EXPECT_EQ(Code(fe), 10016);
     }
+    // The reason stays readable through the look-up that diagnoses it.
+    EXPECT_EQ(Code(fe), 10016);
+    ASSERT_EQ(fe->LastAuthorized(1, 6, &ok), S_OK);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Code(fe), 10016);
   }
   fe->Release();
 }
