@@ -1,0 +1,32 @@
+// Where the registered component is loaded from: the stand-in for walking
+// the process's module snapshot after creating one of its objects.
+#include <exception>
+
+#include "component/iwsaa.h"
+#include "platform/com.h"
+#include "registrar/registration.h"
+
+bool IsComponentModule(const std::string& module_path) {
+  std::string name = module_path.substr(FolderPart(module_path).size());
+  return FoldAsciiCase(name).find(kComponentFile) != std::string::npos;
+}
+
+std::string FolderOfComponentModule(const std::vector<std::string>& modules) {
+  // No early exit: a library registered anew after an older one stayed
+  // loaded comes later in the list, and it is the one that counts.
+  std::string folder;
+  for (const std::string& module : modules)
+    if (IsComponentModule(module)) folder = FolderPart(ExpandLongPath(module));
+  return folder;
+}
+
+std::string FindRegisteredFolder() {
+  try {
+    // Only loads the library; the object's operations are never called.
+    ComPtr<Iwsaa> wsaa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa);
+    return FolderOfComponentModule(LoadedModulePaths());
+  } catch (const std::exception&) {
+    // Not registered, or its library does not load: nothing to show.
+    return "";
+  }
+}

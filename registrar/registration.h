@@ -1,0 +1,83 @@
+// What the registration dialog does, apart from the dialog itself: finding
+// the folder the component is loaded from, naming paths as the file system
+// names them, running `regsvr` on the component beside the program, and
+// starting an elevated copy of the program. Kept free of the toolkit so that
+// tests drive it directly.
+//
+// A folder is a path that ends with "/".
+#ifndef VANDREL_REGISTRAR_REGISTRATION_H_
+#define VANDREL_REGISTRAR_REGISTRATION_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The component's library, as it ships beside the programs.
+constexpr const char* kComponentFile = "libqorbix.so";
+// The registration tool that ships beside the programs.
+constexpr const char* kRegsvrFile = "regsvr";
+// How long a click waits for the registration to finish.
+constexpr int kRegistrationWaitMs = 3000;
+
+// The path with every component as the file system names it, or the path
+// unchanged when any component cannot be found.
+std::string ExpandLongPath(const std::string& path);
+
+// Expands the last component of `path` (which may end in "/"). Sets *stop
+// when that component does not exist; the result is then `path` itself.
+std::string ExpandPathComponent(const std::string& path, bool* stop);
+
+// The text with A to Z in lower case; other bytes (UTF-8) are kept.
+std::string FoldAsciiCase(std::string text);
+
+// The text up to and including the last "/", or "" when there is none.
+std::string FolderPart(const std::string& path);
+
+// The full path of this program's executable, and its folder.
+std::string OwnExecutable();
+std::string OwnFolder();
+
+// Whether two folders are the same folder. They must be equal ignoring the
+// case of A to Z; when the spelling differs they must also name the same
+// directory, since on a case-sensitive file system "App/" and "app/" are two.
+bool SameFolder(const std::string& a, const std::string& b);
+
+// Whether a loaded module is the component's library: its file name
+// contains "libqorbix.so", ignoring case.
+bool IsComponentModule(const std::string& module_path);
+
+// The folder of the last component library in a module list, each path
+// expanded first; "" when none is in the list.
+std::string FolderOfComponentModule(const std::vector<std::string>& modules);
+
+// The folder the registered component is loaded from, or "" when it cannot
+// be created. Creates a Cowsaa object so that its library is loaded, reads
+// the module list of this process and releases the object again.
+std::string FindRegisteredFolder();
+
+// The messages of a registration.
+extern const char kRegsvrNotStarted[];
+std::string RegisteredMessage(const std::string& own_folder);
+std::string NotRegisteredMessage(const std::string& own_folder);
+
+// What a click on the dialog's button does between disabling and enabling
+// it: unloads unused component libraries, runs `regsvr /s` on the
+// component in `own_folder`, waits for it (at most kRegistrationWaitMs,
+// with `busy(true)` before and `busy(false)` after the wait) and checks
+// where the component is now loaded from. Returns the message to show;
+// *registered tells whether the registration took effect.
+std::string RegisterComponent(const std::string& own_folder,
+                              const std::function<void(bool)>& busy,
+                              bool* registered);
+
+enum class Elevation {
+  kDone,         // the elevated copy ran
+  kRefused,      // the user dismissed the authentication
+  kUnavailable,  // no pkexec, or it could not authorise at all
+};
+
+// Runs `file` with `parameters` (none when empty) as root through pkexec,
+// keeping the X display, and waits for it to end.
+Elevation RunElevated(const std::string& file, const std::string& parameters);
+
+#endif  // VANDREL_REGISTRAR_REGISTRATION_H_

@@ -1,0 +1,72 @@
+// The registration dialog: shows whether, and from which folder, the
+// invoicing component is registered, and registers it from the program's
+// own folder with one click. The work behind it lives in registration.h.
+#ifndef VANDREL_REGISTRAR_UREGISTRAR_H_
+#define VANDREL_REGISTRAR_UREGISTRAR_H_
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+
+#include <string>
+
+#include "registrar/registration.h"
+
+// X11's headers name the first mouse button Button1; the form's field
+// keeps its own name.
+#undef Button1
+
+// The dialog's font: Tahoma at 11 pixels, or the nearest there is. Set up
+// once before any window.
+constexpr Fl_Font kFormFont = FL_FREE_FONT;
+constexpr int kFormFontSize = 11;
+void SetUpFormFont();
+
+// The toolkit draws a left-aligned label this far inside its box; boxes are
+// widened by it so that texts stand where the form puts them.
+constexpr int kLabelInset = 3;
+
+// A read-only line of text without border, in the dialog's colour, that
+// keyboard navigation passes over; its text can be selected.
+class TMemo : public Fl_Text_Display {
+ public:
+  TMemo(int x, int y, int w, int h);
+  void SetText(const std::string& text);
+  int handle(int event) override;
+
+ private:
+  Fl_Text_Buffer buffer_;
+};
+
+class TForm3 : public Fl_Double_Window {
+ public:
+  TForm3();
+
+  // Positions are those of a 96 dpi screen; the fields are in the order the
+  // form has always declared them, the controls are made in another.
+  Fl_Box* Memo1;
+  Fl_Button* Button1;
+  Fl_Box* Label1;
+  TMemo* Memo2;
+  Fl_Box* GroupBox1;
+
+  void FormCreate();
+  void Button1Click();
+  std::string FindRegisteredFolder();
+  void ShowRegistrationState();
+
+ private:
+  void SetBusy(bool busy);
+  void SetLabel1(const char* caption, Fl_Color color);
+};
+
+// A plain modal message with an OK button, centred on the screen.
+void ShowMessage(const std::string& text);
+
+// With VANDREL_REGISTRAR_TRACE=1 the dialog writes what it shows to
+// standard output ("what: text" lines), so a test can follow it.
+void Trace(const char* what, const std::string& text);
+
+#endif  // VANDREL_REGISTRAR_UREGISTRAR_H_
