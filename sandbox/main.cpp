@@ -63,8 +63,10 @@ int main(int argc, char** argv) {
 
   std::printf("listening on %s\n", server.url().c_str());
   std::fflush(stdout);
-  server.run(g_stop_pipe[0]);
+  const bool idle = server.run(g_stop_pipe[0]);
   std::fprintf(stderr, "afip-sandbox: stopped\n");
+  // Every commit is already durable; busy threads only hold answers.
+  if (!idle) _exit(0);
   X509_STORE_free(trust);
   return 0;
 }

@@ -1,12 +1,16 @@
 #include "tls_connection.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+
+#include <openssl/err.h>
 
 #include "log.h"
 #include "stats.h"
@@ -26,13 +30,31 @@ enum class ReadStatus {
   kUnsupported,    // 501
 };
 
-void set_socket_timeout(int fd, int option, Clock::duration d) {
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-  if (us < 1000) us = 1000;  // a zero timeval would mean "wait forever"
-  timeval tv;
-  tv.tv_sec = static_cast<time_t>(us / 1000000);
-  tv.tv_usec = static_cast<suseconds_t>(us % 1000000);
-  setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+// After an SSL call on the non-blocking socket returned `ret`: waits until
+// the socket is ready for what TLS wants next. False on a real error or when
+// the deadline passes first.
+bool wait_ready(SSL* ssl, int fd, int ret, Clock::time_point deadline) {
+  const int err = SSL_get_error(ssl, ret);
+  short events;
+  if (err == SSL_ERROR_WANT_READ)
+    events = POLLIN;
+  else if (err == SSL_ERROR_WANT_WRITE)
+    events = POLLOUT;
+  else
+    return false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p = {fd, events, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r > 0) return true;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
+
+Clock::time_point after(int seconds) {
+  return Clock::now() + std::chrono::seconds(seconds);
 }
 
 std::string lowercase(std::string s) {
@@ -56,25 +78,19 @@ class TlsStream {
 
   std::string buf;  // received, not yet consumed
 
-  // Appends at least one byte to `buf`.
+  // Appends at least one byte to `buf`. Every wait is bounded by the
+  // deadline, so a client that trickles bytes cannot hold a thread for long.
   ReadStatus fill(Clock::time_point deadline) {
     char chunk[16384];
     for (;;) {
-      const auto left = deadline - Clock::now();
-      if (left <= Clock::duration::zero()) return ReadStatus::kTimeout;
-      set_socket_timeout(fd_, SO_RCVTIMEO, left);
-      errno = 0;
+      ERR_clear_error();
       const int n = SSL_read(ssl_, chunk, sizeof chunk);
       if (n > 0) {
         buf.append(chunk, static_cast<size_t>(n));
         return ReadStatus::kOk;
       }
-      const int err = SSL_get_error(ssl_, n);
-      if (err == SSL_ERROR_WANT_READ || err == SSL_ERROR_WANT_WRITE) continue;
-      if (err == SSL_ERROR_SYSCALL &&
-          (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-        continue;
-      return ReadStatus::kClosed;
+      if (!wait_ready(ssl_, fd_, n, deadline))
+        return Clock::now() >= deadline ? ReadStatus::kTimeout : ReadStatus::kClosed;
     }
   }
 
@@ -100,13 +116,16 @@ class TlsStream {
     return ReadStatus::kOk;
   }
 
-  bool write_all(const std::string& data) {
+  bool write_all(const std::string& data, Clock::time_point deadline) {
     size_t done = 0;
     while (done < data.size()) {
+      ERR_clear_error();
       const int n = SSL_write(ssl_, data.data() + done,
                               static_cast<int>(data.size() - done));
-      if (n <= 0) return false;
-      done += static_cast<size_t>(n);
+      if (n > 0)
+        done += static_cast<size_t>(n);
+      else if (!wait_ready(ssl_, fd_, n, deadline))
+        return false;
     }
     return true;
   }
@@ -188,8 +207,7 @@ ReadStatus read_chunked(TlsStream& s, size_t max, Clock::time_point deadline,
 
 ReadStatus read_request(TlsStream& s, const ConnectionLimits& limits,
                         HttpRequest* req) {
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::seconds(limits.read_timeout_s);
+  const Clock::time_point deadline = after(limits.read_timeout_s);
   size_t end;
   for (;;) {
     while (s.buf.compare(0, 2, "\r\n") == 0) s.buf.erase(0, 2);
@@ -221,7 +239,7 @@ ReadStatus read_request(TlsStream& s, const ConnectionLimits& limits,
   }
   const std::string* expect = req->header("expect");
   if (expect && lowercase(*expect) == "100-continue" && (te || length > 0) &&
-      !s.write_all("HTTP/1.1 100 Continue\r\n\r\n"))
+      !s.write_all("HTTP/1.1 100 Continue\r\n\r\n", deadline))
     return ReadStatus::kClosed;
   if (te) return read_chunked(s, limits.max_body_bytes, deadline, &req->body);
   if ((st = s.need(length, deadline)) != ReadStatus::kOk) return st;
@@ -237,14 +255,14 @@ bool wants_keep_alive(const HttpRequest& req) {
   return conn.find("close") == std::string::npos;
 }
 
-bool write_reply(TlsStream& s, const Reply& r, bool keep_alive) {
+bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
                     status_text(r.status) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
   out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
   out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   out += r.body;
-  return s.write_all(out);
+  return s.write_all(out, after(timeout_s));
 }
 
 int status_for(ReadStatus st) {
@@ -273,13 +291,23 @@ void serve_requests(TlsStream& s, const std::string& peer,
       r.content_type = "text/plain; charset=utf-8";
       r.body = std::string(status_text(r.status)) + "\n";
       log_line("%s: refused request: HTTP %d", peer.c_str(), r.status);
-      write_reply(s, r, false);
+      write_reply(s, r, false, limits.read_timeout_s);
       return;
     }
     const Reply reply = handler(req);
     if (reply.action == Reply::Action::kClose) return;
     const bool keep_alive = wants_keep_alive(req);
-    if (!write_reply(s, reply, keep_alive) || !keep_alive) return;
+    if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive)
+      return;
+  }
+}
+
+bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
+  for (;;) {
+    ERR_clear_error();
+    const int r = SSL_accept(ssl);
+    if (r == 1) return true;
+    if (!wait_ready(ssl, fd, r, deadline)) return false;
   }
 }
 
@@ -290,17 +318,17 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
                       Stats* stats) {
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  set_socket_timeout(fd, SO_RCVTIMEO, std::chrono::seconds(limits.read_timeout_s));
-  set_socket_timeout(fd, SO_SNDTIMEO, std::chrono::seconds(limits.read_timeout_s));
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   SSL* ssl = SSL_new(ctx);
-  if (ssl && SSL_set_fd(ssl, fd) == 1 && SSL_accept(ssl) == 1) {
+  if (ssl && SSL_set_fd(ssl, fd) == 1 &&
+      accept_tls(ssl, fd, after(limits.read_timeout_s))) {
     stats->tls_handshake(true);
     TlsStream stream(ssl, fd);
     serve_requests(stream, peer, limits, handler);
     SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
   } else {
     stats->tls_handshake(false);
-    log_line("%s: TLS handshake failed", peer.c_str());
+    log_line("%s: TLS handshake failed or timed out", peer.c_str());
   }
   SSL_free(ssl);
   close(fd);

@@ -114,7 +114,7 @@ void TlsServer::serve(int fd, std::string peer) {
   idle_.notify_all();
 }
 
-void TlsServer::run(int stop_fd) {
+bool TlsServer::run(int stop_fd) {
   for (;;) {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -143,7 +143,7 @@ void TlsServer::run(int stop_fd) {
   // Wake every connection thread out of its read; each then closes its own fd.
   std::unique_lock<std::mutex> lock(mu_);
   for (int fd : open_) shutdown(fd, SHUT_RDWR);
-  idle_.wait_for(lock, std::chrono::seconds(5), [this] { return open_.empty(); });
+  return idle_.wait_for(lock, std::chrono::seconds(5), [this] { return open_.empty(); });
 }
 
 }  // namespace sbx

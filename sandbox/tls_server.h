@@ -30,8 +30,10 @@ class TlsServer {
   std::string url() const;
 
   // Accepts until `stop_fd` becomes readable, then ends every open
-  // connection and waits for their threads.
-  void run(int stop_fd);
+  // connection and waits a little for their threads. False when some are
+  // still busy (a long delay fault): the caller must not tear down what
+  // they use.
+  bool run(int stop_fd);
 
  private:
   void serve(int fd, std::string peer);

@@ -88,26 +88,40 @@ class BadInputTest(SandboxCase):
         ctx = ssl.create_default_context(cafile=self.pki.ca)
         closed_after = {}
 
-        def trickle(name, handshake):
+        def client_hello():
+            incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+            tls = ctx.wrap_bio(incoming, outgoing, server_hostname="localhost")
+            with self.assertRaises(ssl.SSLWantReadError):
+                tls.do_handshake()
+            return outgoing.read()
+
+        def trickle(name):
+            # One byte every 0.25 s, never done: of a request's headers, of
+            # the TLS handshake itself, or nothing at all.
             start = time.monotonic()
             raw = socket.create_connection(("127.0.0.1", self.sb.port))
             raw.settimeout(20)
-            s = ctx.wrap_socket(raw, server_hostname="localhost") if handshake else raw
+            s, data = raw, b""
+            if name == "request":
+                s = ctx.wrap_socket(raw, server_hostname="localhost")
+                s.sendall(b"POST /wsfev1/service.asmx HTTP/1.1\r\nHost: x\r\n")
+                data = b"X" * 80
+            elif name == "handshake":
+                data = client_hello()[:-1]
             try:
-                s.sendall(b"POST /wsfev1/service.asmx HTTP/1.1\r\nHost: x\r\n" if handshake else b"")
-                for _ in range(40):  # one header byte every 0.25 s: never done
+                for i in range(80):
                     time.sleep(0.25)
-                    if handshake:
-                        s.sendall(b"X")
-                    elif s.recv(1) == b"":
+                    if i < len(data):
+                        s.sendall(data[i:i + 1])
+                    elif name == "silent" and s.recv(1) == b"":
                         break
             except (OSError, ssl.SSLError):
                 pass
             closed_after[name] = time.monotonic() - start
             s.close()
 
-        threads = [threading.Thread(target=trickle, args=(n, h))
-                   for n, h in (("trickling", True), ("silent", False))]
+        threads = [threading.Thread(target=trickle, args=(n,))
+                   for n in ("request", "handshake", "silent")]
         for t in threads:
             t.start()
         time.sleep(0.5)
@@ -115,6 +129,7 @@ class BadInputTest(SandboxCase):
         self.assertEqual(self.sb.wsfe("FEDummy", "").status, 200)
         for t in threads:
             t.join()
+        self.assertEqual(len(closed_after), 3)
         for name, seconds in closed_after.items():
             with self.subTest(name):
                 self.assertLess(seconds, 8)
