@@ -127,7 +127,8 @@ class Checker {
       add(kAmounts,
           "El campo ImpTotal debe ser igual a la suma de ImpTotConc + ImpNeto + "
           "ImpOpEx + ImpTrib + ImpIVA.");
-    long long vat_sum = 0, tax_sum = 0;
+    // Wide sums: a body may carry thousands of items of 15-digit amounts.
+    __int128 vat_sum = 0, tax_sum = 0;
     for (const VatItem& i : v_.vat) vat_sum += i.amount.cents;
     for (const Amount& t : v_.taxes) tax_sum += t.cents;
     if (v_.iva.cents != vat_sum)
