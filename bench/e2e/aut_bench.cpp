@@ -1,0 +1,108 @@
+// `vandrel aut` over a table of N vouchers (one fact_e row each, "B" to a
+// final consumer, 21 % VAT), started as the calling application starts it,
+// with libqorbix.so against the sandbox over HTTPS and no fault. Each run
+// starts from nothing: new sandbox state, new ticket cache, new tables.
+//
+// usage: bench_e2e_aut [VOUCHERS] [RUNS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sandbox_process.h"
+#include "tests/support/process.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+std::string Rows(int vouchers) {
+  std::string date = e2e::TodayInArgentina();
+  std::string json = "{\"fact_e\": [";
+  for (int n = 1; n <= vouchers; ++n) {
+    json += (n > 1 ? ", " : "");
+    json += "{\"tipo_comp\": 6, \"pos\": 1, \"nro\": " + std::to_string(n) +
+            ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" + date +
+            "\", \"total\": 0, \"parcial\": 100, \"iva\": 21}";
+  }
+  return json + "]}";
+}
+
+struct Figures {
+  double ms_per_voucher;
+  long handshakes, connections, logins, authorisations;
+  int approved;
+};
+
+Figures RunOnce(const std::string& pki, int vouchers, const std::string& rows) {
+  ts::TempDir dir;
+  ts::CopyDist(dir.path());
+  for (const char* f : {"certificado.crt", "clave.key"})
+    std::filesystem::copy_file(pki + "/" + f, dir / f);
+  e2e::SandboxOptions so;
+  so.pki = pki;
+  so.state = dir / "state";
+  e2e::Sandbox sandbox(so);
+
+  ts::ProcessOptions o;
+  o.cwd = dir.path();
+  o.timeout_seconds = 600;
+  o.env = {{"VANDREL_REGISTRY", dir / "registry"},
+           {"QORBIX_CA_FILE", pki + "/ca.crt"},
+           {"QORBIX_TA_CACHE", dir / "cache"},
+           {"VANDREL_WSAA_TEST_HOST", sandbox.url()},
+           {"VANDREL_WSFE_TEST_HOST", sandbox.url()}};
+  ts::RunProcess({dir / "regsvr", "/s", dir / "libqorbix.so"}, o);
+  ts::MakeTables(dir.path(), rows);
+
+  auto start = std::chrono::steady_clock::now();
+  ts::ProcessResult r =
+      ts::RunProcess({dir / "vandrel", "aut", "-cuit", e2e::kIssuerCuit}, o);
+  double ms = std::chrono::duration<double, std::milli>(
+                  std::chrono::steady_clock::now() - start).count();
+
+  Figures f;
+  f.ms_per_voucher = ms / vouchers;
+  f.handshakes = sandbox.Counter("tls_handshakes");
+  f.connections = sandbox.Counter("connections");
+  f.logins = sandbox.Calls("LoginCms");
+  f.authorisations = sandbox.Calls("FECAESolicitar");
+  f.approved = 0;
+  for (size_t at = r.out.find("Felicitaciones"); at != std::string::npos;
+       at = r.out.find("Felicitaciones", at + 1))
+    ++f.approved;
+  if (f.approved != vouchers)
+    std::fprintf(stderr, "only %d of %d approved:\n%s\n", f.approved, vouchers,
+                 r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0).c_str());
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int vouchers = argc > 1 ? std::atoi(argv[1]) : 1000;
+  int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  ts::TempDir pki;
+  e2e::MakeTestPki(pki.path());
+  std::string rows = Rows(vouchers);
+
+  std::vector<Figures> all;
+  for (int i = 0; i < runs; ++i) {
+    all.push_back(RunOnce(pki.path(), vouchers, rows));
+    const Figures& f = all.back();
+    std::printf("run %d: %.3f ms per voucher, %d approved, %ld TLS handshakes, "
+                "%ld connections, %ld LoginCms, %ld FECAESolicitar\n",
+                i + 1, f.ms_per_voucher, f.approved, f.handshakes,
+                f.connections, f.logins, f.authorisations);
+  }
+  std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) {
+    return a.ms_per_voucher < b.ms_per_voucher;
+  });
+  std::printf("vandrel aut, %d vouchers, %d runs: median %.3f ms per voucher "
+              "(aim: under 5 ms)\n",
+              vouchers, runs, all[all.size() / 2].ms_per_voucher);
+  return 0;
+}
