@@ -15,6 +15,7 @@
 #include "platform/rtl.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class TConnection {
  public:
@@ -33,6 +34,10 @@ class TConnection {
   // The folder the tables live in, with its trailing separator.
   const std::string& DataSource() const;
   sqlite3* Handle();  // connects first
+  // Connects first, and makes every table the text names known: a table
+  // is the file <name>.dbf of the data source, found in any letter case.
+  // The caller finalizes the statement. Raises EDatabaseError.
+  sqlite3_stmt* Prepare(const std::string& sql);
 
  private:
   struct Impl;

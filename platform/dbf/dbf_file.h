@@ -1,0 +1,97 @@
+// One open .dbf file: its header, its records and the locks that keep it
+// consistent beside other programs.
+//
+// Lock protocol: a POSIX record lock over the whole file, shared while a
+// statement reads, exclusive while one writes. Another program that takes
+// the same locks (fcntl/lockf on the whole file) never sees a half-made
+// change and never loses a row of its own. Locks nest within the process.
+//
+// Write order keeps the file readable after a crash at any point: a new
+// record and the end marker go past the counted records first, and only
+// then does the header count them; emptying zeroes the count first.
+#ifndef VANDREL_PLATFORM_DBF_DBF_FILE_H_
+#define VANDREL_PLATFORM_DBF_DBF_FILE_H_
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/dbf_format.h"
+
+namespace dbf {
+
+// Identifies one state of the file's bytes as far as the system tells:
+// any write by any process changes the size or a time stamp.
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  int64_t mtime_ns = 0;
+  int64_t ctime_ns = 0;
+  bool operator==(const Stamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           mtime_ns == o.mtime_ns && ctime_ns == o.ctime_ns;
+  }
+};
+
+class File {
+ public:
+  // Opens read-write, or read-only when that is all the file allows.
+  // Raises EDatabaseError naming the file.
+  static std::unique_ptr<File> Open(const std::string& path);
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // The first lock of the process re-reads and checks the header; every
+  // fault raises EDatabaseError naming the file, before anything is
+  // written. Each Lock has its matching Release.
+  void LockShared();
+  void LockExclusive();
+  void ReleaseShared();
+  void ReleaseExclusive();
+  bool Locked() const { return shared_ + exclusive_ > 0; }
+
+  // Valid while locked.
+  const Header& GetHeader() const { return header_; }
+  const Stamp& GetStamp() const { return stamp_; }
+
+  // Raw records [first, first + count), deletion flags included.
+  void Read(uint32_t first, uint32_t count, std::string* out) const;
+
+  // Writes: the exclusive lock must be held.
+  uint32_t Append(const std::string& record);  // returns its number
+  void Rewrite(uint32_t recno, const std::string& record);
+  void MarkDeleted(std::vector<uint32_t> recnos);
+  void Empty();  // no records at all, the file cut to its header
+  void Touch();  // last-update date: today
+  void Restamp();  // after writes, so that the stamp is ours again
+
+  // Raises EDatabaseError "<file>: <fault>".
+  [[noreturn]] void Fail(const std::string& fault) const;
+
+ private:
+  File(int fd, bool writable, std::string path);
+  void Lock(short type);
+  void Refresh();
+  void CheckWritable() const;
+  void WriteAt(uint64_t offset, const std::string& bytes);
+  void WriteDateAndCount();
+
+  int fd_;
+  bool writable_;
+  std::string path_;
+  Header header_;
+  Stamp stamp_;
+  int shared_ = 0;
+  int exclusive_ = 0;
+};
+
+}  // namespace dbf
+
+#endif  // VANDREL_PLATFORM_DBF_DBF_FILE_H_
