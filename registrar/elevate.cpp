@@ -70,10 +70,13 @@ Elevation RunElevated(const std::string& file, const std::string& parameters) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return Elevation::kUnavailable;
   }
-  if (!WIFEXITED(status)) return Elevation::kDone;
+  // pkexec ends with the elevated copy's own exit code. A copy that could
+  // not show itself (no access to the display, say) counts as no
+  // elevation, so that the dialog still appears here.
+  if (!WIFEXITED(status)) return Elevation::kUnavailable;
   switch (WEXITSTATUS(status)) {
-    case 126: return Elevation::kRefused;      // authentication dismissed
-    case 127: return Elevation::kUnavailable;  // not authorised, no agent
-    default: return Elevation::kDone;
+    case 0: return Elevation::kDone;
+    case 126: return Elevation::kRefused;  // authentication dismissed
+    default: return Elevation::kUnavailable;
   }
 }

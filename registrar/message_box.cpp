@@ -9,19 +9,35 @@
 
 #include "registrar/uRegistrar.h"
 
+namespace {
+
+// The toolkit reads "@name" in a label as a symbol and cuts the text there;
+// a folder may well hold an "@".
+std::string LiteralLabel(const std::string& text) {
+  std::string label;
+  for (char c : text) {
+    if (c == '@') label += '@';
+    label += c;
+  }
+  return label;
+}
+
+}  // namespace
+
 void ShowMessage(const std::string& text) {
   Trace("message", text);
+  const std::string label = LiteralLabel(text);
   const int margin = 12, button_w = 75, button_h = 25, max_text_w = 420;
   fl_font(kFormFont, kFormFontSize);
   int text_w = max_text_w, text_h = 0;
-  fl_measure(text.c_str(), text_w, text_h, 0);
+  fl_measure(label.c_str(), text_w, text_h);
   int w = std::max(text_w, button_w) + 2 * margin;
   int h = margin + text_h + margin + button_h + margin;
 
   Fl_Window box(w, h, "registrar");
   Fl_Box message(margin - kLabelInset, margin, text_w + 2 * kLabelInset, text_h,
                  nullptr);
-  message.copy_label(text.c_str());
+  message.copy_label(label.c_str());
   message.labelfont(kFormFont);
   message.labelsize(kFormFontSize);
   message.align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
@@ -32,9 +48,7 @@ void ShowMessage(const std::string& text) {
   ok.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
   box.end();
   box.set_modal();
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh);
-  box.position(sx + (sw - w) / 2, sy + (sh - h) / 2);
+  CentreOnScreen(&box);
   box.show();
   while (box.shown()) Fl::wait();
 }

@@ -71,9 +71,9 @@ std::string RegisterComponent(const std::string& own_folder,
                               bool* registered);
 
 enum class Elevation {
-  kDone,         // the elevated copy ran
+  kDone,         // the elevated copy ran and ended well
   kRefused,      // the user dismissed the authentication
-  kUnavailable,  // no pkexec, or it could not authorise at all
+  kUnavailable,  // no pkexec, no authorisation, or the copy failed
 };
 
 // Runs `file` with `parameters` (none when empty) as root through pkexec,

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr Fl_Font kFont = kFormFont;
-constexpr int kFontSize = kFormFontSize;
 constexpr int kLabelFontSize = 13;
 
 const char kCaption[] = "Registrar QORBIX";
@@ -35,8 +33,8 @@ void Trace(const char* what, const std::string& text) {
 TMemo::TMemo(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
   box(FL_FLAT_BOX);
   color(FL_BACKGROUND_COLOR);
-  textfont(kFont);
-  textsize(kFontSize);
+  textfont(kFormFont);
+  textsize(kFormFontSize);
   scrollbar_width(0);
   visible_focus(0);
   buffer(&buffer_);
@@ -50,6 +48,12 @@ int TMemo::handle(int event) {
   return Fl_Text_Display::handle(event);
 }
 
+void CentreOnScreen(Fl_Window* window) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  window->position(x + (w - window->w()) / 2, y + (h - window->h()) / 2);
+}
+
 void SetUpFormFont() {
   // Where Tahoma is missing a font of Helvetica's metrics is as near as it
   // gets; the toolkit's own sans (DejaVu Sans) is a sixth wider and would
@@ -59,12 +63,12 @@ void SetUpFormFont() {
 
 TForm3::TForm3() : Fl_Double_Window(388, 229, kCaption) {
   color(FL_BACKGROUND_COLOR);
-  labelfont(kFont);
-  labelsize(kFontSize);
+  labelfont(kFormFont);
+  labelsize(kFormFontSize);
 
   Label1 = new Fl_Box(FL_NO_BOX, 8 - kLabelInset, 8, 141, 16, nullptr);
   Label1->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-  Label1->labelfont(kFont);
+  Label1->labelfont(kFormFont);
   Label1->labelsize(kLabelFontSize);
   SetLabel1(kNotRegistered, FL_BLACK);
 
@@ -75,12 +79,12 @@ TForm3::TForm3() : Fl_Double_Window(388, 229, kCaption) {
   Memo1 = new Fl_Box(FL_NO_BOX, 10 - kLabelInset, 67, 351 + 2 * kLabelInset, 81,
                      kInstructions);
   Memo1->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
-  Memo1->labelfont(kFont);
-  Memo1->labelsize(kFontSize);
+  Memo1->labelfont(kFormFont);
+  Memo1->labelsize(kFormFontSize);
 
   Button1 = new Fl_Button(128, 176, 129, 41, kCaption);
-  Button1->labelfont(kFont);
-  Button1->labelsize(kFontSize);
+  Button1->labelfont(kFormFont);
+  Button1->labelsize(kFormFontSize);
   Button1->callback([](Fl_Widget*, void* form) {
     static_cast<TForm3*>(form)->Button1Click();
   }, this);
@@ -94,9 +98,7 @@ TForm3::TForm3() : Fl_Double_Window(388, 229, kCaption) {
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     window->hide();
   });
-  int sx, sy, sw, sh;
-  Fl::screen_work_area(sx, sy, sw, sh);
-  position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
+  CentreOnScreen(this);
   FormCreate();
 }
 

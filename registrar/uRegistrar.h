@@ -62,6 +62,8 @@ class TForm3 : public Fl_Double_Window {
   void SetLabel1(const char* caption, Fl_Color color);
 };
 
+void CentreOnScreen(Fl_Window* window);
+
 // A plain modal message with an OK button, centred on the screen.
 void ShowMessage(const std::string& text);
 

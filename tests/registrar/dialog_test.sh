@@ -69,6 +69,7 @@ click_through() {
   sleep 0.3
   import -window "$form" "$artifacts/$shots-after.png"
   kill "$pid"
+  wait "$pid" || true
 }
 
 expect_trace() {
@@ -81,16 +82,16 @@ expect_trace() {
 # Registered from another folder; the click registers the own folder.
 export VANDREL_REGISTRY=$work/registry
 install old
-install shop
+install shop@main
 "$regsvr" /s "$work/old/libqorbix.so"
-click_through shop registrar
-expect_trace shop \
+click_through shop@main registrar
+expect_trace shop@main \
   "label: QORBIX ESTA REGISTRADO EN (red)" \
   "memo2: $work/old/" \
   "label: QORBIX ESTA REGISTRADO EN (red)" \
-  "memo2: $work/shop/" \
-  "message: QORBIX registrado exitosamente en $work/shop/"
-grep -qx "Cowsaa=$work/shop/libqorbix.so" "$VANDREL_REGISTRY" ||
+  "memo2: $work/shop@main/" \
+  "message: QORBIX registrado exitosamente en $work/shop@main/"
+grep -qx "Cowsaa=$work/shop@main/libqorbix.so" "$VANDREL_REGISTRY" ||
   fail "the registry does not point at the shop's folder"
 
 # Not registered, and the folder lacks the component: nothing changes.
@@ -111,10 +112,21 @@ chmod 777 "$work"
 as_user=()
 [ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 XAUTHORITY=/nonexistent PATH="$work/bin:/usr/bin:/bin" \
-  timeout 20 "${as_user[@]}" "$work/shop/registrar" >"$work/start.out" 2>&1 ||
+  timeout 20 "${as_user[@]}" "$work/shop@main/registrar" >"$work/start.out" 2>&1 ||
   fail "the start without parameter failed: $(cat "$work/start.out")"
 expect_args=("/usr/bin/env" "DISPLAY=$DISPLAY" "XAUTHORITY=/nonexistent" \
-  "$work/shop/registrar" "withuac")
+  "$work/shop@main/registrar" "withuac")
 diff -u <(printf '%s\n' "${expect_args[@]}") "$work/pkexec.args" ||
   fail "pkexec was not asked for the elevated copy"
+
+# Root needs no elevation: without a parameter the dialog shows at once.
+if [ "$(id -u)" = 0 ]; then
+  rm -f "$work/pkexec.args"
+  PATH="$work/bin:/usr/bin:/bin" "$work/shop@main/registrar" >/dev/null 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  await window_of "Registrar QORBIX"
+  kill "$pid"
+  [ ! -e "$work/pkexec.args" ] || fail "root was sent through pkexec"
+fi
 echo "ok"

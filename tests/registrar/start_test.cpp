@@ -67,7 +67,7 @@ TEST_F(RunElevatedTest, TellsARefusalFromElevationThatCannotBeHad) {
     const char* exit_code;
     Elevation expected;
   } cases[] = {{"126", Elevation::kRefused}, {"127", Elevation::kUnavailable},
-               {"3", Elevation::kDone}};
+               {"1", Elevation::kUnavailable}};
   for (const Case& c : cases) {
     setenv("FAKE_PKEXEC_EXIT", c.exit_code, 1);
     EXPECT_EQ(RunElevated("/opt/registrar", "withuac"), c.expected) << c.exit_code;
