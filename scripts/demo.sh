@@ -87,8 +87,8 @@ cd "$APP"
 # Invoice B 0001-00000002: 500 at 21 % and 80 exempt.
 ./vandrel adf -tipo_comp 6 -pos 1 -nro 2 -tipo_doc 99 -cuit 0 -fecha "$TODAY" -parcial 500 -iva 21
 ./vandrel adf -tipo_comp 6 -pos 1 -nro 2 -tipo_doc 99 -cuit 0 -fecha "$TODAY" -parcial 80 -iva 0
-# Invoice A 0001-00000003 to a registered business.
-./vandrel adf -tipo_comp 1 -pos 1 -nro 3 -tipo_doc 80 -cuit 30500010912 -fecha "$TODAY" -parcial 2500 -iva 21
+# Invoice A 0001-00000001 to a registered business (numbered per type).
+./vandrel adf -tipo_comp 1 -pos 1 -nro 1 -tipo_doc 80 -cuit 30500010912 -fecha "$TODAY" -parcial 2500 -iva 21
 
 step "vandrel aut -cuit $CUIT -salida resultado.txt"
 ./vandrel aut -cuit "$CUIT" -salida resultado.txt
