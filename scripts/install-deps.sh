@@ -12,7 +12,7 @@ PACKAGES="
   libpugixml-dev libcpp-httplib-dev libfltk1.3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps imagemagick fonts-liberation
   hyperfine
 "
 missing=""
