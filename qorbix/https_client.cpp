@@ -148,7 +148,12 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
   if (rc != CURLE_OK) {
-    reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
+    const char* ca_file = std::getenv("QORBIX_CA_FILE");
+    if (rc == CURLE_SSL_CACERT_BADFILE && ca_file != nullptr && *ca_file)
+      reply.error = std::string("QORBIX_CA_FILE \"") + ca_file +
+                    "\" no se puede leer o no tiene certificados PEM";
+    else
+      reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
     return reply;
   }
   curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);

@@ -307,17 +307,26 @@ TEST_F(ComponentTest, UntrustedPeersAreRefused) {
   auto sandbox = Start();
   VARIANT_BOOL ok = VARIANT_TRUE;
 
-  // A server whose certificate chains to no CA we trust: no login, and
-  // nothing reaches it beyond the refused handshake.
-  for (const char* ca : {"other", ""}) {
-    if (*ca) setenv("QORBIX_CA_FILE", (other_pki_ + "/ca.crt").c_str(), 1);
-    else unsetenv("QORBIX_CA_FILE");
+  // A server whose certificate chains to no CA we trust (or a trust file
+  // that cannot be read): no login, and nothing reaches it beyond the
+  // refused handshake.
+  struct Case {
+    std::string ca_file;  // "" = the system's trust store only
+    const char* expected;
+  } cases[] = {
+      {other_pki_ + "/ca.crt", "certificate"},
+      {"", "certificate"},
+      {pki() + "/no-such-ca.crt", "QORBIX_CA_FILE"},
+  };
+  for (const Case& c : cases) {
+    if (c.ca_file.empty()) unsetenv("QORBIX_CA_FILE");
+    else setenv("QORBIX_CA_FILE", c.ca_file.c_str(), 1);
     Iwsfev1* fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
     ASSERT_EQ(fe->Login(pki() + "/certificado.crt", pki() + "/clave.key",
                         sandbox->WsaaUrl(), &ok),
               S_OK);
     EXPECT_FALSE(ok);
-    EXPECT_NE(Text(fe, &Iwsfev1::ErrorDescription).find("certificate"),
+    EXPECT_NE(Text(fe, &Iwsfev1::ErrorDescription).find(c.expected),
               std::string::npos)
         << Text(fe, &Iwsfev1::ErrorDescription);
     fe->Release();
