@@ -60,7 +60,7 @@ TEST(Parser, SplitsCommandAndParameters) {
 TEST(Parser, Failures) {
   EXPECT_EQ(Message([] { TParserParametros p(""); }), "Faltan parametros");
   EXPECT_EQ(Message([] { TParserParametros p(" \t\r\n"); }), "Faltan parametros");
-  TParserParametros p("aut -cuit -debug -stop 1 -x 1,5 -y 1.5 -big 2147483648");
+  TParserParametros p("aut -debug -stop 1 -x 1,5 -y 1.5 -big 2147483648 -cuit");
   EXPECT_EQ(Message([&] { p.CheckParam("cuit"); }), "Error: Parametro inexistente cuit");
   EXPECT_EQ(Message([&] { p.AsInteger("debug"); }), "'-stop' is not a valid integer value");
   EXPECT_EQ(Message([&] { p.AsInteger("absent"); }), "'' is not a valid integer value");

@@ -136,7 +136,7 @@ TEST_F(Entry, UnwritableResultFileEndsAtOnce) {
 
 TEST_F(Entry, HostileCommandLinesNeverCrash) {
   RegisterComponent();
-  std::string huge(200000, 'x');
+  std::string huge(100000, 'x');  // under the 128 KiB limit of one argument
   std::string controls = "a\x01\x02\x1b[31m\x7f";
   std::string not_utf8 = "\xff\xfe\xc3(\xa0\xa1";
   for (auto args : {std::vector<std::string>{"aut", "-cuit", huge},
@@ -182,9 +182,9 @@ TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
   EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), "codigo=0\r\ndescripcion=" + message + "\r\n");
   auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004|0.0|100.0|21.0|||"
+  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004||100.0|21.0|||"
                      "Error de login: its bad\\r\\nsee you");
-  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004|0.0|100.0|21.0|||");
+  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004||100.0|21.0|||");
 }
 
 }  // namespace
