@@ -5,7 +5,7 @@ them from a JSON description.
 
 usage: make_tables.py FOLDER [ROWS.json]
 ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...]}
-Dates are given as "YYYYMMDD"; a missing column stays blank.
+The date column fecha is given as "YYYYMMDD"; a missing column stays blank.
 """
 import datetime
 import json
@@ -25,8 +25,8 @@ SCHEMAS = {
 }
 
 
-def value(v):
-    if isinstance(v, str) and len(v) == 8 and v.isdigit():
+def value(name, v):
+    if name == "fecha" and isinstance(v, str) and len(v) == 8 and v.isdigit():
         return datetime.date(int(v[:4]), int(v[4:6]), int(v[6:]))
     return v
 
@@ -37,7 +37,7 @@ def make(folder, rows):
         table = dbf.Table(path, schema, dbf_type="db3", codepage="cp1252")
         table.open(dbf.READ_WRITE)
         for row in rows.get(name, []):
-            table.append({k.lower(): value(v) for k, v in row.items()})
+            table.append({k.lower(): value(k.lower(), v) for k, v in row.items()})
         table.close()
 
 
