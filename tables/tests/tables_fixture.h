@@ -63,6 +63,26 @@ class TablesTest : public ::testing::Test {
     return testing_support::ReadTable(dir_ / name);
   }
 
+  // tables/tests/pydbf.py with python3-dbf; its output as lines.
+  static std::vector<std::string> PyDbf(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     testing_support::SourceDir() + "/tables/tests/pydbf.py"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testing_support::ProcessResult r = testing_support::RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(r.out.substr(start, end - start));
+    return lines;
+  }
+  // A table of its own shape in the folder, filled by python3-dbf.
+  void MakeTable(const std::string& name, const std::string& spec,
+                 const std::string& codepage, const std::string& rows_json) {
+    testing_support::WriteFile(dir_ / "rows.json", rows_json);
+    PyDbf({"make", dir_ / name, spec, codepage, dir_ / "rows.json"});
+  }
+
   testing_support::TempDir dir_;
   std::unique_ptr<TConnection> conn_;
 };
