@@ -42,26 +42,34 @@ const std::vector<std::pair<std::string, std::string>> kHosts = {
     {"VANDREL_WSAA_PROD_HOST", "https://wsaa.prod"},
 };
 
-const size_t kFactEColumns = 12;  // the error text is the last one
+const size_t kFactEColumns = 12;
 
-// fact_e as "nro|cae|vto|error". An error holding a line break spreads over
-// several lines of the reader's output; they are joined back.
-std::vector<std::string> ReadVouchers(const std::string& dbf) {
-  std::vector<std::vector<std::string>> rows;
-  for (const std::string& line : ts::ReadTable(dbf)) {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
-    if (!line.empty() && line.back() == '|') fields.push_back("");
-    if (!rows.empty() && fields.size() < kFactEColumns)
-      rows.back().back() += "\n" + line;
-    else
-      rows.push_back(fields);
+// The reader shows line breaks inside a value as "\r" and "\n".
+std::string Unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'r' || s[i + 1] == 'n')) {
+      out += s[++i] == 'r' ? '\r' : '\n';
+    } else {
+      out += s[i];
+    }
   }
+  return out;
+}
+
+// fact_e as "nro|cae|vto|error".
+std::vector<std::string> ReadVouchers(const std::string& dbf) {
   std::vector<std::string> vouchers;
-  for (const auto& r : rows) {
-    if (r.size() < kFactEColumns) ADD_FAILURE() << "short fact_e row";
-    else vouchers.push_back(r[2] + "|" + r[9] + "|" + r[10] + "|" + r[11]);
+  for (const std::string& line : ts::ReadTable(dbf)) {
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '|');) f.push_back(field);
+    if (!line.empty() && line.back() == '|') f.push_back("");
+    if (f.size() != kFactEColumns) {
+      ADD_FAILURE() << "unexpected fact_e row: " << line;
+      continue;
+    }
+    vouchers.push_back(f[2] + "|" + f[9] + "|" + f[10] + "|" + Unescaped(f[11]));
   }
   return vouchers;
 }
