@@ -26,11 +26,6 @@ bool ReceptorSetting(int32_t* value) {
   return true;
 }
 
-const char* SoapActionOf(const char* operation, std::string* buffer) {
-  *buffer = std::string(kWsfeNamespace) + operation;
-  return buffer->c_str();
-}
-
 }  // namespace
 
 HRESULT Wsfev1Object::FailCall(const std::string& text) {
@@ -79,10 +74,9 @@ HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
   if (!logged_in_) return FailCall("No hay sesion iniciada: falta Login");
   if (service_url_.empty())
     return FailCall("Falta la direccion del servicio (ServiceUrl)");
-  std::string action;
   request_xml_ = SoapEnvelope(body);
   HttpReply reply =
-      http_.PostSoap(service_url_, SoapActionOf(operation, &action),
+      http_.PostSoap(service_url_, std::string(kWsfeNamespace) + operation,
                      request_xml_, repeatable);
   response_xml_ = reply.body;
   if (!reply.delivered)
