@@ -77,8 +77,11 @@ struct TConnection::Impl {
 
   void Attach(const std::string& table) {
     std::vector<std::string> found = FilesFor(table);
-    if (found.empty())
-      throw EDatabaseError("Could not find file '" + folder + table + ".dbf'.");
+    if (found.empty()) {
+      std::string expected = table;
+      for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      throw EDatabaseError("Could not find file '" + folder + expected + ".dbf'.");
+    }
     if (found.size() > 1)
       throw EDatabaseError("The table " + table + " is ambiguous: both '" + folder +
                            found[0] + "' and '" + folder + found[1] + "' exist.");

@@ -6,12 +6,13 @@ of ours, for the tests of the tables.
   pydbf.py dump PATH                          header facts, then every record
                                               ("*" marks a deleted one)
   pydbf.py append PATH N TIPO                 N rows, each under an exclusive
-                                              lockf of the whole file, as a
+                                              lock of the whole file, as a
                                               program beside vandrel would
 """
 import datetime
 import fcntl
 import json
+import struct
 import sys
 
 import dbf
@@ -55,12 +56,17 @@ def dump(path):
     table.close()
 
 
+def lock_whole_file(f):
+    # An open-file-description lock: python3-dbf opens and closes the file
+    # on descriptors of its own, which would drop a classic lockf at once.
+    flock = struct.pack("hhqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0)
+    fcntl.fcntl(f, fcntl.F_OFD_SETLKW, flock)
+
+
 def append(path, n, tipo):
-    # The lock is held on a descriptor of our own; dbf's own descriptor is
-    # closed (which would drop a classic lock) only after it wrote.
     for i in range(1, n + 1):
         with open(path, "rb+") as guard:
-            fcntl.lockf(guard, fcntl.LOCK_EX)
+            lock_whole_file(guard)
             table = dbf.Table(path)
             table.open(dbf.READ_WRITE)
             table.append({"tipo_comp": tipo, "pos": 1, "nro": i, "parcial": i, "iva": 21})
