@@ -102,9 +102,14 @@ INSTANTIATE_TEST_SUITE_P(Vouchers, RequestTest, ::testing::ValuesIn(Cases()),
 // A rate AFIP does not know ends the run before anything is sent; the
 // message rounds it halves to even.
 struct BadRateCase {
+  const char* name;
   double rate;
   const char* message;
 };
+
+std::ostream& operator<<(std::ostream& os, const BadRateCase& c) {
+  return os << c.name;
+}
 
 class BadRateTest : public VandrelRun,
                     public ::testing::WithParamInterface<BadRateCase> {};
@@ -121,8 +126,9 @@ TEST_P(BadRateTest, EndsTheRunBeforeSending) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, BadRateTest,
-    ::testing::Values(BadRateCase{10.49, "alicuota de iva no permitido: 10"},
-                      BadRateCase{12.5, "alicuota de iva no permitido: 12"},
-                      BadRateCase{13.5, "alicuota de iva no permitido: 14"}));
+    ::testing::Values(BadRateCase{"Rate1049", 10.49, "alicuota de iva no permitido: 10"},
+                      BadRateCase{"Rate125", 12.5, "alicuota de iva no permitido: 12"},
+                      BadRateCase{"Rate135", 13.5, "alicuota de iva no permitido: 14"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -87,7 +87,8 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
   EXPECT_FALSE(ts::FileExists(work + "/response.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, BothRuns, ::testing::Values("aut", "cmp"));
+INSTANTIATE_TEST_SUITE_P(Commands, BothRuns, ::testing::Values("aut", "cmp"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Over every voucher, the walk goes by number alone, whatever the type and
 // point of sale, and each request starts empty.
