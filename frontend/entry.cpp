@@ -1,5 +1,7 @@
 #include "frontend/entry.h"
 
+#include <unistd.h>
+
 #include "component/iwsfev1.h"
 #include "frontend/run_context.h"
 #include "frontend/uParserParametros.h"
@@ -10,7 +12,13 @@
 
 void ReadRunSettings(const TParserParametros& parser) {
   RunContext& run = Run();
-  if (parser.Exists("salida")) run.output_file = parser.AsString("salida");
+  if (parser.Exists("salida")) {
+    run.output_file = parser.AsString("salida");
+    // The file of an earlier run must never be read as this run's outcome:
+    // a run that ends with nothing to tell (say, its only voucher never
+    // reached AFIP) leaves no file at all.
+    unlink(run.output_file.c_str());
+  }
   if (run.command != "aut" && run.command != "cmp") return;
   parser.CheckParam("cuit");
   run.cuit = parser.AsFloat("cuit");

@@ -95,6 +95,15 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
 }
 
+TEST_F(Entry, ResultFileOfAnEarlierRunNeverStaysBehind) {
+  RegisterComponent();
+  for (const char* command : {"AUT", "clr"}) {
+    ts::WriteFile(dir_ / "r.txt", "cae=12345678901234\r\nvencimiento=20261225\r\n");
+    Vandrel({command, "-salida", "r.txt"});
+    EXPECT_FALSE(ts::FileExists(dir_ / "r.txt")) << command;
+  }
+}
+
 TEST_F(Entry, UnregisteredComponentThenPause) {
   auto o = Options();
   o.stdin_text = "\n";
