@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/code_page.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr size_t kScanChunkBytes = 256 * 1024;
 constexpr int kMaxIndexedConstraints = 8;
+constexpr size_t kRecentRecords = 4096;
 
 struct Table : sqlite3_vtab {
   std::unique_ptr<File> file;
@@ -33,12 +35,29 @@ struct Table : sqlite3_vtab {
   std::vector<uint32_t> pending_deletes;
   int64_t live_in_full_scan = -1;
 
+  // Records read through the index while the current lock lasts: the
+  // correlated subqueries of one statement read the same voucher's records
+  // again and again. Any write, and any new lock, forgets them.
+  std::unordered_map<uint32_t, std::string> recent;
+
   // Every statement first sees whether the file is still the one SQLite
   // was told about, and whether the index still describes it.
   void AfterFirstLock() {
+    recent.clear();
     if (!SameLayout(declared, file->GetHeader()))
       file->Fail("the table's columns changed while the program had it open");
     index.Check(file->GetStamp());
+  }
+
+  void ReadRecord(uint32_t recno, std::string* out) {
+    auto it = recent.find(recno);
+    if (it != recent.end()) {
+      *out = it->second;
+      return;
+    }
+    file->Read(recno, 1, out);
+    if (recent.size() >= kRecentRecords) recent.clear();
+    recent.emplace(recno, *out);
   }
 
   void AcquireShared() { Acquire(false); }
@@ -205,7 +224,7 @@ void Advance(Cursor* c) {
       if (c->next_row >= c->rows.size()) break;
       uint32_t r = c->rows[c->next_row++];
       if (r >= c->end) continue;
-      file.Read(r, 1, &c->one);
+      c->table->ReadRecord(r, &c->one);
       if (c->one[0] == kDeleted) continue;
       c->record = c->one.data();
       c->recno = r;
@@ -454,6 +473,7 @@ void Update(Table* t, uint32_t recno, sqlite3_value** values) {
 
 int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   Table* t = TableOf(vtab);
+  t->recent.clear();
   try {
     if (argc == 1) {
       t->pending_deletes.push_back(RecordOf(*t, argv[0]));
@@ -494,6 +514,7 @@ int Sync(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
     if (!t->writing) return SQLITE_OK;
+    t->recent.clear();
     std::vector<uint32_t>& doomed = t->pending_deletes;
     if (!doomed.empty()) {
       if (!t->inserted && t->live_in_full_scan == static_cast<int64_t>(doomed.size())) {
