@@ -13,9 +13,7 @@ class Commands : public ::testing::Test {
   void SetUp() override {
     ts::CopyDist(dir_.path());
     ts::MakeTables(dir_.path(), R"({"fact_ca": [{"tipo_comp":1,"pos":3,"nro":15,"ca_tipo":1,"ca_pos":3,"ca_nro":14}]})");
-    std::string lib = dir_ / "libtestcomponent.so";
-    ts::WriteFile(lib, ts::ReadFile(ts::TestComponentPath()));
-    auto r = ts::RunProcess({dir_ / "regsvr", "/s", lib}, Options());
+    auto r = ts::RegisterTestComponent(dir_.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
 

@@ -23,12 +23,8 @@ class Entry : public ::testing::Test {
     ts::MakeTables(dir_.path());
   }
 
-  // Registers the test component (a copy in the folder) in the folder's
-  // own class registry.
   void RegisterComponent() {
-    std::string lib = dir_ / "libtestcomponent.so";
-    ts::WriteFile(lib, ts::ReadFile(ts::TestComponentPath()));
-    auto r = ts::RunProcess({dir_ / "regsvr", "/s", lib}, Options());
+    auto r = ts::RegisterTestComponent(dir_.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
 

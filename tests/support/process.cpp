@@ -143,6 +143,15 @@ void CopyDist(const std::string& folder) {
                     fs::copy_options::overwrite_existing);
 }
 
+ProcessResult RegisterTestComponent(const std::string& folder) {
+  std::string lib = folder + "/libtestcomponent.so";
+  WriteFile(lib, ReadFile(TestComponentPath()));
+  ProcessOptions o;
+  o.cwd = folder;
+  o.env = {{"VANDREL_REGISTRY", folder + "/registry"}};
+  return RunProcess({folder + "/regsvr", "/s", lib}, o);
+}
+
 void MakeTables(const std::string& folder, const std::string& rows_json) {
   std::string json = folder + "/.rows.json";
   WriteFile(json, rows_json);

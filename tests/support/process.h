@@ -58,6 +58,11 @@ std::string BuildDir();
 // Copies every file of dist/ into `folder` (executables keep their mode).
 void CopyDist(const std::string& folder);
 
+// Copies the test component into `folder` and registers it, with the
+// folder's copy of regsvr, in the class registry `folder`/registry (the one
+// tests point VANDREL_REGISTRY at). Returns regsvr's outcome.
+ProcessResult RegisterTestComponent(const std::string& folder);
+
 // Creates fact_e, fact_tr and fact_ca in `folder` with python3-dbf and
 // fills them from a JSON text (see tests/support/make_tables.py).
 void MakeTables(const std::string& folder, const std::string& rows_json = "{}");
