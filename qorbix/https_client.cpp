@@ -1,11 +1,11 @@
 #include "qorbix/https_client.h"
 
+#include "qorbix/curl_api.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -69,11 +69,6 @@ std::string Origin(const std::string& url) {
 // repeated.
 constexpr std::chrono::seconds kIdleTrusted(2);
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 long RequestTimeoutSeconds() {
@@ -84,79 +79,83 @@ long RequestTimeoutSeconds() {
   return (*end == '\0' && seconds > 0) ? seconds : 60;
 }
 
-HttpsClient::HttpsClient() {
-  GlobalInit();
-  curl_ = curl_easy_init();
-}
+HttpsClient::HttpsClient() : curl_(nullptr), api_(nullptr) {}
 
 HttpsClient::~HttpsClient() {
-  if (curl_ != nullptr) curl_easy_cleanup(curl_);
+  if (curl_ != nullptr) api_->easy_cleanup(curl_);
+}
+
+bool HttpsClient::Start(std::string* error) {
+  if (curl_ != nullptr) return true;
+  api_ = LoadCurl(error);
+  if (api_ == nullptr) return false;
+  curl_ = api_->easy_init();
+  if (curl_ == nullptr) *error = "no se pudo iniciar libcurl";
+  return curl_ != nullptr;
 }
 
 HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& soap_action,
                                 const std::string& body, bool repeatable) {
   HttpReply reply;
-  if (curl_ == nullptr) {
-    reply.error = "no se pudo iniciar libcurl";
-    return reply;
-  }
+  if (!Start(&reply.error)) return reply;
+  const CurlApi& api = *api_;
   char error[CURL_ERROR_SIZE] = "";
   std::string action = "SOAPAction: \"" + soap_action + "\"";
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-  headers = curl_slist_append(headers, action.c_str());
+  headers = api.slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+  headers = api.slist_append(headers, action.c_str());
   // No "Expect: 100-continue" round trip before each body.
-  headers = curl_slist_append(headers, "Expect:");
+  headers = api.slist_append(headers, "Expect:");
 
   long timeout = RequestTimeoutSeconds();
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+  api.easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  api.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
+  api.easy_setopt(curl_, CURLOPT_POST, 1L);
   BodyReader reader{&body, 0};
   if (repeatable) {
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
+    api.easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
+    api.easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
   } else {
-    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(curl_, CURLOPT_READFUNCTION, ReadBody);
-    curl_easy_setopt(curl_, CURLOPT_READDATA, &reader);
+    api.easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
+    api.easy_setopt(curl_, CURLOPT_READFUNCTION, ReadBody);
+    api.easy_setopt(curl_, CURLOPT_READDATA, &reader);
   }
-  curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
+  api.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(body.size()));
   const std::string origin = Origin(url);
   auto now = std::chrono::steady_clock::now();
   auto last = last_used_.find(origin);
   bool idle = last == last_used_.end() || now - last->second > kIdleTrusted;
-  curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, (!repeatable && idle) ? 1L : 0L);
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeout);
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, timeout);
-  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
+  api.easy_setopt(curl_, CURLOPT_FRESH_CONNECT, (!repeatable && idle) ? 1L : 0L);
+  api.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+  api.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
+  api.easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
+  api.easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
+  api.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
+  api.easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeout);
+  api.easy_setopt(curl_, CURLOPT_TIMEOUT, timeout);
+  api.easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
 
-  CURLcode rc = curl_easy_perform(curl_);
+  CURLcode rc = api.easy_perform(curl_);
   last_used_[origin] = std::chrono::steady_clock::now();
-  curl_slist_free_all(headers);
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
+  api.slist_free_all(headers);
+  api.easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  api.easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
+  api.easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
   if (rc != CURLE_OK) {
     const char* ca_file = std::getenv("QORBIX_CA_FILE");
     if (rc == CURLE_SSL_CACERT_BADFILE && ca_file != nullptr && *ca_file)
       reply.error = std::string("QORBIX_CA_FILE \"") + ca_file +
                     "\" no se puede leer o no tiene certificados PEM";
     else
-      reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
+      reply.error = error[0] != '\0' ? error : api.easy_strerror(rc);
     return reply;
   }
-  curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+  api.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
   reply.delivered = true;
   return reply;
 }

@@ -1,5 +1,6 @@
 // One HTTPS connection kept for the life of a component object, so a run's
-// requests share one TLS handshake. Server certificates are always checked
+// requests share one TLS handshake. libcurl is loaded at the first request
+// (see curl_api.h); when it cannot be, that request fails saying so. Server certificates are always checked
 // against the system's trust store plus QORBIX_CA_FILE.
 #ifndef QORBIX_HTTPS_CLIENT_H_
 #define QORBIX_HTTPS_CLIENT_H_
@@ -11,6 +12,8 @@
 typedef void CURL;
 
 namespace qorbix {
+
+struct CurlApi;
 
 struct HttpReply {
   bool delivered = false;  // false: no complete answer (see `error`)
@@ -39,7 +42,11 @@ class HttpsClient {
                      const std::string& body, bool repeatable);
 
  private:
+  // Loads libcurl and makes the handle once; false with `*error` set.
+  bool Start(std::string* error);
+
   CURL* curl_;
+  const CurlApi* api_;
   std::map<std::string, std::chrono::steady_clock::time_point> last_used_;
 };
 

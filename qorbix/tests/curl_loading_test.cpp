@@ -1,0 +1,113 @@
+// libcurl is loaded at the first request, not with the component: what keeps
+// the start of every vandrel process cheap, and what a machine without
+// libcurl sees.
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "component/iwsaa.h"
+#include "qorbix/tests/test_pki.h"
+#include "tests/support/process.h"
+
+namespace qorbix {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+
+// The DT_NEEDED names of a 64-bit ELF shared library, read from its
+// section headers: the .dynamic section and the string table it links to.
+std::vector<std::string> NeededLibraries(const std::string& path) {
+  const std::string image = ReadFile(path);
+  std::vector<std::string> needed;
+  if (image.size() < sizeof(Elf64_Ehdr)) return needed;
+  const char* base = image.data();
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, base, sizeof eh);
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+      eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+      eh.e_shoff + eh.e_shnum * sizeof(Elf64_Shdr) > image.size())
+    return needed;
+  std::vector<Elf64_Shdr> sections(eh.e_shnum);
+  std::memcpy(sections.data(), base + eh.e_shoff,
+              eh.e_shnum * sizeof(Elf64_Shdr));
+  for (const Elf64_Shdr& s : sections) {
+    if (s.sh_type != SHT_DYNAMIC || s.sh_link >= sections.size()) continue;
+    const Elf64_Shdr& strings = sections[s.sh_link];
+    for (size_t at = s.sh_offset; at + sizeof(Elf64_Dyn) <= s.sh_offset + s.sh_size;
+         at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn d;
+      std::memcpy(&d, base + at, sizeof d);
+      if (d.d_tag == DT_NULL) break;
+      if (d.d_tag == DT_NEEDED && d.d_un.d_val < strings.sh_size)
+        needed.push_back(base + strings.sh_offset + d.d_un.d_val);
+    }
+  }
+  return needed;
+}
+
+TEST(CurlLoading, ComponentLibraryDoesNotNeedLibcurl) {
+  std::vector<std::string> needed = NeededLibraries(QORBIX_LIBRARY);
+  std::string all;
+  for (const std::string& n : needed) all += n + " ";
+  // The list was read at all: the C library is always there.
+  EXPECT_NE(all.find("libc.so.6"), std::string::npos) << all;
+  EXPECT_EQ(all.find("libcurl"), std::string::npos) << all;
+}
+
+// Logs in through the built component with a usable certificate while the
+// libcurl it is told to load does not exist, twice (the second request
+// meets the failure already recorded). Prints what the caller is told and
+// returns 0 when both logins were refused with a text naming the library.
+int LoginWithoutLibcurl() {
+  TempDir dir;
+  EVP_PKEY* key = NewKey();
+  WriteKey(key, dir / "clave.key");
+  WriteCertificate(key, dir / "certificado.crt");
+  EVP_PKEY_free(key);
+  setenv("QORBIX_TA_CACHE", (dir / "cache").c_str(), 1);
+  setenv("QORBIX_CURL_LIBRARY", "libcurl-absent.so.4", 1);
+
+  void* lib = dlopen(QORBIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) return 2;
+  auto create =
+      reinterpret_cast<DllCreateObjectFn>(dlsym(lib, kDllCreateObject));
+  IUnknown* unknown = nullptr;
+  if (create == nullptr || create(CLSID_Cowsaa, &unknown) != S_OK) return 3;
+  void* object = nullptr;
+  unknown->QueryInterface(IID_Iwsaa, &object);
+  unknown->Release();
+  Iwsaa* aa = static_cast<Iwsaa*>(object);
+  int refusals = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    HRESULT hr = aa->Login(dir / "certificado.crt", dir / "clave.key", "wsfe",
+                           "https://127.0.0.1:1/ws/services/LoginCms", &ok);
+    std::string text;
+    aa->ErrorDescription(&text);
+    std::fprintf(stderr, "[%s]\n", text.c_str());
+    if (hr == S_OK && ok == VARIANT_FALSE &&
+        text.find("libcurl-absent.so.4") != std::string::npos)
+      ++refusals;
+  }
+  aa->Release();
+  return refusals == 2 ? 0 : 1;
+}
+
+TEST(CurlLoading, MissingLibcurlRefusesTheRequestNamingIt) {
+  // A fresh process: libcurl is loaded once per process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(LoginWithoutLibcurl()), ::testing::ExitedWithCode(0),
+              "\\[Sin respuesta del servicio de autenticacion .*"
+              "no se pudo cargar libcurl-absent\\.so\\.4");
+}
+
+}  // namespace
+}  // namespace qorbix
