@@ -53,13 +53,23 @@ std::vector<std::string> NeededLibraries(const std::string& path) {
   return needed;
 }
 
+// Neither library needs libcurl; the registered one needs none of the
+// engine's libraries either, so creating the component loads nothing heavy.
 TEST(CurlLoading, ComponentLibraryDoesNotNeedLibcurl) {
-  std::vector<std::string> needed = NeededLibraries(QORBIX_LIBRARY);
-  std::string all;
-  for (const std::string& n : needed) all += n + " ";
-  // The list was read at all: the C library is always there.
-  EXPECT_NE(all.find("libc.so.6"), std::string::npos) << all;
-  EXPECT_EQ(all.find("libcurl"), std::string::npos) << all;
+  const std::string engine = QORBIX_ENGINE;
+  for (const std::string& library : {std::string(QORBIX_LIBRARY), engine}) {
+    std::string all;
+    for (const std::string& n : NeededLibraries(library)) all += n + " ";
+    // The list was read at all: the C library is always there.
+    EXPECT_NE(all.find("libc.so.6"), std::string::npos) << all;
+    EXPECT_EQ(all.find("libcurl"), std::string::npos) << all;
+    if (library == engine) {
+      EXPECT_NE(all.find("libssl"), std::string::npos) << all;
+      continue;
+    }
+    for (const char* heavy : {"libssl", "libcrypto", "libpugixml"})
+      EXPECT_EQ(all.find(heavy), std::string::npos) << heavy << ": " << all;
+  }
 }
 
 // Logs in through the built component with a usable certificate while the

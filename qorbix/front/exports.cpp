@@ -1,32 +1,18 @@
 // The four entry points the class-creation stand-in looks up; nothing else
-// of this library is visible outside it (see exports.map).
-#include <new>
-#include <string>
-
+// of this library is visible outside it (see exports.map). The objects it
+// hands out are fronts: the engine is loaded at their first operation.
 #include "component/unknown.h"
 #include "platform/com_object.h"
-#include "qorbix/wsaa_object.h"
-#include "qorbix/wsfev1_object.h"
+#include "qorbix/class_factory.h"
+#include "qorbix/front/wsaa_front.h"
+#include "qorbix/front/wsfev1_front.h"
 
 extern "C" {
 
 __attribute__((visibility("default"))) HRESULT DllCreateObject(
     const char* class_name, IUnknown** object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (class_name == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-  std::string name(class_name);
-  try {
-    IUnknown* made = nullptr;
-    if (name == CLSID_Cowsfev1) made = new qorbix::Wsfev1Object();
-    else if (name == CLSID_Cowsaa) made = new qorbix::WsaaObject();
-    else return CLASS_E_CLASSNOTAVAILABLE;
-    made->AddRef();
-    *object = made;
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return static_cast<HRESULT>(0x8007000E);  // E_OUTOFMEMORY
-  }
+  return qorbix::CreateClassObject<qorbix::Wsfev1Front, qorbix::WsaaFront>(
+      class_name, object);
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
@@ -41,6 +27,8 @@ __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
                                true);
 }
 
+// Counts the fronts only: the real objects belong to each front and go
+// with it.
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
   return LiveComObjects() == 0 ? S_OK : S_FALSE;
 }
