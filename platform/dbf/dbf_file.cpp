@@ -194,7 +194,14 @@ uint32_t File::Append(const std::string& record) {
   if (header_.record_count == UINT32_MAX) Fail("the table holds all the records it can");
   const uint32_t recno = header_.record_count;
   const uint64_t at = header_.DataEnd();
-  WriteAt(at, record + static_cast<char>(kEndMarker));
+  // A write of a whole record can be cut short at a page boundary when the
+  // process is killed. So the record goes in behind an end marker in its
+  // own flag byte, which readers that stop at the marker never pass, and
+  // only then is it made live (one byte) and counted.
+  std::string hidden = record + static_cast<char>(kEndMarker);
+  hidden[0] = static_cast<char>(kEndMarker);
+  WriteAt(at, hidden);
+  WriteAt(at, std::string(1, record[0]));
   ++header_.record_count;
   WriteDateAndCount();
   const uint64_t end = at + record.size() + 1;

@@ -116,6 +116,19 @@ int KillWhileWriting(const std::string& folder, int first, int lines) {
   return std::atoi(text.c_str() + (start == std::string::npos ? 0 : start + 1));
 }
 
+// Readers that stop at the end marker instead of the header's count (as
+// python3-dbfread does) may also show the record that was made live just
+// before the kill, but never a record cut short.
+void ExpectWholeRowsForMarkerReaders(const std::vector<std::string>& rows, int count) {
+  ASSERT_TRUE(rows.size() == static_cast<size_t>(count) ||
+              rows.size() == static_cast<size_t>(count) + 1)
+      << rows.size() << " rows for a count of " << count;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string nro = std::to_string(i + 1);
+    EXPECT_EQ(rows[i], "1|1|" + nro + "|20111111112|80|20241004|0.0|" + nro + ".0|21.0|||");
+  }
+}
+
 TEST_F(Beside, AWriterKilledMidWayLeavesEveryCompletedRow) {
   int written = 0;
   for (int lines : {37, 211, 5, 404, 123}) {
@@ -128,9 +141,9 @@ TEST_F(Beside, AWriterKilledMidWayLeavesEveryCompletedRow) {
     // the kill came was also complete.
     ASSERT_TRUE(count == printed || count == printed + 1) << count << " vs " << printed;
     EXPECT_EQ(Keys(dump), Expected(1, count));
+    ExpectWholeRowsForMarkerReaders(Table("fact_e.dbf"), count);
     written = count;
   }
-  EXPECT_EQ(Table("fact_e.dbf").size(), static_cast<size_t>(written));
 }
 
 // In-process, through the same statements adf and clr run: 4,000 process
