@@ -9,7 +9,7 @@ fi
 PACKAGES="
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libssl-dev openssl libcurl4-openssl-dev curl ca-certificates
-  libpugixml-dev libcpp-httplib-dev libfltk1.3-dev
+  libpugixml-dev libfltk1.3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation
