@@ -18,11 +18,19 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$artifacts"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Says what failed, with what the dialogs and the X server said.
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.err "$work"/xvfb.log; do
+    [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
 
-# Waits (10 s at most) until the command succeeds.
+# Waits (30 s at most: a loaded machine is slow to start a dialog) until
+# the command succeeds.
 await() {
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "timed out waiting for: $*"
 }
 
@@ -122,7 +130,7 @@ diff -u <(printf '%s\n' "${expect_args[@]}") "$work/pkexec.args" ||
 # Root needs no elevation: without a parameter the dialog shows at once.
 if [ "$(id -u)" = 0 ]; then
   rm -f "$work/pkexec.args"
-  PATH="$work/bin:/usr/bin:/bin" "$work/shop@main/registrar" >/dev/null 2>&1 &
+  PATH="$work/bin:/usr/bin:/bin" "$work/shop@main/registrar" >/dev/null 2>"$work/root.err" &
   pid=$!
   pids+=("$pid")
   await window_of "Registrar QORBIX"
