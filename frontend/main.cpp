@@ -37,6 +37,8 @@ void RunCommand(const std::vector<std::string>& arguments) {
   Dispatch(*parser);
 }
 
+// Called only from inside a handler: rethrows the failure being handled to
+// tell its kind.
 void ReportFailure() {
   RunContext& run = Run();
   try {

@@ -265,6 +265,7 @@ std::vector<int> ParseColumns(const char* list) {
 // Narrows the cursor to the records the index gives for the smallest of
 // the equality constraints. False when the index cannot answer.
 bool UseIndex(Cursor* c, const std::vector<int>& columns, sqlite3_value** argv) {
+  if (columns.empty()) return false;
   Table* t = c->table;
   const Header& h = t->file->GetHeader();
   std::vector<std::string> keys(columns.size());
