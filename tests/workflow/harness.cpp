@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 namespace ts = testing_support;
@@ -113,12 +112,7 @@ std::string Tables::Json() const {
 void VandrelRun::SetUp() {
   Script("");  // every answer the default
   ts::CopyDist(dir_.path());
-  std::string component = dir_ / "libtestcomponent.so";
-  std::filesystem::copy_file(ts::TestComponentPath(), component);
-  ts::ProcessOptions options;
-  options.env = {{"VANDREL_REGISTRY", dir_ / "registry"}};
-  ts::ProcessResult r =
-      ts::RunProcess({dir_ / "regsvr", "/s", component}, options);
+  ts::ProcessResult r = ts::RegisterTestComponent(dir_.path());
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 }
 
