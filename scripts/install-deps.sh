@@ -6,10 +6,12 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps.sh: run as root (or with sudo)" >&2
   exit 1
 fi
+# fluid: Debian's FLTK CMake files name /usr/bin/fluid among their targets,
+# and configuring fails without it, although the dialog never uses it.
 PACKAGES="
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libssl-dev openssl libcurl4-openssl-dev curl ca-certificates
-  libpugixml-dev libfltk1.3-dev
+  libpugixml-dev libfltk1.3-dev fluid
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation
