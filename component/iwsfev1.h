@@ -53,6 +53,10 @@ class Iwsfev1 : public IUnknown {
   virtual HRESULT QueriedCae(std::string* cae) = 0;
   virtual HRESULT QueriedCaeDue(std::string* due) = 0;
   virtual HRESULT ObservationCode(int32_t item, std::string* code) = 0;
+  // A value of the voucher the last successful QueryVoucher found, by its
+  // WSFEv1 element name (CbteFch, ImpTotal, DocTipo, DocNro, MonId,
+  // MonCotiz, ...), as AFIP wrote it; empty when AFIP sent none.
+  virtual HRESULT QueriedField(const std::string& name, std::string* value) = 0;
 };
 
 #endif  // VANDREL_COMPONENT_IWSFEV1_H_

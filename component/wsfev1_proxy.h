@@ -86,6 +86,11 @@ class Wsfev1Proxy {
   std::string ObservationCode(int32_t item) {
     return ItemText(&Iwsfev1::ObservationCode, item);
   }
+  std::string QueriedField(const std::string& name) {
+    std::string value;
+    Check(o_->QueriedField(name, &value));
+    return value;
+  }
 
  private:
   void Check(HRESULT status) { OleCheck(status, o_); }

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "platform/codepage.h"
 #include "platform/rtl.h"
 
 std::string ProgramFolder() {
@@ -15,7 +16,10 @@ std::string ProgramFolder() {
 
 std::string BuildCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
-  for (const auto& argument : arguments) {
+  for (const auto& given : arguments) {
+    // A calling application that writes its ANSI code page (say "ó" as the
+    // single byte 0xF3) is read in that code page, not turned into "?".
+    std::string argument = IsUtf8(given) ? given : ToUtf8(given, AnsiCodePage());
     std::string word;
     for (char c : argument)
       if (c != '"') word += c;

@@ -51,6 +51,15 @@ size_t Utf8Length(const std::string& s, size_t i) {
 
 }  // namespace
 
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t n = Utf8Length(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string AnsiCodePage() {
   const char* cp = std::getenv("VANDREL_CODEPAGE");
   return cp != nullptr && cp[0] != '\0' ? cp : "CP1252";

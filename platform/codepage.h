@@ -5,6 +5,9 @@
 
 #include <string>
 
+// True when `text` is well-formed UTF-8 (plain ASCII is).
+bool IsUtf8(const std::string& text);
+
 // The code page of text files: VANDREL_CODEPAGE, else "CP1252".
 std::string AnsiCodePage();
 

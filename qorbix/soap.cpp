@@ -1,13 +1,14 @@
 #include "qorbix/soap.h"
 
 namespace qorbix {
-namespace {
 
 std::string_view LocalName(const char* name) {
   std::string_view n(name);
   size_t colon = n.find(':');
   return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
+
+namespace {
 
 std::string Trim(std::string s) {
   const char* ws = " \t\r\n";

@@ -26,6 +26,8 @@ struct SoapAnswer {
 
 SoapAnswer ParseSoap(std::string_view text);
 
+// An element's name without its namespace prefix.
+std::string_view LocalName(const char* name);
 bool HasLocalName(pugi::xml_node node, std::string_view local_name);
 
 // The first child element with this local name, or an empty node.

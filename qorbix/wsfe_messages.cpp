@@ -224,6 +224,10 @@ bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
     out->found = true;
     out->cae = Text(got, "CodAutorizacion");
     out->cae_due = Text(got, "FchVto");
+    for (pugi::xml_node field : got.children()) {
+      if (field.first_child().type() == pugi::node_pcdata)
+        out->fields[std::string(LocalName(field.name()))] = field.child_value();
+    }
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #define QORBIX_WSFE_MESSAGES_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ struct QueryAnswer {
   bool found = false;
   std::string cae;
   std::string cae_due;
+  // Every simple element of ResultGet by name (CbteFch, ImpTotal, ...).
+  std::map<std::string, std::string> fields;
   WsfeError error;
 };
 bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out);

@@ -44,6 +44,7 @@ void Wsfev1Object::ClearResults() {
   last_number_ = 0;
   queried_cae_.clear();
   queried_due_.clear();
+  queried_fields_.clear();
 }
 
 void Wsfev1Object::NoteError(const WsfeError& error) {
@@ -226,6 +227,7 @@ HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
     if (!got.found) return Unexpected(op);
     queried_cae_ = got.cae;
     queried_due_ = got.cae_due;
+    queried_fields_ = got.fields;
     *found = VARIANT_TRUE;
     return Ok();
   } catch (const std::exception& e) {
@@ -339,6 +341,13 @@ HRESULT Wsfev1Object::QueriedCae(std::string* cae) {
 HRESULT Wsfev1Object::QueriedCaeDue(std::string* due) {
   if (due == nullptr) return E_POINTER;
   *due = queried_due_;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::QueriedField(const std::string& name, std::string* value) {
+  if (value == nullptr) return E_POINTER;
+  auto found = queried_fields_.find(name);
+  *value = found != queried_fields_.end() ? found->second : std::string();
   return Ok();
 }
 

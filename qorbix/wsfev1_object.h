@@ -3,6 +3,7 @@
 #ifndef QORBIX_WSFEV1_OBJECT_H_
 #define QORBIX_WSFEV1_OBJECT_H_
 
+#include <map>
 #include <string>
 
 #include "component/iwsfev1.h"
@@ -54,6 +55,7 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   HRESULT QueriedCae(std::string* cae) override;
   HRESULT QueriedCaeDue(std::string* due) override;
   HRESULT ObservationCode(int32_t item, std::string* code) override;
+  HRESULT QueriedField(const std::string& name, std::string* value) override;
 
  private:
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault
@@ -89,6 +91,7 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   double last_number_ = 0;
   std::string queried_cae_;
   std::string queried_due_;
+  std::map<std::string, std::string> queried_fields_;
   std::string request_xml_;
   std::string response_xml_;
 };

@@ -5,6 +5,7 @@
 #include "frontend/afip_error.h"
 #include "frontend/report.h"
 #include "frontend/run_context.h"
+#include "workflow/afip_record.h"
 #include "workflow/in_flight.h"
 #include "workflow/rejection.h"
 #include "workflow/run_start.h"
@@ -17,7 +18,7 @@ namespace {
 // answer (RequestInFlight still set) is settled by asking AFIP; a failure
 // after the answer arrived goes up unchanged, since asking again could only
 // hide it.
-void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection) {
+void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale) {
   bool RequestInFlight = false;
   try {
     RequestInFlight = true;
@@ -30,24 +31,14 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection) {
       ReportCae(v.tipo, v.pos, v.nro, cae, due);
       return;
     }
-    if (!answered) RejectRefused(wsfe, v, selection);
-    RejectObserved(wsfe, v, selection);
+    if (!answered) return RejectRefused(wsfe, v, sale);
+    return RejectObserved(wsfe, v, sale);
   } catch (const EAfipError&) {
     throw;
   } catch (const Exception&) {
     if (!RequestInFlight) throw;
   }
-  RecoverInFlight(wsfe, v);
-}
-
-// Makes the selection's current row the voucher at hand, so that a failure
-// without a voucher key is reported against it.
-VoucherKey TakeVoucher(TQuery& selection) {
-  RunContext& run = Run();
-  run.pos = selection.FieldByName("pos").AsInteger();
-  run.tipo = selection.FieldByName("tipo_comp").AsInteger();
-  run.nro = selection.FieldByName("nro").AsInteger();
-  return VoucherKey{run.tipo, run.pos, run.nro};
+  RecoverInFlight(wsfe, v, sale);
 }
 
 }  // namespace
@@ -60,7 +51,13 @@ void RunAuthorize() {
   LogIn(wsfe, selection);
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection);
-    BuildRequest(wsfe, voucher, selection, work);
-    SendVoucher(wsfe, voucher, selection);
+    SentVoucher sale = BuildRequest(wsfe, voucher, selection, work);
+    // A voucher that already holds a CAE (a batch run again) is looked up,
+    // never sent into a refusal for its taken number.
+    std::string recorded = RecordedCae(work, voucher);
+    if (!recorded.empty())
+      ConfirmRecorded(wsfe, voucher, sale, recorded);
+    else
+      SendVoucher(wsfe, voucher, sale);
   }
 }

@@ -14,23 +14,35 @@ const char kServerSilent[] =
     "El servidor no ha respondido a la solicitud. Por favor, verifique si el "
     "CAE se obtuvo antes de seguir facturando.";
 
-// True when settled; false when AFIP could not tell.
-bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v) {
+const char kNotReached[] =
+    "La solicitud no llego a la AFIP: el comprobante no fue autorizado y "
+    "puede enviarse de nuevo.";
+
+// True when settled; false when AFIP could not tell. A number AFIP holds
+// for another sale cannot be told apart from a mix-up, so it is not
+// settled either.
+bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale) {
   if (wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) {
+    if (!IsThisSale(wsfe, sale)) return false;
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     ReportCae(v.tipo, v.pos, v.nro, cae, due);
     return true;
   }
-  return wsfe.ErrorCode() == kNotFoundCode;
+  if (wsfe.ErrorCode() == kNotFoundCode)
+    throw EAfipError(v.tipo, v.pos, v.nro, kNotReached);
+  return false;
 }
 
 }  // namespace
 
-void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher) {
+void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                     const SentVoucher& sale) {
   bool settled = false;
   try {
-    settled = LookUp(wsfe, voucher);
+    settled = LookUp(wsfe, voucher, sale);
+  } catch (const EAfipError&) {
+    throw;
   } catch (const Exception&) {
     // Whatever went wrong, the user must check: the cause would only
     // suggest that nothing reached AFIP.

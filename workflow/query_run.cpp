@@ -13,15 +13,16 @@ void RunQuery() {
   Wsfev1Proxy wsfe(run.component.Get());
   OpenVoucherSelection(selection);
   LogIn(wsfe, selection);
-  // Type and point of sale stay those of the first row for the whole run;
-  // only the number follows the walk.
+  // Each voucher is looked up, and reported, under its own type and point
+  // of sale: with rows of several types, the first row's would find
+  // another voucher's CAE.
   for (selection.First(); !selection.Eof(); selection.Next()) {
-    run.nro = selection.FieldByName("nro").AsInteger();
-    bool found = wsfe.QueryVoucher(run.tipo, run.pos, run.nro);
+    VoucherKey v = TakeVoucher(selection);
+    bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
     if (run.debug == 1) DumpExchange();
     if (!found) continue;
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
-    ReportCae(run.tipo, run.pos, run.nro, cae, due);
+    ReportCae(v.tipo, v.pos, v.nro, cae, due);
   }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/afip_error.h"
+#include "frontend/report.h"
 
 namespace {
 
@@ -22,32 +23,42 @@ std::string NumberMessage(double last_authorized) {
   return text;
 }
 
+// A number AFIP already holds: true, with the CAE recorded, when AFIP's
+// record is this sale.
+bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                    const SentVoucher& sale) {
+  if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !IsThisSale(wsfe, sale))
+    return false;
+  std::string cae = wsfe.QueriedCae();
+  std::string due = wsfe.QueriedCaeDue();
+  ReportCae(v.tipo, v.pos, v.nro, cae, due);
+  return true;
+}
+
 }  // namespace
 
-void DiagnoseNumberOrDate(int32_t aTipo, int32_t aPos, TQuery& selection) {
-  Wsfev1Proxy wsfe(Run().component.Get());
-  int32_t nro = selection.FieldByName("nro").AsInteger();
-  if (!wsfe.LastAuthorized(aPos, aTipo))
-    throw EAfipError(aTipo, aPos, nro, wsfe.ErrorDescription());
+void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                          const SentVoucher& sale) {
+  if (!wsfe.LastAuthorized(v.pos, v.tipo))
+    throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
   double last = wsfe.LastAuthorizedNumber();
-  if (nro == last + 1)
-    throw EAfipError(aTipo, aPos, nro,
+  if (v.nro == last + 1)
+    throw EAfipError(v.tipo, v.pos, v.nro,
                      "La fecha no es correcta. Actualice el dato FACT_E.FECHA");
-  throw EAfipError(aTipo, aPos, nro, NumberMessage(last));
+  if (v.nro <= last && RecordedAtAfip(wsfe, v, sale)) return;
+  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
 }
 
-void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                   TQuery& selection) {
+void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                   const SentVoucher& sale) {
   if (wsfe.ErrorCode() == kNumberOrDateCode)
-    DiagnoseNumberOrDate(voucher.tipo, voucher.pos, selection);
-  throw EAfipError(voucher.tipo, voucher.pos, voucher.nro,
-                   wsfe.ErrorDescription());
+    return DiagnoseNumberOrDate(wsfe, v, sale);
+  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
 }
 
-void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                    TQuery& selection) {
+void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                    const SentVoucher& sale) {
   if (wsfe.ObservationCode(0) == std::to_string(kNumberOrDateCode))
-    DiagnoseNumberOrDate(voucher.tipo, voucher.pos, selection);
-  throw EAfipError(voucher.tipo, voucher.pos, voucher.nro,
-                   wsfe.ObservationText(0));
+    return DiagnoseNumberOrDate(wsfe, v, sale);
+  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(0));
 }

@@ -1,6 +1,7 @@
 // What AFIP's refusal of a voucher means, told in words the shop can act on.
 // Every path ends in an EAfipError for the voucher (or lets a failing
-// component call through).
+// component call through), except one: a refusal for a number AFIP already
+// granted to this very sale, whose CAE is then recorded.
 #ifndef VANDREL_WORKFLOW_REJECTION_H_
 #define VANDREL_WORKFLOW_REJECTION_H_
 
@@ -8,21 +9,23 @@
 
 #include "component/wsfev1_proxy.h"
 #include "frontend/run_context.h"
-#include "platform/db.h"
+#include "workflow/afip_record.h"
 
 // Code 10016: the voucher's number or date does not follow on from the
 // last one AFIP authorised. Asks AFIP for that number to tell which one is
-// at fault. `selection` stands on the voucher's row.
-[[noreturn]] void DiagnoseNumberOrDate(int32_t aTipo, int32_t aPos,
-                                       TQuery& selection);
+// at fault. A number AFIP already holds is looked up first: when AFIP's
+// record is this sale (a batch cut short and run again), its CAE is
+// recorded as if granted now and this returns.
+void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                          const SentVoucher& sale);
 
 // Authorize answered false: the component's error code tells why.
-[[noreturn]] void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                                TQuery& selection);
+void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                   const SentVoucher& sale);
 
 // Authorize answered but item 0 is not approved: its first observation
 // tells why.
-[[noreturn]] void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                                 TQuery& selection);
+void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                    const SentVoucher& sale);
 
 #endif  // VANDREL_WORKFLOW_REJECTION_H_

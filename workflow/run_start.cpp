@@ -46,6 +46,14 @@ void OpenVoucherSelection(TQuery& selection) {
   run.nro = selection.FieldByName("nro").AsInteger();
 }
 
+VoucherKey TakeVoucher(TQuery& selection) {
+  RunContext& run = Run();
+  run.pos = selection.FieldByName("pos").AsInteger();
+  run.tipo = selection.FieldByName("tipo_comp").AsInteger();
+  run.nro = selection.FieldByName("nro").AsInteger();
+  return VoucherKey{run.tipo, run.pos, run.nro};
+}
+
 void LogIn(Wsfev1Proxy& wsfe, TQuery& selection) {
   RunContext& run = Run();
   wsfe.Cuit(run.cuit);

@@ -74,14 +74,18 @@ Amounts ReadAmounts(const VoucherKey& v, TQuery& selection, TQuery& work) {
   return a;
 }
 
-void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
-               const Amounts& a) {
+SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
+                      const Amounts& a) {
+  SentVoucher sale;
+  sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
+  sale.doc_number = selection.FieldByName("cuit").AsFloat();
+  sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
+  sale.total = a.total;
   double number = v.nro;  // first and last number: one voucher per request
-  wsfe.AddInvoice(1, selection.FieldByName("tipodoc").AsInteger(),
-                  selection.FieldByName("cuit").AsFloat(), number, number,
-                  FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime()),
-                  a.total, RoundAmount(a.non_taxed), RoundAmount(a.net),
-                  RoundAmount(a.exempt), 0, 0, 0, "PES", 1.0);
+  wsfe.AddInvoice(1, sale.doc_type, sale.doc_number, number, number, sale.date,
+                  sale.total, RoundAmount(a.non_taxed), RoundAmount(a.net),
+                  RoundAmount(a.exempt), 0, 0, 0, sale.currency, sale.rate);
+  return sale;
 }
 
 void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
@@ -122,12 +126,13 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 
 }  // namespace
 
-void BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                  TQuery& selection, TQuery& work) {
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                         TQuery& selection, TQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   wsfe.ResetInvoice();
-  AddHeader(wsfe, voucher, selection, amounts);
+  SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts);
   AddVatAmounts(wsfe, voucher, work);
   AddOtherTaxes(wsfe, voucher, work);
   AddAssociatedVouchers(wsfe, voucher, work);
+  return sale;
 }

@@ -9,9 +9,12 @@
 #include "frontend/run_context.h"
 #include "platform/db.h"
 
+#include "workflow/afip_record.h"
+
 // `selection` stands on the voucher's row; `work` is reused for every
 // look-up. A VAT rate AFIP does not know is an EAfipError for the voucher.
-void BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                  TQuery& selection, TQuery& work);
+// Returns what the request tells AFIP of the sale.
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                         TQuery& selection, TQuery& work);
 
 #endif  // VANDREL_WORKFLOW_VOUCHER_REQUEST_H_

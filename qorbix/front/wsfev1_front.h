@@ -99,6 +99,9 @@ class Wsfev1Front : public FrontObject<Iwsfev1> {
   HRESULT ObservationCode(int32_t item, std::string* code) override {
     return Forward(&Iwsfev1::ObservationCode, item, code);
   }
+  HRESULT QueriedField(const std::string& name, std::string* value) override {
+    return Forward(&Iwsfev1::QueriedField, name, value);
+  }
 };
 
 }  // namespace qorbix

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <sqlite3.h>
+
 #include "tests/support/process.h"
 
 namespace e2e {
@@ -108,6 +110,28 @@ long Sandbox::Calls(const std::string& operation) const {
   std::string json = ReadFile(state_ + "/stats.json");
   size_t calls = json.find("\"calls\"");
   return calls == std::string::npos ? 0 : NumberAfter(json, calls, operation);
+}
+
+std::map<std::string, std::string> Sandbox::Granted() const {
+  std::map<std::string, std::string> granted;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((state_ + "/sandbox.db").c_str(), &db, SQLITE_OPEN_READONLY,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    throw std::runtime_error("cannot read the sandbox's state");
+  }
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "select cbte_tipo, pto_vta, desde, cae from vouchers", -1, &st,
+                     nullptr);
+  while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+    std::string key = std::to_string(sqlite3_column_int(st, 0)) + "|" +
+                      std::to_string(sqlite3_column_int(st, 1)) + "|" +
+                      std::to_string(sqlite3_column_int64(st, 2));
+    granted[key] = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return granted;
 }
 
 std::string TodayInArgentina() {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Sandbox {
   long Counter(const std::string& name) const;
   long Calls(const std::string& operation) const;
   std::string Log() const;  // its standard error, for failure messages
+  // Every voucher the sandbox granted, "tipo|pos|nro" -> CAE, read from its
+  // state.
+  std::map<std::string, std::string> Granted() const;
 
  private:
   void Stop();

@@ -1,135 +1,9 @@
 // vandrel as the calling application starts it, with the real component
 // registered beside it, against the sandbox over HTTPS.
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include "tests/e2e/sandbox_process.h"
-#include "tests/support/process.h"
+#include "tests/e2e/vandrel_fixture.h"
 
 namespace e2e {
 namespace {
-
-namespace fs = std::filesystem;
-using testing_support::CopyDist;
-using testing_support::MakeTables;
-using testing_support::ProcessOptions;
-using testing_support::ProcessResult;
-using testing_support::ReadFile;
-using testing_support::ReadTable;
-using testing_support::RunProcess;
-using testing_support::TempDir;
-
-// Columns of fact_e as ReadTable prints them.
-enum { kTipo, kPos, kNro, kCuit, kTipoDoc, kFecha, kTotal, kParcial, kIva,
-       kCae, kVto, kError };
-
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::stringstream s(row);
-  for (std::string f; std::getline(s, f, '|');) out.push_back(f);
-  while (out.size() <= kError) out.push_back("");
-  return out;
-}
-
-// A fact_e row of a "B" voucher to a final consumer, as the calling
-// application writes it.
-std::string Row(int pos, int nro, double parcial, double iva,
-                const std::string& fecha = TodayInArgentina(), int tipo = 6) {
-  std::ostringstream r;
-  r << "{\"tipo_comp\": " << tipo << ", \"pos\": " << pos << ", \"nro\": " << nro
-    << ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" << fecha
-    << "\", \"total\": 0, \"parcial\": " << parcial << ", \"iva\": " << iva << "}";
-  return r.str();
-}
-
-std::string FactE(const std::vector<std::string>& rows) {
-  std::string json = "{\"fact_e\": [";
-  for (size_t i = 0; i < rows.size(); ++i) json += (i ? ", " : "") + rows[i];
-  return json + "]}";
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + 1))
-    ++n;
-  return n;
-}
-
-class VandrelE2e : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    pki_ = new TempDir();
-    MakeTestPki(pki_->path());
-    other_pki_ = pki_->path() + "/other";
-    fs::create_directory(other_pki_);
-    MakeTestPki(other_pki_);
-  }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
-  }
-
-  void SetUp() override {
-    CopyDist(dir_.path());
-    for (const char* f : {"certificado.crt", "clave.key"})
-      fs::copy_file(pki_->path() + "/" + f, dir_ / f);
-    ca_file_ = pki_->path() + "/ca.crt";
-    cache_ = dir_ / "cache";
-    ProcessResult r = RunProcess({dir_ / "regsvr", "/s", dir_ / "libqorbix.so"},
-                                 Options());
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-  }
-
-  void Start(std::vector<std::string> faults = {}) {
-    SandboxOptions o;
-    o.pki = pki_->path();
-    o.state = dir_ / "state";
-    o.faults = std::move(faults);
-    sandbox_ = std::make_unique<Sandbox>(o);
-  }
-
-  ProcessOptions Options(const std::string& cwd = "") const {
-    ProcessOptions o;
-    o.cwd = cwd.empty() ? dir_.path() : cwd;
-    o.env = {{"VANDREL_REGISTRY", dir_ / "registry"},
-             {"QORBIX_CA_FILE", ca_file_},
-             {"QORBIX_TA_CACHE", cache_}};
-    if (sandbox_) {
-      o.env.push_back({"VANDREL_WSAA_TEST_HOST", sandbox_->url()});
-      o.env.push_back({"VANDREL_WSFE_TEST_HOST", sandbox_->url()});
-    }
-    o.timeout_seconds = 60;
-    return o;
-  }
-
-  ProcessResult Vandrel(std::vector<std::string> args,
-                        const std::string& cwd = "") {
-    args.insert(args.begin(), dir_ / "vandrel");
-    return RunProcess(args, Options(cwd));
-  }
-
-  std::vector<std::vector<std::string>> FactERows() {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& r : ReadTable(dir_ / "fact_e.dbf"))
-      rows.push_back(Fields(r));
-    return rows;
-  }
-
-  static TempDir* pki_;
-  static std::string other_pki_;
-  TempDir dir_;
-  std::string ca_file_;
-  std::string cache_;
-  std::unique_ptr<Sandbox> sandbox_;
-};
-
-TempDir* VandrelE2e::pki_ = nullptr;
-std::string VandrelE2e::other_pki_;
 
 TEST_F(VandrelE2e, AuthorisesRecordsDumpsAndRecoversWithCmp) {
   Start();
@@ -243,20 +117,59 @@ TEST_F(VandrelE2e, LostAnswerIsSettledByTheLookUpAndRecordedOnce) {
   EXPECT_EQ(sandbox_->Calls("FECompConsultar"), 1);
 }
 
-TEST_F(VandrelE2e, DroppedRequestIsSettledWith602AndTheRunGoesOn) {
+// A request that never reached AFIP: the voucher says it can be sent
+// again, the next one is not sent into the gap, and a second run finishes.
+TEST_F(VandrelE2e, DroppedRequestIsToldAndTheNextRunFinishes) {
   Start({"FECAESolicitar:1:drop"});
-  // Two first vouchers of two points of sale: whichever goes first is
-  // dropped, the other is authorised.
-  MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(2, 1, 100, 21)}));
+  MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(1, 2, 100, 21)}));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
-  EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 1) << run.out;
-  int with_cae = 0;
-  for (const auto& r : FactERows()) {
-    EXPECT_EQ(r[kError], "") << "a 602 records nothing";
-    with_cae += r[kCae].empty() ? 0 : 1;
-  }
-  EXPECT_EQ(with_cae, 1);
+  const std::string not_reached =
+      "La solicitud no llego a la AFIP: el comprobante no fue autorizado y "
+      "puede enviarse de nuevo.";
+  EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 0) << run.out;
+  auto table = FactERows();
+  EXPECT_EQ(table[0][kError], not_reached);
+  EXPECT_EQ(table[1][kError], "");
   EXPECT_EQ(sandbox_->Calls("FECompConsultar"), 1);
+
+  run = Vandrel({"aut", "-cuit", kIssuerCuit});
+  EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 2) << run.out;
+  ExpectTableHoldsWhatAfipGranted(2);
+}
+
+// The same batch run again, with its CAEs in the table and with the table
+// as it was before the first run (CAEs never written): nothing is granted
+// twice, and every voucher ends with the CAE AFIP granted it.
+TEST_F(VandrelE2e, BatchRunAgainConfirmsEveryVoucherAndGrantsNothingTwice) {
+  Start();
+  const std::string rows =
+      FactE({Row(1, 1, 100, 21), Row(1, 2, 50, 10.5), Row(1, 3, 80, 21)});
+  MakeTables(dir_.path(), rows);
+  ASSERT_EQ(Count(Vandrel({"aut", "-cuit", kIssuerCuit}).out, "Felicitaciones"), 3);
+  ExpectTableHoldsWhatAfipGranted(3);
+
+  ProcessResult again = Vandrel({"aut", "-cuit", kIssuerCuit});
+  EXPECT_EQ(Count(again.out, "Felicitaciones: CAE "), 3) << again.out;
+  EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), 3) << "looked up, not sent";
+  ExpectTableHoldsWhatAfipGranted(3);
+
+  MakeTables(dir_.path(), rows);
+  ProcessResult lost = Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"});
+  EXPECT_EQ(Count(lost.out, "Felicitaciones: CAE "), 3) << lost.out;
+  ExpectTableHoldsWhatAfipGranted(3);
+  EXPECT_EQ(ReadFile(dir_ / "r.txt").rfind("cae=", 0), 0u);
+}
+
+// cmp over vouchers of two points of sale finds each one's own CAE.
+TEST_F(VandrelE2e, CmpFindsEachVoucherUnderItsOwnPointOfSale) {
+  Start();
+  const std::string rows = FactE({Row(1, 1, 100, 21), Row(2, 1, 300, 21)});
+  MakeTables(dir_.path(), rows);
+  ASSERT_EQ(Count(Vandrel({"aut", "-cuit", kIssuerCuit}).out, "Felicitaciones"), 2);
+  MakeTables(dir_.path(), rows);
+  ProcessResult query = Vandrel({"cmp", "-cuit", kIssuerCuit});
+  EXPECT_EQ(Count(query.out, "Felicitaciones: CAE "), 2) << query.out;
+  ExpectTableHoldsWhatAfipGranted(2);
 }
 
 TEST_F(VandrelE2e, RefusedLoginsAreReportedAgainstTheFirstVoucher) {

@@ -128,15 +128,19 @@ TEST_F(Entry, UnregisteredComponentThenPause) {
   }
 }
 
-TEST_F(Entry, UnwritableResultFileEndsAtOnce) {
+// The result file cannot be written: the failure and the reason the file
+// is missing are both on the console, and the pause still happens.
+TEST_F(Entry, UnwritableResultFileIsToldAndThePauseStillHappens) {
   auto o = Options();
-  o.keep_stdin_open = true;
+  o.stdin_text = "\n";
   o.timeout_seconds = 20;
   auto r = Vandrel({"aut", "-cuit", "20", "-stop", "1", "-salida", "/nonexistent/r.txt"}, o);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida /nonexistent/r.txt\n") +
-                       kCreateMessage + "\n");
+                       kCreateMessage +
+                       "\nCannot create file \"/nonexistent/r.txt\". No such file or "
+                       "directory\nPresione una tecla para continuar\n");
 }
 
 TEST_F(Entry, HostileCommandLinesNeverCrash) {
@@ -171,6 +175,20 @@ TEST_F(Entry, TablesLiveBesideTheProgramWhateverTheCurrentFolder) {
   EXPECT_EQ(rows[0], "1|2|7|20111111112|80|20261004|0.0|100.0|21.0|||");
 }
 
+// A calling application that writes its ANSI code page: "ó" arrives as the
+// single byte 0xF3 and is stored as "ó", not as "?".
+TEST_F(Entry, ArgumentInTheAnsiCodePageKeepsItsAccents) {
+  RegisterComponent();
+  ts::MakeTables(dir_.path());
+  auto r = Vandrel({"adt", "-tipo_comp", "1", "-pos", "3", "-nro", "15", "-id", "2",
+                    "-base", "100", "-alic", "3", "-desc", "Percepci\xf3n"});
+  EXPECT_EQ(r.out.rfind("adt -tipo_comp 1 -pos 3 -nro 15 -id 2 -base 100 -alic 3 "
+                        "-desc Percepci\xc3\xb3n\n", 0), 0u) << r.out;
+  auto rows = ts::ReadTable(dir_ / "fact_tr.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].find("Percepci\xc3\xb3n"), std::string::npos) << rows[0];
+}
+
 TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
   RegisterComponent();
   ts::MakeTables(dir_.path(), R"({"fact_e": [
@@ -187,7 +205,8 @@ TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
   EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), "codigo=0\r\ndescripcion=" + message + "\r\n");
   auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004||100.0|21.0|||"
+  // A CAE an earlier run recorded stays beside the error.
+  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004||100.0|21.0|old|old|"
                      "Error de login: its bad\\r\\nsee you");
   EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004||100.0|21.0|||");
 }

@@ -33,6 +33,7 @@ const std::map<std::string, std::string>& Defaults() {
       {"QueriedCae", "12345678901234"},
       {"QueriedCaeDue", "20261225"},
       {"ObservationCode", ""},
+      {"QueriedField", ""},
   };
   return defaults;
 }

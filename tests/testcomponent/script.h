@@ -21,6 +21,12 @@ class Script {
   // The next answer for `operation`: the next scripted one, else the last
   // scripted value again, else the operation's default.
   ScriptAnswer Next(const std::string& operation);
+  // True when the script holds answers for `operation`.
+  bool Scripted(const std::string& operation) const {
+    auto queue = pending_.find(operation);
+    return (queue != pending_.end() && !queue->second.empty()) ||
+           last_.count(operation) != 0;
+  }
 
  private:
   std::map<std::string, std::deque<ScriptAnswer>> pending_;

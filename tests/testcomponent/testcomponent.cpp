@@ -22,8 +22,10 @@
 // Login true, Authorize true, ItemResult "A", ItemCae "12345678901234",
 // ItemCaeDue "20261225", QueryVoucher true, QueriedCae "12345678901234",
 // QueriedCaeDue "20261225", LastAuthorized true, LastAuthorizedNumber 0,
-// ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>", other
-// texts empty, other operations succeed. Blank lines and lines starting
+// ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>",
+// QueriedField the named value of the last AddInvoice (CbteFch, ImpTotal,
+// DocTipo, DocNro, MonId, MonCotiz, Concepto), other texts empty, other
+// operations succeed. Blank lines and lines starting
 // with "#" are ignored; an unknown operation makes creation fail.
 //
 // Log: the file named by TESTCOMP_LOG gets one line per call, appended at
@@ -36,6 +38,7 @@
 // are not shown.
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "component/iwsaa.h"
@@ -82,6 +85,14 @@ class Cowsfev1 : public ComObject<Iwsfev1> {
                      int32_t service_to, int32_t payment_due,
                      const std::string& currency,
                      double currency_rate) override {
+    invoice_ = {{"Concepto", Arg(concept)},
+                {"DocTipo", Arg(doc_type)},
+                {"DocNro", Fixed(doc_number, 0)},
+                {"CbteDesde", Fixed(first_number, 0)},
+                {"CbteFch", date},
+                {"ImpTotal", Fixed(total, 2)},
+                {"MonId", currency},
+                {"MonCotiz", Fixed(currency_rate, 6)}};
     return Void("AddInvoice",
                 Call("AddInvoice", concept, doc_type, doc_number, first_number,
                      last_number, date, total, non_taxed, net, exempt,
@@ -172,6 +183,16 @@ class Cowsfev1 : public ComObject<Iwsfev1> {
   HRESULT ObservationCode(int32_t item, std::string* code) override {
     return Answer("ObservationCode", Call("ObservationCode", item), code);
   }
+  // Unscripted, AFIP's record is the voucher last added, as a look-up of a
+  // voucher AFIP granted returns it.
+  HRESULT QueriedField(const std::string& name, std::string* value) override {
+    std::string call = Call("QueriedField", name);
+    if (script_.Scripted("QueriedField")) return Answer("QueriedField", call, value);
+    LogCall(call);
+    auto found = invoice_.find(name);
+    *value = found != invoice_.end() ? found->second : std::string();
+    return Ok();
+  }
 
  private:
   // Logs the call, then gives the script's answer for it.
@@ -194,7 +215,14 @@ class Cowsfev1 : public ComObject<Iwsfev1> {
     return Answer(op, call, &ignored);
   }
 
+  static std::string Fixed(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+  }
+
   Script script_;
+  std::map<std::string, std::string> invoice_;
 };
 
 class Cowsaa : public ComObject<Iwsaa> {

@@ -4,10 +4,11 @@
 
 namespace {
 
-// 15 already holds a CAE, 16 an old error, 17 the error of a lost answer.
-Tables ThreeVouchers() {
+// 15 already holds its CAE (with an outdated due date), 16 an old error,
+// 17 the error of a lost answer.
+Tables ThreeVouchers(const std::string& cae15 = "11111111111111") {
   return Tables()
-      .E(1, 3, 15, 100, 21, "\"cae\": \"99999999999999\", \"vto\": \"20240101\"")
+      .E(1, 3, 15, 100, 21, "\"cae\": \"" + cae15 + "\", \"vto\": \"20240101\"")
       .E(1, 3, 16, 100, 21, "\"error\": \"Error anterior\"")
       .E(1, 3, 17, 100, 21, "\"error\": \"El servidor no ha respondido\"");
 }
@@ -38,23 +39,43 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
                                                   "17|33333333333333|20250130|"}));
 }
 
-// Over every voucher, type and point of sale stay those of the first row.
-TEST_F(VandrelRun, QueryKeepsTheFirstRowsTypeAndPointOfSale) {
+// Over every voucher, each is looked up and recorded under its own type
+// and point of sale.
+TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
   MakeTables(Tables().E(6, 4, 16, 100, 21).E(1, 3, 15, 100, 21));
-  Outcome o = Vandrel({"cmp", "-cuit", kIssuer});
+  Script("QueriedCae 11111111111111\nQueriedCae 66666666666666\n");
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
             (std::vector<std::string>{"QueryVoucher(1, 3, 15)", "QueriedCae()",
-                                      "QueriedCaeDue()", "QueryVoucher(1, 3, 16)",
+                                      "QueriedCaeDue()", "QueryVoucher(6, 4, 16)",
                                       "QueriedCae()", "QueriedCaeDue()"}));
-  EXPECT_EQ(o.vouchers,
-            (std::vector<std::string>{"16|||", "15|12345678901234|20261225|"}));
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|66666666666666|20261225|",
+                                                  "15|11111111111111|20261225|"}));
+  EXPECT_EQ(o.result_file, "cae=66666666666666\r\nvencimiento=20261225\r\n");
+}
+
+// AFIP names another CAE than the one in the rows: the rows keep theirs,
+// the error says so beside it, and the run ends there.
+TEST_F(VandrelRun, QueryNeverReplacesARecordedCae) {
+  MakeTables(ThreeVouchers("99999999999999"));
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
+
+  const std::string message =
+      "El comprobante ya tiene el CAE 99999999999999 en FACT_E, pero la AFIP "
+      "informa el CAE 12345678901234. Verifique el comprobante antes de seguir "
+      "facturando.";
+  EXPECT_EQ(o.console, std::vector<std::string>{message});
+  EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|99999999999999|20240101|" + message,
+                                                  "16|||Error anterior",
+                                                  "17|||El servidor no ha respondido"}));
 }
 
 // A failing look-up ends the run: earlier CAEs stay, the failure lands on
 // the voucher being looked up, later ones are not looked up.
 TEST_F(VandrelRun, QueryFailureEndsTheRun) {
-  MakeTables(ThreeVouchers());
+  MakeTables(ThreeVouchers("12345678901234"));
   Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n");
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
                        "-desde", "15", "-hasta", "17"});

@@ -1,5 +1,7 @@
 // A request whose answer is lost is settled by asking AFIP; a failure after
 // the answer arrived is never taken for a lost answer.
+#include <algorithm>
+
 #include "tests/workflow/harness.h"
 
 namespace {
@@ -7,6 +9,14 @@ namespace {
 const char kServerSilent[] =
     "El servidor no ha respondido a la solicitud. Por favor, verifique si el "
     "CAE se obtuvo antes de seguir facturando.";
+const char kNotReached[] =
+    "La solicitud no llego a la AFIP: el comprobante no fue autorizado y "
+    "puede enviarse de nuevo.";
+
+// The look-up of voucher 15 and the comparison of AFIP's record with it.
+const std::vector<std::string> kLookUp15 = {
+    "QueryVoucher(1, 3, 15)", "QueriedField(\"CbteFch\")", "QueriedField(\"ImpTotal\")",
+    "QueriedField(\"DocTipo\")", "QueriedField(\"DocNro\")"};
 
 // Voucher 15 carries the error of an earlier run; 16 follows it.
 Tables TwoVouchers() {
@@ -46,14 +56,21 @@ std::vector<LostCase> LostCases() {
       {"FoundByLookUp",
        "Authorize fail Connection reset by peer\nQueriedCae 11111111111111\n"
        "QueriedCaeDue 20250112\n",
-       {"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
+       Calls({kLookUp15, {"QueriedCae()", "QueriedCaeDue()"}}),
        {"Felicitaciones: CAE 11111111111111 VTO: 20250112", kApprovedLine},
        "15|11111111111111|20250112|", true},
-      // AFIP never got it: the voucher stays as it was, for a later run.
+      // AFIP holds the number for another sale (here another date): its
+      // CAE is not this voucher's.
+      {"NumberHeldForAnotherSale",
+       "Authorize fail Connection reset by peer\nQueriedField 20250101\n",
+       {"QueryVoucher(1, 3, 15)", "QueriedField(\"CbteFch\")"}, {kServerSilent},
+       std::string("15|||") + kServerSilent, false},
+      // AFIP never got it: the voucher says it can be sent again, and no
+      // later voucher is sent into the gap it leaves.
       {"NotAtAfip",
        "Authorize fail Operation timed out\nQueryVoucher false\nErrorCode 602\n",
-       {"QueryVoucher(1, 3, 15)", "ErrorCode()"}, {kApprovedLine},
-       "15|||Error anterior", true},
+       {"QueryVoucher(1, 3, 15)", "ErrorCode()"}, {kNotReached},
+       std::string("15|||") + kNotReached, false},
       {"LookUpCannotTell",
        "Authorize fail Operation timed out\nQueryVoucher false\nErrorCode 600\n",
        {"QueryVoucher(1, 3, 15)", "ErrorCode()"}, {kServerSilent},
@@ -64,7 +81,7 @@ std::vector<LostCase> LostCases() {
        std::string("15|||") + kServerSilent, false},
       {"LookUpAnswerUnreadable",
        "Authorize fail Operation timed out\nQueriedCaeDue fail Respuesta ilegible\n",
-       {"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
+       Calls({kLookUp15, {"QueriedCae()", "QueriedCaeDue()"}}),
        {kServerSilent}, std::string("15|||") + kServerSilent, false},
   };
 }
@@ -159,18 +176,25 @@ TEST_F(VandrelRun, ResultFileFailureAfterCaeKeepsTheCae) {
             (std::vector<std::string>{"15|12345678901234|20261225|", "16|||"}));
 }
 
-// Rows of one number that differ in their total are sent as two vouchers;
-// AFIP refusing the second must not clear the CAE granted to the first.
-TEST_F(VandrelRun, RefusedDuplicateKeepsTheGrantedCae) {
+// Rows of one number that differ in their total are two sales under one
+// number. The first is granted; the second is not sent, since the number
+// holds a CAE: AFIP's record is the first sale, so the run stops there, and
+// the CAE granted to the first stays.
+TEST_F(VandrelRun, SecondSaleUnderAGrantedNumberKeepsTheGrantedCae) {
   MakeTables(Tables()
                  .E(1, 3, 15, 100, 21, "\"total\": 121")
                  .E(1, 3, 15, 100, 21, "\"total\": 122"));
-  Script("ItemResult A\nItemResult R\nObservationCode 10048\n"
-         "ObservationText Comprobante duplicado\n");
+  Script("QueriedField 20250102\nQueriedField 121.00\n");
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
-  EXPECT_EQ(o.console, (std::vector<std::string>{kApprovedLine,
-                                                 "Comprobante duplicado"}));
+  EXPECT_EQ(o.calls.back(), "QueriedField(\"ImpTotal\")");
+  EXPECT_EQ(std::count(o.calls.begin(), o.calls.end(), "Authorize(3, 1)"), 1);
+  EXPECT_EQ(o.console,
+            (std::vector<std::string>{
+                kApprovedLine,
+                "El comprobante tiene el CAE 12345678901234 en FACT_E, pero la "
+                "AFIP registra otra venta con ese numero. Verifique el "
+                "comprobante antes de seguir facturando."}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
                                                   "15|12345678901234|20261225|"}));
 }

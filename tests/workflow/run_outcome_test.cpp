@@ -60,12 +60,14 @@ TEST_P(BothRuns, ModeChoosesTheEndpoints) {
 }
 
 // Debug 1 dumps each exchange into the current directory, not the
-// program's folder; any other value dumps nothing.
+// program's folder; any other value dumps nothing. The dumps are in the
+// ANSI code page and their declaration says so.
 TEST_P(BothRuns, DebugOneDumpsTheExchange) {
   MakeTables(Tables().E(1, 3, 15, 100, 21));
   std::string work = dir_ / "work";
   std::filesystem::create_directory(work);
-  Script("RequestXml <soap>\\n<pedido/>\\n</soap>\n"
+  Script("RequestXml <?xml version=\"1.0\" encoding=\"utf-8\"?>\\n<soap>\\n"
+         "<pedido>Canci\u00f3n</pedido>\\n</soap>\n"
          "ResponseXml <soap><respuesta/></soap>\n");
   std::string sent = std::string(GetParam()) == "aut" ? "Authorize(3, 1)"
                                                       : "QueryVoucher(1, 3, 15)";
@@ -75,12 +77,16 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
   ASSERT_GE(after.size(), 2u);
   EXPECT_EQ(after[0], "RequestXml()");
   EXPECT_EQ(after[1], "ResponseXml()");
-  EXPECT_EQ(ts::ReadFile(work + "/request.xml"), "<soap>\r\n<pedido/>\r\n</soap>\r\n");
-  EXPECT_EQ(ts::ReadFile(work + "/response.xml"), "<soap><respuesta/></soap>\r\n");
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
+  EXPECT_EQ(ts::ReadFile(work + "/request.xml"),
+            declaration + "<soap>\r\n<pedido>Canci\xf3n</pedido>\r\n</soap>\r\n");
+  EXPECT_EQ(ts::ReadFile(work + "/response.xml"),
+            declaration + "<soap><respuesta/></soap>\r\n");
   EXPECT_FALSE(ts::FileExists(dir_ / "request.xml"));
 
   std::filesystem::remove(work + "/request.xml");
   std::filesystem::remove(work + "/response.xml");
+  MakeTables(Tables().E(1, 3, 15, 100, 21));
   o = Vandrel({GetParam(), "-cuit", kIssuer, "-debug", "2"}, work);
   EXPECT_EQ(After(o.calls, sent).size(), after.size() - 2) << Joined(o.calls);
   EXPECT_FALSE(ts::FileExists(work + "/request.xml"));

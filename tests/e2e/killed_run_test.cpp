@@ -1,0 +1,93 @@
+// vandrel aut killed (kill -9) at moments spread over a batch: logging in,
+// sending, recording. Run again until done, every voucher holds exactly the
+// CAE the sandbox granted it, no error is left, nothing was granted twice,
+// and independent dBase readers still read every table.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/vandrel_fixture.h"
+
+namespace e2e {
+namespace {
+
+const int kVouchers = 20;
+const int kKills = 30;
+
+class KilledRun : public VandrelE2e {
+ protected:
+  // Starts vandrel aut as the calling application does and kills it after
+  // `delay`, or lets it end first.
+  void AutKilledAfter(std::chrono::microseconds delay) {
+    ProcessOptions o = Options();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(o.cwd.c_str()) != 0) _exit(127);
+      for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
+      freopen("/dev/null", "w", stdout);
+      std::string program = dir_ / "vandrel";
+      execl(program.c_str(), program.c_str(), "aut", "-cuit", kIssuerCuit, "-salida",
+            "r.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + delay;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+};
+
+TEST_F(KilledRun, BatchKilledAtAnyMomentFinishesWithTheGrantedCaes) {
+  // A kill between WSAA granting a ticket and the ticket reaching its cache
+  // leaves AFIP holding a ticket nobody has; the sandbox lets the next run
+  // log in again so that every moment can be tried.
+  SandboxOptions s;
+  s.pki = pki_->path();
+  s.state = dir_ / "state";
+  s.allow_relogin = true;
+  sandbox_ = std::make_unique<Sandbox>(s);
+
+  std::vector<std::string> rows;
+  for (int nro = 1; nro <= kVouchers; ++nro) {
+    rows.push_back(Row(1, nro, 100 + nro, 21));
+    rows.push_back(Row(1, nro, 10, 10.5));
+  }
+  MakeTables(dir_.path(), FactE(rows));
+
+  // A first whole run tells how long a batch takes; the kills spread over
+  // that time, from the start of the process to its end.
+  auto started = std::chrono::steady_clock::now();
+  AutKilledAfter(std::chrono::seconds(30));
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  MakeTables(dir_.path(), FactE(rows));  // as if that run had never recorded
+  for (int k = 0; k < kKills; ++k)
+    AutKilledAfter(whole * (k % 10 + 1) / 11 + std::chrono::microseconds(k * 997 % 5000));
+
+  for (int run = 0; run < 3; ++run) Vandrel({"aut", "-cuit", kIssuerCuit});
+  ExpectTableHoldsWhatAfipGranted(kVouchers);
+  EXPECT_EQ(FactERows().size(), 2u * kVouchers);
+
+  for (const char* table : {"fact_e.dbf", "fact_tr.dbf", "fact_ca.dbf"}) {
+    ProcessResult check = RunProcess(
+        {"/usr/bin/python3", "-c",
+         "import sys, dbf, dbfread\n"
+         "t = dbf.Table(sys.argv[1]); t.open(); n = len([r for r in t]); t.close()\n"
+         "m = len(list(dbfread.DBF(sys.argv[1], char_decode_errors='strict')))\n",
+         dir_ / table});
+    EXPECT_EQ(check.exit_code, 0) << table << check.err;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

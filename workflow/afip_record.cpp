@@ -1,0 +1,66 @@
+#include "workflow/afip_record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frontend/afip_error.h"
+#include "frontend/report.h"
+
+namespace {
+
+// AFIP's "no data for these parameters".
+const int32_t kNotFoundCode = 602;
+
+// A number as AFIP wrote it; NaN when it wrote none, which matches nothing.
+double Number(const std::string& text) {
+  if (text.empty()) return std::nan("");
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  return *end == '\0' ? value : std::nan("");
+}
+
+std::string Checking(const std::string& what) {
+  return what + " Verifique el comprobante antes de seguir facturando.";
+}
+
+}  // namespace
+
+bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale) {
+  // AFIP keeps amounts with two decimals; a total given with more was sent
+  // as the caller wrote it and stored rounded.
+  return wsfe.QueriedField("CbteFch") == sale.date &&
+         std::fabs(Number(wsfe.QueriedField("ImpTotal")) - sale.total) < 0.005 &&
+         Number(wsfe.QueriedField("DocTipo")) == sale.doc_type &&
+         Number(wsfe.QueriedField("DocNro")) == sale.doc_number;
+}
+
+std::string RecordedCae(TQuery& work, const VoucherKey& v) {
+  char sql[192];
+  std::snprintf(sql, sizeof sql,
+                "select cae from fact_e where tipo_comp=%d and pos=%d and "
+                "nro = %d and cae <> '' ",
+                v.tipo, v.pos, v.nro);
+  work.SetSQL(sql);
+  work.Open();
+  return work.RecordCount() != 0 ? work.Fields(0).AsString() : std::string();
+}
+
+void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                     const SentVoucher& sale, const std::string& recorded_cae) {
+  bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
+  if (Run().debug == 1) DumpExchange();
+  const std::string held = "El comprobante tiene el CAE " + recorded_cae + " en FACT_E";
+  if (!found) {
+    if (wsfe.ErrorCode() != kNotFoundCode)
+      throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     Checking(held + ", pero la AFIP no lo registra."));
+  }
+  if (!IsThisSale(wsfe, sale))
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     Checking(held + ", pero la AFIP registra otra venta con ese numero."));
+  std::string cae = wsfe.QueriedCae();
+  std::string due = wsfe.QueriedCaeDue();
+  ReportCae(v.tipo, v.pos, v.nro, cae, due);
+}

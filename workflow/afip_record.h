@@ -1,0 +1,39 @@
+// AFIP's record of a voucher number, set against the sale in the tables. A
+// number AFIP already holds may be this very sale (granted in a run that
+// was cut short, or whose answer was lost) or another sale under a taken
+// number; only the first may take AFIP's CAE.
+#ifndef VANDREL_WORKFLOW_AFIP_RECORD_H_
+#define VANDREL_WORKFLOW_AFIP_RECORD_H_
+
+#include <cstdint>
+#include <string>
+
+#include "component/wsfev1_proxy.h"
+#include "frontend/run_context.h"
+#include "platform/db.h"
+
+// What a request tells AFIP of the sale, beyond its type, point of sale and
+// number.
+struct SentVoucher {
+  std::string date;  // yyyymmdd
+  double total = 0;
+  int32_t doc_type = 0;
+  double doc_number = 0;
+  std::string currency = "PES";
+  double rate = 1.0;
+};
+
+// After a QueryVoucher that found the voucher: true when AFIP's record
+// carries the sale's date, total and buyer's document.
+bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale);
+
+// The CAE the voucher's rows already hold; empty when none does.
+std::string RecordedCae(TQuery& work, const VoucherKey& voucher);
+
+// A voucher whose rows already hold a CAE is looked up, never sent again:
+// AFIP's record of this sale is recorded anew; anything else is an
+// EAfipError that keeps the CAE and asks the shop to check.
+void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                     const SentVoucher& sale, const std::string& recorded_cae);
+
+#endif  // VANDREL_WORKFLOW_AFIP_RECORD_H_
