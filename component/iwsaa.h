@@ -3,7 +3,7 @@
 #ifndef VANDREL_COMPONENT_IWSAA_H_
 #define VANDREL_COMPONENT_IWSAA_H_
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 constexpr const char* CLSID_Cowsaa = "Cowsaa";
 constexpr const char* IID_Iwsaa = "Iwsaa";

@@ -1,10 +1,13 @@
+// The component-interface layer: it may use platform/ only; vandrel,
+// registrar and the component libraries share it.
+//
 // The electronic-invoice interface of the invoicing component (class
 // Cowsfev1). Operations keep the component's interface order; every one
 // returns a status and passes its results through out-parameters.
 #ifndef VANDREL_COMPONENT_IWSFEV1_H_
 #define VANDREL_COMPONENT_IWSFEV1_H_
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 constexpr const char* CLSID_Cowsfev1 = "Cowsfev1";
 constexpr const char* IID_Iwsfev1 = "Iwsfev1";

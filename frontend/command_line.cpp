@@ -3,7 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "platform/codepage.h"
+#include "platform/code_page.h"
 #include "platform/rtl.h"
 
 std::string ProgramFolder() {

@@ -1,29 +1,38 @@
-// The program block of vandrel, apart from main() so that it stays short:
-// each step of a run as a function of its own.
+// The entry layer: the command line, the run's set-up and the dispatch to
+// one command. It may use every layer below it (workflow/, tables/, run/,
+// component/, platform/); nothing includes it.
 #ifndef VANDREL_FRONTEND_ENTRY_H_
 #define VANDREL_FRONTEND_ENTRY_H_
 
 #include <string>
 #include <vector>
 
-class TParserParametros;
+#include "component/iwsfev1.h"
+#include "platform/com.h"
+#include "platform/db.h"
+#include "run/reporter.h"
+#include "run/settings.h"
+#include "run/uParserParametros.h"
 
 // The folder of the running program's own file, with a trailing "/".
 std::string ProgramFolder();
 
 // Joins the arguments after the program name as the calling application's
 // system would pass them: double quotes removed, empty arguments dropped,
-// one blank between them, trimmed.
+// one blank between them, trimmed. An argument that is not UTF-8 is read
+// in the ANSI code page.
 std::string BuildCommandLine(const std::vector<std::string>& arguments);
-
-// Reads salida and, for "aut" and "cmp", the run parameters into Run().
-void ReadRunSettings(const TParserParametros& parser);
 
 // Creates the component; any failure becomes the message that sends the
 // user to registrar.
-void CreateComponent();
+ComPtr<Iwsfev1> CreateComponent();
 
-// Runs the command named in Run().command; unknown commands do nothing.
-void Dispatch(TParserParametros& parser);
+// The connection to the tables in the program's folder; it connects at its
+// first statement.
+std::unique_ptr<TConnection> ConnectTables(const std::string& app_dir);
+
+// Runs the command the settings name; unknown commands do nothing.
+void Dispatch(const RunSettings& settings, TParserParametros& parser,
+              OutcomeReporter& reporter);
 
 #endif  // VANDREL_FRONTEND_ENTRY_H_

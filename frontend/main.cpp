@@ -6,47 +6,46 @@
 #include <cstdio>
 #include <memory>
 
-#include "frontend/afip_error.h"
 #include "frontend/entry.h"
-#include "frontend/report.h"
-#include "frontend/run_context.h"
-#include "frontend/uParserParametros.h"
+#include "run/afip_error.h"
+#include "run/ansi_file.h"
 
 namespace {
 
-const char kConnectionString[] =
-    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Extended Properties=dBase "
-    "III;Persist Security Info=False";
-
-std::string ConnectionString(const std::string& app_dir) {
-  std::string text = kConnectionString;
-  return text.replace(text.find("%s"), 2, app_dir);
-}
+// What one start of vandrel owns, from the command line to the end.
+struct Process {
+  RunSettings settings;
+  OutcomeReporter reporter{settings};
+  std::unique_ptr<TConnection> connection;
+  ComPtr<Iwsfev1> component;
+};
 
 // Steps from the command line to the command; every failure leaves as an
 // exception for the single handler.
-void RunCommand(const std::vector<std::string>& arguments) {
-  RunContext& run = Run();
-  run.command_line = BuildCommandLine(arguments);
-  ConsoleWriteLine(run.command_line);
-  auto parser = std::make_unique<TParserParametros>(run.command_line);
-  run.command = parser->Comando().empty() ? "aut" : parser->Comando();
-  ReadRunSettings(*parser);
-  CreateComponent();
-  run.connection = std::make_unique<TConnection>(ConnectionString(run.app_dir));
-  Dispatch(*parser);
+void RunCommand(const std::vector<std::string>& arguments, Process& p) {
+  p.settings.command_line = BuildCommandLine(arguments);
+  ConsoleWriteLine(p.settings.command_line);
+  auto parser = std::make_unique<TParserParametros>(p.settings.command_line);
+  p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
+  ReadRunSettings(*parser, &p.settings);
+  p.component = CreateComponent();
+  p.reporter.AttachComponent(p.component.Get());
+  p.connection = ConnectTables(p.settings.app_dir);
+  p.reporter.AttachConnection(p.connection.get());
+  Dispatch(p.settings, *parser, p.reporter);
 }
 
 // Called only from inside a handler: rethrows the failure being handled to
-// tell its kind.
-void ReportFailure() {
-  RunContext& run = Run();
+// tell its kind. A failure without a voucher key belongs to the voucher at
+// hand.
+void ReportFailure(OutcomeReporter& reporter) {
   try {
     throw;
   } catch (const EAfipError& e) {
-    ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
+    reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
-    ReportError(run.tipo, run.pos, run.nro, e.what());
+    VoucherKey v = reporter.VoucherAtHand();
+    reporter.ReportError(v.tipo, v.pos, v.nro, e.what());
   }
 }
 
@@ -62,19 +61,21 @@ int main(int argc, char** argv) {
   // Numbers and dates are never read in the user's locale.
   std::setlocale(LC_ALL, "C");
   try {
-    RunContext& run = Run();
-    run.app_dir = ProgramFolder();
+    Process p;
+    p.settings.app_dir = ProgramFolder();
     try {
-      RunCommand(std::vector<std::string>(argv + 1, argv + argc));
+      RunCommand(std::vector<std::string>(argv + 1, argv + argc), p);
     } catch (const std::exception&) {
-      ReportFailure();
+      ReportFailure(p.reporter);
     }
-    if (run.connection) {
-      run.connection->Close();
-      run.connection.reset();
+    if (p.connection) {
+      p.connection->Close();
+      p.reporter.AttachConnection(nullptr);
+      p.connection.reset();
     }
-    if (run.stop > 0) Pause();
-    run.component.Reset();
+    if (p.settings.stop > 0) Pause();
+    p.reporter.AttachComponent(nullptr);
+    p.component.Reset();
   } catch (...) {
     // A failure while reporting ends the run at once, with nothing more
     // written.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 #include "platform/exception.h"
 
 // Raises EOleException when `status` is a failure: the object's error text,

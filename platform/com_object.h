@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 // Counts the live objects of a library, for DllCanUnloadNow.
 std::atomic<int>& LiveComObjects();

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 namespace {
 

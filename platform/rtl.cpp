@@ -15,7 +15,8 @@ std::string Quoted(const std::string& s, const char* tail) {
   return "'" + s + "'" + tail;
 }
 
-// Days from 0001-01-01 to the given civil date (proleptic Gregorian).
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian),
+// negative before it.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;

@@ -1,3 +1,6 @@
+// The platform layer, the bottom one: it knows nothing of the layers above
+// it (component/, run/, the commands, the entry, the component, registrar).
+//
 // Run-time library: number and date conversion with the class library's
 // behaviour and messages, trimming, and the process-wide formats. Numbers
 // are parsed in the C locale, never the user's.

@@ -8,7 +8,7 @@
 
 #include "component/iwsaa.h"
 #include "component/iwsfev1.h"
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 namespace qorbix {
 

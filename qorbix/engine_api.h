@@ -3,7 +3,7 @@
 #ifndef QORBIX_ENGINE_API_H_
 #define QORBIX_ENGINE_API_H_
 
-#include "component/unknown.h"
+#include "platform/unknown.h"
 
 namespace qorbix {
 

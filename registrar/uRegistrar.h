@@ -1,3 +1,6 @@
+// The registration tool, a program of its own: it may use component/ and
+// platform/.
+//
 // The registration dialog: shows whether, and from which folder, the
 // invoicing component is registered, and registers it from the program's
 // own folder with one click. The work behind it lives in registration.h.

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "frontend/run_context.h"
-#include "frontend/uParserParametros.h"
+#include "run/uParserParametros.h"
 #include "platform/db.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
@@ -25,8 +24,8 @@ TDateTime FechaDeParametro(const std::string& aFecha) {
 
 }  // namespace
 
-void AddInvoiceLine(TParserParametros& parser) {
-  TQuery query(*Run().connection);
+void AddInvoiceLine(TConnection& tables, const TParserParametros& parser) {
+  TQuery query(tables);
   query.SetSQL(
       "INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL)  "
       "VALUES (:PARCIAL, :CUIT, :NRO, :POS, :TIPO_COMP, :FECHA, :TIPODOC, :IVA, :TOTAL) ");
@@ -46,8 +45,8 @@ void AddInvoiceLine(TParserParametros& parser) {
     throw Exception("No se pudo insertar el comprobante especificado");
 }
 
-void AddTaxLine(TParserParametros& parser) {
-  TQuery query(*Run().connection);
+void AddTaxLine(TConnection& tables, const TParserParametros& parser) {
+  TQuery query(tables);
   query.SetSQL(
       "INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC])  "
       "VALUES (:TIPO_COMP, :POS, :NRO, :ID, :BASE, :ALIC, :DES)");
@@ -62,15 +61,15 @@ void AddTaxLine(TParserParametros& parser) {
     throw Exception("No se pudo insertar el tributo especificado");
 }
 
-void ClearTables() {
+void ClearTables(TConnection& tables) {
   // Two statements, each on its own query: when the second fails, fact_e
   // stays empty.
   {
-    TQuery query(*Run().connection);
+    TQuery query(tables);
     query.SetSQL("DELETE FROM FACT_E");
     query.ExecSQL();
   }
-  TQuery query(*Run().connection);
+  TQuery query(tables);
   query.SetSQL("DELETE FROM FACT_TR");
   query.ExecSQL();
 }

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/afip_error.h"
-#include "frontend/report.h"
+#include "run/afip_error.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ std::string RecordedCae(TQuery& work, const VoucherKey& v) {
 }
 
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                     const SentVoucher& sale, const std::string& recorded_cae) {
+                     const SentVoucher& sale, const std::string& recorded_cae,
+                     OutcomeReporter& reporter) {
   bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
-  if (Run().debug == 1) DumpExchange();
+  reporter.DumpExchangeWhenDebugging();
   const std::string held = "El comprobante tiene el CAE " + recorded_cae + " en FACT_E";
   if (!found) {
     if (wsfe.ErrorCode() != kNotFoundCode)
@@ -62,5 +62,5 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
                      Checking(held + ", pero la AFIP registra otra venta con ese numero."));
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
-  ReportCae(v.tipo, v.pos, v.nro, cae, due);
+  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
 }

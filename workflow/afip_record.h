@@ -9,7 +9,8 @@
 #include <string>
 
 #include "component/wsfev1_proxy.h"
-#include "frontend/run_context.h"
+#include "run/reporter.h"
+#include "run/voucher_key.h"
 #include "platform/db.h"
 
 // What a request tells AFIP of the sale, beyond its type, point of sale and
@@ -34,6 +35,7 @@ std::string RecordedCae(TQuery& work, const VoucherKey& voucher);
 // AFIP's record of this sale is recorded anew; anything else is an
 // EAfipError that keeps the CAE and asks the shop to check.
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale, const std::string& recorded_cae);
+                     const SentVoucher& sale, const std::string& recorded_cae,
+                     OutcomeReporter& reporter);
 
 #endif  // VANDREL_WORKFLOW_AFIP_RECORD_H_

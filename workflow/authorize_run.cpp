@@ -2,9 +2,7 @@
 // every answer ends in a recorded CAE or in an EAfipError for that voucher.
 #include <string>
 
-#include "frontend/afip_error.h"
-#include "frontend/report.h"
-#include "frontend/run_context.h"
+#include "run/afip_error.h"
 #include "workflow/afip_record.h"
 #include "workflow/in_flight.h"
 #include "workflow/rejection.h"
@@ -15,49 +13,50 @@
 namespace {
 
 // Sends the assembled request and deals with the answer. A failure with no
-// answer (RequestInFlight still set) is settled by asking AFIP; a failure
+// answer (the request still in flight) is settled by asking AFIP; a failure
 // after the answer arrived goes up unchanged, since asking again could only
 // hide it.
-void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale) {
-  bool RequestInFlight = false;
+void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+                 OutcomeReporter& reporter) {
+  bool in_flight = false;
   try {
-    RequestInFlight = true;
+    in_flight = true;
     bool answered = wsfe.Authorize(v.pos, v.tipo);
-    RequestInFlight = false;
-    if (Run().debug == 1) DumpExchange();
+    in_flight = false;
+    reporter.DumpExchangeWhenDebugging();
     if (answered && wsfe.ItemResult(0) == "A") {
       std::string cae = wsfe.ItemCae(0);
       std::string due = wsfe.ItemCaeDue(0);
-      ReportCae(v.tipo, v.pos, v.nro, cae, due);
+      reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
       return;
     }
-    if (!answered) return RejectRefused(wsfe, v, sale);
-    return RejectObserved(wsfe, v, sale);
+    if (!answered) return RejectRefused(wsfe, v, sale, reporter);
+    return RejectObserved(wsfe, v, sale, reporter);
   } catch (const EAfipError&) {
     throw;
   } catch (const Exception&) {
-    if (!RequestInFlight) throw;
+    if (!in_flight) throw;
   }
-  RecoverInFlight(wsfe, v, sale);
+  RecoverInFlight(wsfe, v, sale, reporter);
 }
 
 }  // namespace
 
-void RunAuthorize() {
-  TQuery selection(*Run().connection);
-  TQuery work(*Run().connection);
-  Wsfev1Proxy wsfe(Run().component.Get());
-  OpenVoucherSelection(selection);
-  LogIn(wsfe, selection);
+void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
+  TQuery selection(reporter.Connection());
+  TQuery work(reporter.Connection());
+  Wsfev1Proxy wsfe(reporter.Component());
+  OpenVoucherSelection(settings, selection, reporter);
+  LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
-    VoucherKey voucher = TakeVoucher(selection);
+    VoucherKey voucher = TakeVoucher(selection, reporter);
     SentVoucher sale = BuildRequest(wsfe, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number.
     std::string recorded = RecordedCae(work, voucher);
     if (!recorded.empty())
-      ConfirmRecorded(wsfe, voucher, sale, recorded);
+      ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
     else
-      SendVoucher(wsfe, voucher, sale);
+      SendVoucher(wsfe, voucher, sale, reporter);
   }
 }

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "frontend/afip_error.h"
-#include "frontend/report.h"
+#include "run/afip_error.h"
 
 namespace {
 
@@ -21,12 +20,13 @@ const char kNotReached[] =
 // True when settled; false when AFIP could not tell. A number AFIP holds
 // for another sale cannot be told apart from a mix-up, so it is not
 // settled either.
-bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale) {
+bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+            OutcomeReporter& reporter) {
   if (wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) {
     if (!IsThisSale(wsfe, sale)) return false;
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
-    ReportCae(v.tipo, v.pos, v.nro, cae, due);
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
     return true;
   }
   if (wsfe.ErrorCode() == kNotFoundCode)
@@ -37,10 +37,10 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale) {
 }  // namespace
 
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale) {
+                     const SentVoucher& sale, OutcomeReporter& reporter) {
   bool settled = false;
   try {
-    settled = LookUp(wsfe, voucher, sale);
+    settled = LookUp(wsfe, voucher, sale, reporter);
   } catch (const EAfipError&) {
     throw;
   } catch (const Exception&) {

@@ -9,12 +9,12 @@
 #define VANDREL_WORKFLOW_IN_FLIGHT_H_
 
 #include "component/wsfev1_proxy.h"
-#include "frontend/run_context.h"
+#include "run/reporter.h"
 #include "workflow/afip_record.h"
 
 // Returns when AFIP's CAE for the sale is recorded; otherwise raises
 // EAfipError.
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale);
+                     const SentVoucher& sale, OutcomeReporter& reporter);
 
 #endif  // VANDREL_WORKFLOW_IN_FLIGHT_H_

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/afip_error.h"
-#include "frontend/report.h"
+#include "run/afip_error.h"
 
 namespace {
 
@@ -26,39 +25,39 @@ std::string NumberMessage(double last_authorized) {
 // A number AFIP already holds: true, with the CAE recorded, when AFIP's
 // record is this sale.
 bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SentVoucher& sale) {
+                    const SentVoucher& sale, OutcomeReporter& reporter) {
   if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !IsThisSale(wsfe, sale))
     return false;
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
-  ReportCae(v.tipo, v.pos, v.nro, cae, due);
+  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
   return true;
 }
 
 }  // namespace
 
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                          const SentVoucher& sale) {
+                          const SentVoucher& sale, OutcomeReporter& reporter) {
   if (!wsfe.LastAuthorized(v.pos, v.tipo))
     throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
   double last = wsfe.LastAuthorizedNumber();
   if (v.nro == last + 1)
     throw EAfipError(v.tipo, v.pos, v.nro,
                      "La fecha no es correcta. Actualice el dato FACT_E.FECHA");
-  if (v.nro <= last && RecordedAtAfip(wsfe, v, sale)) return;
+  if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
   throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
 }
 
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                   const SentVoucher& sale) {
+                   const SentVoucher& sale, OutcomeReporter& reporter) {
   if (wsfe.ErrorCode() == kNumberOrDateCode)
-    return DiagnoseNumberOrDate(wsfe, v, sale);
+    return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
 }
 
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SentVoucher& sale) {
+                    const SentVoucher& sale, OutcomeReporter& reporter) {
   if (wsfe.ObservationCode(0) == std::to_string(kNumberOrDateCode))
-    return DiagnoseNumberOrDate(wsfe, v, sale);
+    return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(0));
 }

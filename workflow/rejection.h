@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "component/wsfev1_proxy.h"
-#include "frontend/run_context.h"
+#include "run/reporter.h"
 #include "workflow/afip_record.h"
 
 // Code 10016: the voucher's number or date does not follow on from the
@@ -17,15 +17,15 @@
 // record is this sale (a batch cut short and run again), its CAE is
 // recorded as if granted now and this returns.
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                          const SentVoucher& sale);
+                          const SentVoucher& sale, OutcomeReporter& reporter);
 
 // Authorize answered false: the component's error code tells why.
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                   const SentVoucher& sale);
+                   const SentVoucher& sale, OutcomeReporter& reporter);
 
 // Authorize answered but item 0 is not approved: its first observation
 // tells why.
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                    const SentVoucher& sale);
+                    const SentVoucher& sale, OutcomeReporter& reporter);
 
 #endif  // VANDREL_WORKFLOW_REJECTION_H_

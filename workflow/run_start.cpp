@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/afip_error.h"
-#include "frontend/run_context.h"
+#include "run/afip_error.h"
+#include "run/endpoints.h"
 
 namespace {
 
@@ -20,12 +20,11 @@ const char kSelectionTail[] =
 const char kRangeClause[] =
     " where tipo_comp=%d and pos=%d and nro between %d and %d";
 
-std::string SelectionStatement(const RunContext& run) {
+std::string SelectionStatement(const RunSettings& s) {
   std::string sql = kSelectionHead;
-  if (run.pos != -1) {
+  if (!s.EveryVoucher()) {
     char range[160];
-    std::snprintf(range, sizeof range, kRangeClause, run.tipo, run.pos,
-                  run.desde, run.hasta);
+    std::snprintf(range, sizeof range, kRangeClause, s.tipo, s.pos, s.desde, s.hasta);
     sql += range;
   }
   return sql + kSelectionTail;
@@ -33,36 +32,30 @@ std::string SelectionStatement(const RunContext& run) {
 
 }  // namespace
 
-void OpenVoucherSelection(TQuery& selection) {
-  RunContext& run = Run();
-  selection.SetSQL(SelectionStatement(run));
+void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
+                          OutcomeReporter& reporter) {
+  selection.SetSQL(SelectionStatement(settings));
   selection.Open();
   if (selection.RecordCount() == 0)
     throw Exception("No se encontrado el comprobante especificado");
-  run.pos = selection.FieldByName("pos").AsInteger();
-  run.tipo = selection.FieldByName("tipo_comp").AsInteger();
   // A failure before the first voucher is sent (the login's own calls)
   // belongs to the first selected voucher, as a refused login does.
-  run.nro = selection.FieldByName("nro").AsInteger();
+  TakeVoucher(selection, reporter);
 }
 
-VoucherKey TakeVoucher(TQuery& selection) {
-  RunContext& run = Run();
-  run.pos = selection.FieldByName("pos").AsInteger();
-  run.tipo = selection.FieldByName("tipo_comp").AsInteger();
-  run.nro = selection.FieldByName("nro").AsInteger();
-  return VoucherKey{run.tipo, run.pos, run.nro};
+VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter) {
+  VoucherKey v{selection.FieldByName("tipo_comp").AsInteger(),
+               selection.FieldByName("pos").AsInteger(),
+               selection.FieldByName("nro").AsInteger()};
+  reporter.SetVoucherAtHand(v);
+  return v;
 }
 
-void LogIn(Wsfev1Proxy& wsfe, TQuery& selection) {
-  RunContext& run = Run();
-  wsfe.Cuit(run.cuit);
-  wsfe.ServiceUrl(WsfeEndpoint(run.modo));
-  run.auth_endpoint = WsaaEndpoint(run.modo);
-  if (!wsfe.Login("certificado.crt", "clave.key", run.auth_endpoint)) {
+void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
+  wsfe.Cuit(settings.cuit);
+  wsfe.ServiceUrl(WsfeEndpoint(settings.modo));
+  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.modo))) {
     std::string why = wsfe.ErrorDescription();
-    throw EAfipError(run.tipo, run.pos,
-                     selection.FieldByName("nro").AsInteger(),
-                     "Error de login: " + why);
+    throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
   }
 }

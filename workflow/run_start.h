@@ -4,20 +4,22 @@
 #define VANDREL_WORKFLOW_RUN_START_H_
 
 #include "component/wsfev1_proxy.h"
-#include "frontend/run_context.h"
 #include "platform/db.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 // Opens the selection (one row per voucher, ordered by nro) and makes its
 // first row the voucher at hand. Raises when it selects nothing, before the
 // component is called at all.
-void OpenVoucherSelection(TQuery& selection);
+void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
+                          OutcomeReporter& reporter);
 
 // Makes the selection's current row the voucher at hand, so that a failure
 // without a voucher key is reported against it.
-VoucherKey TakeVoucher(TQuery& selection);
+VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter);
 
 // Issuer, service endpoint and login, by the run's mode. A refused login is
-// an EAfipError against the first selected voucher.
-void LogIn(Wsfev1Proxy& wsfe, TQuery& selection);
+// an EAfipError against `first`, the first selected voucher.
+void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first);
 
 #endif  // VANDREL_WORKFLOW_RUN_START_H_

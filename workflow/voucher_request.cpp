@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/afip_error.h"
+#include "run/afip_error.h"
 #include "platform/rtl.h"
 #include "workflow/round_amount.h"
 #include "workflow/vat_rates.h"

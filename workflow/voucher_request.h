@@ -6,7 +6,7 @@
 #define VANDREL_WORKFLOW_VOUCHER_REQUEST_H_
 
 #include "component/wsfev1_proxy.h"
-#include "frontend/run_context.h"
+#include "run/voucher_key.h"
 #include "platform/db.h"
 
 #include "workflow/afip_record.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/codepage.h"
+#include "platform/code_page.h"
 
 namespace dbf {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/codepage.h"
+#include "platform/code_page.h"
 #include "platform/rtl.h"
 
 namespace {

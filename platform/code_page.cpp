@@ -1,4 +1,4 @@
-#include "platform/codepage.h"
+#include "platform/code_page.h"
 
 #include <iconv.h>
 

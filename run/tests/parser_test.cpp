@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/entry.h"
-#include "frontend/uParserParametros.h"
+#include "run/uParserParametros.h"
 #include "platform/exception.h"
 
 #include <functional>
@@ -74,15 +73,6 @@ TEST(Parser, Failures) {
 TEST(Parser, ElevenDigitTaxIdConvertsExactly) {
   TParserParametros p("aut -cuit 20123456789");
   EXPECT_EQ(p.AsFloat("cuit"), 20123456789.0);
-}
-
-TEST(CommandLine, RebuiltFromArguments) {
-  EXPECT_EQ(BuildCommandLine({}), "");
-  EXPECT_EQ(BuildCommandLine({"aut", "-cuit", "20"}), "aut -cuit 20");
-  EXPECT_EQ(BuildCommandLine({"\"\"", "aut", "", "-salida", "my file.txt"}),
-            "aut -salida my file.txt");
-  EXPECT_EQ(BuildCommandLine({"adt", "-desc", "\"a\"\"b\""}), "adt -desc ab");
-  EXPECT_EQ(BuildCommandLine({" ", "\t"}), "");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // interface queries and the text of the last failure (what COM keeps as
 // error info). Shared by the component libraries and their callers, so it
 // stays free of any implementation.
-#ifndef VANDREL_COMPONENT_UNKNOWN_H_
-#define VANDREL_COMPONENT_UNKNOWN_H_
+#ifndef VANDREL_PLATFORM_UNKNOWN_H_
+#define VANDREL_PLATFORM_UNKNOWN_H_
 
 #include <cstdint>
 #include <string>
@@ -61,4 +61,4 @@ constexpr const char* kDllUnregisterServer = "DllUnregisterServer";
 constexpr const char* kDllCanUnloadNow = "DllCanUnloadNow";
 constexpr HRESULT S_FALSE = 1;
 
-#endif  // VANDREL_COMPONENT_UNKNOWN_H_
+#endif  // VANDREL_PLATFORM_UNKNOWN_H_

@@ -1,7 +1,7 @@
 // The parsed command line: the command word and the named parameters.
 // It knows no parameter names of its own; callers ask for what they need.
-#ifndef VANDREL_FRONTEND_UPARSERPARAMETROS_H_
-#define VANDREL_FRONTEND_UPARSERPARAMETROS_H_
+#ifndef VANDREL_RUN_UPARSERPARAMETROS_H_
+#define VANDREL_RUN_UPARSERPARAMETROS_H_
 
 #include <cstdint>
 #include <string>
@@ -36,4 +36,4 @@ class TParserParametros {
   std::string FComando;
 };
 
-#endif  // VANDREL_FRONTEND_UPARSERPARAMETROS_H_
+#endif  // VANDREL_RUN_UPARSERPARAMETROS_H_

@@ -1,4 +1,4 @@
-#include "frontend/uParserParametros.h"
+#include "run/uParserParametros.h"
 
 #include <vector>
 

@@ -1,11 +1,6 @@
-#include "frontend/run_context.h"
+#include "run/endpoints.h"
 
 #include <cstdlib>
-
-RunContext& Run() {
-  static RunContext* run = new RunContext();  // lives until the process ends
-  return *run;
-}
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The failure that belongs to one voucher: it carries the voucher's key so
-// that outcome reporting writes the message into that voucher's rows.
-#ifndef VANDREL_FRONTEND_AFIP_ERROR_H_
-#define VANDREL_FRONTEND_AFIP_ERROR_H_
+// that outcome reporting writes the message into that voucher's rows. The
+// message is the exception's own; it is not kept twice.
+#ifndef VANDREL_RUN_AFIP_ERROR_H_
+#define VANDREL_RUN_AFIP_ERROR_H_
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@ class EAfipError : public Exception {
   // Note the order: type, point of sale, number.
   EAfipError(int32_t aTipo, int32_t aPos, int32_t aNro,
              const std::string& Error)
-      : Exception(Error), FTipo(aTipo), FNro(aNro), FPos(aPos), FError(Error) {}
+      : Exception(Error), FTipo(aTipo), FNro(aNro), FPos(aPos) {}
 
   int32_t Tipo() const { return FTipo; }
   int32_t Pos() const { return FPos; }
@@ -23,7 +24,6 @@ class EAfipError : public Exception {
   int32_t FTipo;
   int32_t FNro;
   int32_t FPos;
-  std::string FError;
 };
 
-#endif  // VANDREL_FRONTEND_AFIP_ERROR_H_
+#endif  // VANDREL_RUN_AFIP_ERROR_H_

@@ -1,7 +1,7 @@
 // Conversion between the program's UTF-8 texts and single-byte code pages
 // (the tables' language driver, the "ANSI code page" of text files).
-#ifndef VANDREL_PLATFORM_CODEPAGE_H_
-#define VANDREL_PLATFORM_CODEPAGE_H_
+#ifndef VANDREL_PLATFORM_CODE_PAGE_H_
+#define VANDREL_PLATFORM_CODE_PAGE_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ std::string FromUtf8(const std::string& utf8, const std::string& codepage);
 // `codepage` to UTF-8; bytes with no mapping become "?".
 std::string ToUtf8(const std::string& bytes, const std::string& codepage);
 
-#endif  // VANDREL_PLATFORM_CODEPAGE_H_
+#endif  // VANDREL_PLATFORM_CODE_PAGE_H_
