@@ -41,6 +41,19 @@ class TConnection {
   // The caller finalizes the statement. Raises EDatabaseError.
   sqlite3_stmt* Prepare(const std::string& sql);
 
+  // The columns of a table as its file declares them, in file order, so
+  // that optional columns can be found before a statement names them.
+  // Raises EDatabaseError for a missing or unreadable table.
+  struct Column {
+    std::string name;  // as stored
+    char type = 'C';   // C N F D L M
+    int length = 0;
+    int decimals = 0;
+  };
+  std::vector<Column> Columns(const std::string& table);
+  // The column named `name` (any case); false when the table lacks it.
+  bool FindColumn(const std::string& table, const std::string& name, Column* out);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -8,9 +8,11 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/db.h"
+#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/dbf_vtab.h"
 #include "platform/dbf/sql_text.h"
 
@@ -106,6 +108,28 @@ struct TConnection::Impl {
     return in.empty() ? message : message + " (in " + in + ")";
   }
 };
+
+std::vector<TConnection::Column> TConnection::Columns(const std::string& table) {
+  Open();
+  if (impl_->files.count(table) == 0) impl_->Attach(table);
+  std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table]);
+  file->LockShared();
+  std::vector<Column> columns;
+  for (const dbf::Field& f : file->GetHeader().fields)
+    columns.push_back(Column{f.name, f.type, f.length, f.decimals});
+  file->ReleaseShared();
+  return columns;
+}
+
+bool TConnection::FindColumn(const std::string& table, const std::string& name,
+                             Column* out) {
+  for (const Column& c : Columns(table)) {
+    if (!dbf::SameName(c.name, name)) continue;
+    if (out != nullptr) *out = c;
+    return true;
+  }
+  return false;
+}
 
 TConnection::TConnection(const std::string& connection_string) : impl_(new Impl) {
   impl_->connection_string = connection_string;
