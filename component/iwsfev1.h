@@ -60,6 +60,13 @@ class Iwsfev1 : public IUnknown {
   // WSFEv1 element name (CbteFch, ImpTotal, DocTipo, DocNro, MonId,
   // MonCotiz, ...), as AFIP wrote it; empty when AFIP sent none.
   virtual HRESULT QueriedField(const std::string& name, std::string* value) = 0;
+  // The buyer's VAT condition of the pending voucher (AFIP's code, RG
+  // 5616). 0 means "not given": QORBIX_CONDICION_IVA_RECEPTOR, then the
+  // condition derived from the voucher type, apply.
+  virtual HRESULT ReceptorCondition(int32_t condition) = 0;
+  // What the last Login found worth telling the user although it succeeded
+  // (a certificate about to expire); empty when nothing.
+  virtual HRESULT LoginWarning(std::string* text) = 0;
 };
 
 #endif  // VANDREL_COMPONENT_IWSFEV1_H_

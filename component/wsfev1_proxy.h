@@ -91,6 +91,10 @@ class Wsfev1Proxy {
     Check(o_->QueriedField(name, &value));
     return value;
   }
+  void ReceptorCondition(int32_t condition) {
+    Check(o_->ReceptorCondition(condition));
+  }
+  std::string LoginWarning() { return Text(&Iwsfev1::LoginWarning); }
 
  private:
   void Check(HRESULT status) { OleCheck(status, o_); }

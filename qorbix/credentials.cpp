@@ -10,6 +10,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "qorbix/file_format.h"
+
 namespace qorbix {
 namespace {
 
@@ -46,7 +48,35 @@ BIO* OpenFile(const std::string& path, const char* what, std::string* error) {
   return bio;
 }
 
+// Seconds since the epoch of a certificate time; 0 when it cannot be read.
+std::time_t EpochOf(const ASN1_TIME* t) {
+  std::tm tm = {};
+  if (t == nullptr || ASN1_TIME_to_tm(t, &tm) != 1) return 0;
+  return timegm(&tm);
+}
+
+// AFIP's certificates carry the owner's CUIT as "serialNumber=CUIT n".
+std::string CuitOf(X509* cert) {
+  X509_NAME* name = X509_get_subject_name(cert);
+  int at = X509_NAME_get_index_by_NID(name, NID_serialNumber, -1);
+  if (at < 0) return "";
+  ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at));
+  std::string text(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                   static_cast<size_t>(ASN1_STRING_length(value)));
+  const std::string prefix = "CUIT ";
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  return text;
+}
+
 }  // namespace
+
+Credentials::Credentials(X509* cert, EVP_PKEY* key, const std::string& cert_path)
+    : cert_(cert), key_(key) {
+  info_.file = cert_path;
+  info_.cuit = CuitOf(cert);
+  info_.not_before = EpochOf(X509_get0_notBefore(cert));
+  info_.not_after = EpochOf(X509_get0_notAfter(cert));
+}
 
 Credentials::~Credentials() {
   X509_free(cert_);
@@ -62,8 +92,7 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
   BIO_free(bio);
   if (cert == nullptr) {
     ERR_clear_error();
-    *error = "El certificado \"" + cert_path +
-             "\" no es un certificado X.509 en formato PEM";
+    *error = UnreadableCertificateReason(cert_path);
     return nullptr;
   }
   bio = OpenFile(key_path, "la clave privada", error);
@@ -76,8 +105,7 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
   ERR_clear_error();
   if (key == nullptr) {
     X509_free(cert);
-    *error = "La clave privada \"" + key_path +
-             "\" no es una clave privada PEM sin cifrar";
+    *error = UnreadableKeyReason(key_path);
     return nullptr;
   }
   if (X509_check_private_key(cert, key) != 1) {
@@ -88,7 +116,7 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
              "\" no corresponde al certificado \"" + cert_path + "\"";
     return nullptr;
   }
-  return std::unique_ptr<Credentials>(new Credentials(cert, key));
+  return std::unique_ptr<Credentials>(new Credentials(cert, key, cert_path));
 }
 
 std::string Credentials::Fingerprint() const {

@@ -4,6 +4,7 @@
 #ifndef QORBIX_CREDENTIALS_H_
 #define QORBIX_CREDENTIALS_H_
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,15 @@ typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
 
 namespace qorbix {
+
+// What a shop needs to know about its certificate when something is wrong
+// with it: which file, whose it is and when it is valid.
+struct CertificateInfo {
+  std::string file;
+  std::string cuit;  // from the subject's "serialNumber=CUIT n"; "" if none
+  std::time_t not_before = 0;
+  std::time_t not_after = 0;
+};
 
 class Credentials {
  public:
@@ -25,14 +35,17 @@ class Credentials {
   // SHA-256 of the certificate (DER), lowercase hex: the ticket cache key.
   std::string Fingerprint() const;
 
+  const CertificateInfo& Info() const { return info_; }
+
   // CMS SignedData over `content`: content attached, signer certificate
   // included, DER, base64 on one line. "" on failure.
   std::string Sign(const std::string& content) const;
 
  private:
-  Credentials(X509* cert, EVP_PKEY* key) : cert_(cert), key_(key) {}
+  Credentials(X509* cert, EVP_PKEY* key, const std::string& cert_path);
   X509* cert_;
   EVP_PKEY* key_;
+  CertificateInfo info_;
 };
 
 // Hex SHA-256 of any text.

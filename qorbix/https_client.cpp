@@ -1,6 +1,7 @@
 #include "qorbix/https_client.h"
 
 #include "qorbix/curl_api.h"
+#include "qorbix/transport_failure.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,6 +80,11 @@ long RequestTimeoutSeconds() {
   return (*end == '\0' && seconds > 0) ? seconds : 60;
 }
 
+std::string TlsCiphers() {
+  const char* v = std::getenv("QORBIX_TLS_CIPHERS");
+  return (v == nullptr || *v == '\0') ? "DEFAULT@SECLEVEL=1" : v;
+}
+
 HttpsClient::HttpsClient() : curl_(nullptr), api_(nullptr) {}
 
 HttpsClient::~HttpsClient() {
@@ -136,6 +142,11 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   api.easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
   api.easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeout);
   api.easy_setopt(curl_, CURLOPT_TIMEOUT, timeout);
+  // AFIP's front ends offer DH groups that OpenSSL's default level refuses;
+  // the cipher string changes only what is negotiated, never the checks
+  // of the server's certificate and name below.
+  const std::string ciphers = TlsCiphers();
+  api.easy_setopt(curl_, CURLOPT_SSL_CIPHER_LIST, ciphers.c_str());
   api.easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
   api.easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
   api.easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
@@ -148,11 +159,14 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   api.easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
   if (rc != CURLE_OK) {
     const char* ca_file = std::getenv("QORBIX_CA_FILE");
+    std::string detail = error[0] != '\0' ? error : api.easy_strerror(rc);
     if (rc == CURLE_SSL_CACERT_BADFILE && ca_file != nullptr && *ca_file)
-      reply.error = std::string("QORBIX_CA_FILE \"") + ca_file +
-                    "\" no se puede leer o no tiene certificados PEM";
-    else
-      reply.error = error[0] != '\0' ? error : api.easy_strerror(rc);
+      detail = std::string("QORBIX_CA_FILE \"") + ca_file +
+               "\" no se puede leer o no tiene certificados PEM";
+    else if (rc == CURLE_SSL_CIPHER)
+      detail = "QORBIX_TLS_CIPHERS \"" + ciphers +
+               "\" no es una lista de cifrados de OpenSSL valida";
+    reply.error = DescribeTransportFailure(rc, url, detail, timeout);
     return reply;
   }
   api.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);

@@ -50,6 +50,10 @@ class HttpsClient {
   std::map<std::string, std::chrono::steady_clock::time_point> last_used_;
 };
 
+// The OpenSSL cipher string of QORBIX_TLS_CIPHERS, "DEFAULT@SECLEVEL=1"
+// when unset.
+std::string TlsCiphers();
+
 // The seconds QORBIX_TIMEOUT asks for, 60 when unset or not a positive
 // whole number.
 long RequestTimeoutSeconds();

@@ -97,7 +97,7 @@ bool TicketCache::MakeFolder() const {
 }
 
 bool TicketCache::Load(const std::string& file, std::time_t now,
-                       Ticket* ticket) const {
+                       Ticket* ticket, std::time_t margin) const {
   std::ifstream in(file);
   std::string line;
   if (!in || !std::getline(in, line) || line != kHeader) return false;
@@ -114,7 +114,7 @@ bool TicketCache::Load(const std::string& file, std::time_t now,
   if (t.token.empty() || t.sign.empty() ||
       !ParseIsoTime(t.expiration, &t.expires))
     return false;
-  if (now >= t.expires - kTicketMargin) return false;
+  if (now >= t.expires - margin) return false;
   *ticket = t;
   return true;
 }

@@ -28,8 +28,10 @@ class TicketCache {
                       const std::string& service,
                       const std::string& endpoint) const;
 
-  // True with the ticket when the file holds one still usable at `now`.
-  bool Load(const std::string& file, std::time_t now, Ticket* ticket) const;
+  // True with the ticket when the file holds one still good at `now` for
+  // more than `margin` seconds.
+  bool Load(const std::string& file, std::time_t now, Ticket* ticket,
+            std::time_t margin = kTicketMargin) const;
 
   // Writes the ticket owner-only; false (and nothing half-written) when the
   // folder cannot be made or written.

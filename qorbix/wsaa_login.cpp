@@ -7,6 +7,7 @@
 
 #include "qorbix/credentials.h"
 #include "qorbix/file_lookup.h"
+#include "qorbix/login_diagnosis.h"
 #include "qorbix/soap.h"
 
 namespace qorbix {
@@ -44,7 +45,10 @@ void CallLoginCms(HttpsClient& http, const Credentials& credentials,
     return;
   }
   if (answer.refused) {
-    out->error = answer.fault;
+    out->error = ExplainLoginRefusal(answer.fault_code, answer.fault,
+                                     out->certificate, std::time(nullptr));
+    out->already_authenticated =
+        answer.fault_code.find("coe.alreadyAuthenticated") != std::string::npos;
     return;
   }
   out->ticket = answer.ticket;
@@ -65,16 +69,31 @@ LoginOutcome WsaaLogin(HttpsClient& http, const TicketCache& cache,
   std::unique_ptr<Credentials> credentials = Credentials::Load(
       ResolveFile(certificate_file), ResolveFile(key_file), &out.error);
   if (!credentials) return out;
+  const std::time_t now = std::time(nullptr);
+  out.certificate = credentials->Info();
+  out.warning = CertificateExpiryWarning(out.certificate, now);
 
   out.cache_file = cache.FileFor(credentials->Fingerprint(), service, url);
-  if (cache.Load(out.cache_file, std::time(nullptr), &out.ticket)) {
+  if (cache.Load(out.cache_file, now, &out.ticket)) {
     out.ok = true;
     return out;
   }
+  // Checked only before asking for a new ticket: one AFIP granted earlier
+  // stays good until it expires, whatever became of the certificate.
+  out.error = CertificateValidityProblem(out.certificate, now);
+  if (!out.error.empty()) return out;
   CallLoginCms(http, *credentials, service, url, &out);
   // A ticket that cannot be kept still serves this run; the next run will
   // meet WSAA's refusal and say so.
   if (out.ok) cache.Store(out.cache_file, out.ticket);
+  // In its last minutes a kept ticket is not offered, to spare a run a
+  // ticket that expires halfway; but WSAA grants no other until it does,
+  // so it is still the best there is.
+  if (out.already_authenticated &&
+      cache.Load(out.cache_file, std::time(nullptr), &out.ticket, 0)) {
+    out.ok = true;
+    out.error.clear();
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "qorbix/credentials.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
 #include "qorbix/wsaa_messages.h"
@@ -15,9 +16,12 @@ namespace qorbix {
 struct LoginOutcome {
   bool ok = false;
   std::string error;       // why not, for ErrorDescription
+  std::string warning;     // worth telling although it worked
+  CertificateInfo certificate;  // once the files could be read
   Ticket ticket;
   std::string cache_file;  // where the ticket is kept
   bool exchanged = false;  // LoginCms was called: the two documents hold it
+  bool already_authenticated = false;  // WSAA: an earlier ticket is valid
   std::string request_xml;
   std::string response_xml;
 };

@@ -36,6 +36,7 @@ bool ReadLoginAnswer(const SoapAnswer& soap, LoginAnswer* out) {
   if (!soap.parsed) return false;
   if (soap.fault) {
     out->refused = true;
+    out->fault_code = soap.fault_code;
     out->fault = soap.fault_string.empty() ? soap.fault_code
                                            : soap.fault_string;
     return true;

@@ -28,6 +28,7 @@ struct Ticket {
 struct LoginAnswer {
   bool refused = false;   // a SOAP fault: `fault` holds its text
   std::string fault;
+  std::string fault_code;  // e.g. "ns1:coe.alreadyAuthenticated"
   Ticket ticket;
 };
 

@@ -90,9 +90,21 @@ bool IsTypeC(int32_t voucher_type) {
   return voucher_type == 11 || voucher_type == 12 || voucher_type == 13;
 }
 
+bool IsCreditInvoice(int32_t voucher_type) {
+  return (voucher_type >= 201 && voucher_type <= 203) ||
+         (voucher_type >= 206 && voucher_type <= 208) ||
+         (voucher_type >= 211 && voucher_type <= 213);
+}
+
 int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type) {
   (void)doc_type;  // every non-"A" buyer, identified or not, may be 5
-  return IsTypeA(voucher_type) ? 1 : 5;
+  if (IsTypeA(voucher_type)) return 1;
+  // A credit invoice's buyer is a company, never a final consumer, and
+  // which of the class's other conditions it has is a fact about the
+  // buyer that no voucher type tells: guessing would put a false
+  // statement on record.
+  if (IsCreditInvoice(voucher_type)) return 0;
+  return 5;
 }
 
 std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
@@ -193,6 +205,13 @@ bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
   pugi::xml_node obs = Path(item, "Observaciones/Obs");
   out->obs_code = Text(obs, "Code");
   out->obs_text = Text(obs, "Msg");
+  // A rejection whose reason AFIP gave only in Errors still carries it as
+  // its observation, so the voucher is never recorded as refused for no
+  // stated reason.
+  if (out->result != "A" && out->obs_code.empty() && out->error.code != 0) {
+    out->obs_code = std::to_string(out->error.code);
+    out->obs_text = out->error.message;
+  }
   return true;
 }
 

@@ -58,7 +58,7 @@ struct PendingVoucher {
   int32_t payment_due = 0;
   std::string currency;
   double currency_rate = 0;
-  int32_t receptor_condition = 0;  // 0 = not sent
+  int32_t receptor_condition = 0;  // 0 = not given
   std::vector<VatItem> vat;
   std::vector<TaxItem> taxes;
   std::vector<AssociatedVoucher> associated;
@@ -67,7 +67,13 @@ struct PendingVoucher {
 // "C" vouchers itemise no VAT: AFIP refuses an Iva block on them.
 bool IsTypeC(int32_t voucher_type);
 
-// The buyer's VAT condition sent when no setting names one.
+// Credit invoices ("Factura de Credito Electronica MiPyME", 201 to 213):
+// their buyer is always a company.
+bool IsCreditInvoice(int32_t voucher_type);
+
+// The buyer's VAT condition sent when neither the voucher nor the setting
+// names one; 0 when it cannot be told from the type (credit invoices that
+// are not "A").
 int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type);
 
 // Bodies (the operation element) of the three requests.

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "qorbix/amount.h"
+#include "qorbix/login_diagnosis.h"
 #include "qorbix/mask.h"
 #include "qorbix/wsaa_login.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr const char* kService = "wsfe";
 constexpr int32_t kBadTicket = 600;
+constexpr int32_t kWrongCuit = 601;
+constexpr int32_t kMaxCondition = 99;
 
 // QORBIX_CONDICION_IVA_RECEPTOR: 0 when unset; false when set to anything
 // but a positive whole number.
@@ -21,9 +24,23 @@ bool ReceptorSetting(int32_t* value) {
   if (v == nullptr || *v == '\0') return true;
   char* end = nullptr;
   long n = std::strtol(v, &end, 10);
-  if (*end != '\0' || n <= 0 || n > 99) return false;
+  if (*end != '\0' || n <= 0 || n > kMaxCondition) return false;
   *value = static_cast<int32_t>(n);
   return true;
+}
+
+// Said instead of sending a credit invoice whose buyer's condition nobody
+// gave (see DerivedReceptorCondition).
+std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
+  const char* fitting = (voucher_type >= 206 && voucher_type <= 208)
+                            ? "4, 7, 8, 9, 10 o 15"
+                            : "1, 4, 6, 7, 8, 9, 10, 13, 15 o 16";
+  return "El comprobante tipo " + std::to_string(voucher_type) +
+         " es una Factura de Credito Electronica MiPyME: su comprador es una "
+         "empresa, no un consumidor final, y su condicion frente al IVA no "
+         "se puede deducir del tipo. Indiquela en el comprobante (columna "
+         "cond_iva) o en QORBIX_CONDICION_IVA_RECEPTOR; para esta clase "
+         "corresponde una de " + fitting + ".";
 }
 
 }  // namespace
@@ -47,10 +64,16 @@ void Wsfev1Object::ClearResults() {
   queried_fields_.clear();
 }
 
+std::string Wsfev1Object::Explain(const WsfeError& error) const {
+  if (error.code == kWrongCuit && !certificate_.file.empty())
+    return ExplainCuitRefusal(error.message, certificate_, cuit_);
+  return error.message;
+}
+
 void Wsfev1Object::NoteError(const WsfeError& error) {
   if (error.code == 0) return;
   error_code_ = error.code;
-  error_text_ = error.message;
+  error_text_ = Explain(error);
   // A ticket the service no longer takes must not be offered again by the
   // next run: that run logs in afresh instead.
   if (error.code == kBadTicket && !ticket_file_.empty())
@@ -120,7 +143,7 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
   pending_.payment_due = payment_due;
   pending_.currency = currency;
   pending_.currency_rate = currency_rate;
-  pending_.receptor_condition = receptor;
+  receptor_setting_ = receptor;
   has_invoice_ = true;
   return Ok();
 }
@@ -132,6 +155,7 @@ HRESULT Wsfev1Object::Login(const std::string& certificate_file,
   try {
     ClearError();
     ClearResults();
+    login_warning_.clear();
     LoginOutcome out = WsaaLogin(http_, cache_, certificate_file, key_file,
                                  kService, auth_url);
     if (out.exchanged) {
@@ -141,6 +165,8 @@ HRESULT Wsfev1Object::Login(const std::string& certificate_file,
     logged_in_ = out.ok;
     ticket_ = out.ticket;
     ticket_file_ = out.cache_file;
+    certificate_ = out.certificate;
+    login_warning_ = out.warning;
     if (!out.ok) return Refused(out.error, 0, ok);
     *ok = VARIANT_TRUE;
     return Ok();
@@ -156,9 +182,18 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     ClearError();
     ClearResults();
     if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
+    // The voucher's own condition, else the run's setting, else derived.
     PendingVoucher v = pending_;
+    if (v.receptor_condition == 0) v.receptor_condition = receptor_setting_;
     if (v.receptor_condition == 0)
       v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
+    if (v.receptor_condition == 0) {
+      // Nothing was exchanged: no earlier voucher's documents may pass for
+      // this one's.
+      request_xml_.clear();
+      response_xml_.clear();
+      return Refused(MissingCreditInvoiceCondition(voucher_type), 0, ok);
+    }
     const char* op = "FECAESolicitar";
     SoapAnswer answer;
     HRESULT hr = Exchange(op, CaeRequestBody({ticket_.token, ticket_.sign, cuit_},
@@ -196,7 +231,7 @@ HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale,
     LastAuthorizedAnswer got;
     if (!ReadLastAuthorizedAnswer(answer, &got)) return Unexpected(op);
     NoteError(got.error);
-    if (got.error.code != 0) return Refused(got.error.message, got.error.code, ok);
+    if (got.error.code != 0) return Refused(Explain(got.error), got.error.code, ok);
     if (!got.has_number) return Unexpected(op);
     last_number_ = got.number;
     *ok = VARIANT_TRUE;
@@ -223,7 +258,7 @@ HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
     if (!ReadQueryAnswer(answer, &got)) return Unexpected(op);
     NoteError(got.error);
     if (got.error.code != 0)
-      return Refused(got.error.message, got.error.code, found);
+      return Refused(Explain(got.error), got.error.code, found);
     if (!got.found) return Unexpected(op);
     queried_cae_ = got.cae;
     queried_due_ = got.cae_due;
@@ -250,6 +285,21 @@ HRESULT Wsfev1Object::ErrorDescription(std::string* text) {
 HRESULT Wsfev1Object::ResetInvoice() {
   pending_ = PendingVoucher();
   has_invoice_ = false;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
+  if (!has_invoice_) return Fail("ReceptorCondition antes de AddInvoice");
+  if (condition < 0 || condition > kMaxCondition)
+    return Fail("ReceptorCondition: " + std::to_string(condition) +
+                " no es un codigo de condicion frente al IVA", E_INVALIDARG);
+  pending_.receptor_condition = condition;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::LoginWarning(std::string* text) {
+  if (text == nullptr) return E_POINTER;
+  *text = login_warning_;
   return Ok();
 }
 

@@ -8,6 +8,7 @@
 
 #include "component/iwsfev1.h"
 #include "platform/com_object.h"
+#include "qorbix/credentials.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
 #include "qorbix/wsaa_messages.h"
@@ -56,6 +57,8 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   HRESULT QueriedCaeDue(std::string* due) override;
   HRESULT ObservationCode(int32_t item, std::string* code) override;
   HRESULT QueriedField(const std::string& name, std::string* value) override;
+  HRESULT ReceptorCondition(int32_t condition) override;
+  HRESULT LoginWarning(std::string* text) override;
 
  private:
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault
@@ -68,6 +71,8 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   HRESULT FailCall(const std::string& text);
   HRESULT ItemText(int32_t item, const std::string& value, std::string* out);
   void NoteError(const WsfeError& error);
+  // AFIP's error text, or what to do about it where the code says more.
+  std::string Explain(const WsfeError& error) const;
   // The last error stays readable until a login or an authorisation starts
   // anew, so a failed voucher's code survives the look-ups its diagnosis
   // makes. Results of earlier requests are cleared before every request.
@@ -81,9 +86,12 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   bool logged_in_ = false;
   Ticket ticket_;
   std::string ticket_file_;
+  CertificateInfo certificate_;
+  std::string login_warning_;
 
   bool has_invoice_ = false;
   PendingVoucher pending_;
+  int32_t receptor_setting_ = 0;  // QORBIX_CONDICION_IVA_RECEPTOR, 0 = unset
 
   int32_t error_code_ = 0;
   std::string error_text_;

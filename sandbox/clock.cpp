@@ -7,6 +7,8 @@ namespace sbx {
 namespace {
 
 const long long kArOffset = -3 * 3600;
+// Set once at start, before any thread is started.
+long long g_clock_offset = 0;
 
 long long floor_div(long long a, long long b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -69,7 +71,11 @@ std::string ar_format(long long t, const char* format) {
 
 }  // namespace
 
-long long now_unix() { return static_cast<long long>(std::time(nullptr)); }
+long long now_unix() {
+  return static_cast<long long>(std::time(nullptr)) + g_clock_offset;
+}
+
+void set_clock_offset(long long seconds) { g_clock_offset = seconds; }
 
 long long ar_day(long long unix_time) {
   return floor_div(unix_time + kArOffset, 86400);

@@ -5,8 +5,11 @@
 
 namespace sbx {
 
-// Seconds since the Unix epoch, now.
+// Seconds since the Unix epoch, now, as the sandbox's clock reads: the
+// machine's plus the offset set at start (--clock-offset), so tests can
+// show what a client whose clock disagrees with AFIP's gets.
 long long now_unix();
+void set_clock_offset(long long seconds);
 
 // Days since 1970-01-01 of the Argentine calendar date at `unix_time`.
 long long ar_day(long long unix_time);

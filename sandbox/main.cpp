@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "clock.h"
 #include "cms_check.h"
 #include "options.h"
 #include "sandbox.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "afip-sandbox: %s\n%s", error.c_str(), sbx::usage_text());
     return 2;
   }
+  sbx::set_clock_offset(opts.clock_offset_s);
   signal(SIGPIPE, SIG_IGN);
   if (pipe2(g_stop_pipe, O_CLOEXEC) != 0) return fail("cannot create a pipe");
   struct sigaction sa = {};
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   sbx::TlsServer server([&](const sbx::HttpRequest& r) { return sandbox.handle(r); },
                         &stats, limits);
   if (!server.start(opts.listen_host, opts.listen_port, opts.tls_cert,
-                    opts.tls_key, &error))
+                    opts.tls_key, opts.legacy_dh, &error))
     return fail(error);
 
   std::printf("listening on %s\n", server.url().c_str());

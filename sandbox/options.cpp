@@ -116,6 +116,24 @@ bool parse_fault(const std::string& text, Options* opts, std::string* error) {
   return true;
 }
 
+// The switches that take no value; null for any other argument.
+bool* switch_named(const std::string& arg, Options* opts) {
+  if (arg == "--allow-relogin") return &opts->allow_relogin;
+  if (arg == "--lenient-receptor") return &opts->lenient_receptor;
+  if (arg == "--legacy-dh") return &opts->legacy_dh;
+  return nullptr;
+}
+
+// Seconds, signed, within ten years either way.
+bool parse_offset(const std::string& text, long long* out) {
+  const bool negative = !text.empty() && text[0] == '-';
+  long long v;
+  if (!parse_number(negative ? text.substr(1) : text, 0, 10LL * 366 * 86400, &v))
+    return false;
+  *out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 bool is_known_operation(const std::string& name) {
@@ -142,12 +160,12 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
       value = arg.substr(eq + 1);
       arg = arg.substr(0, eq);
     }
-    if (arg == "--allow-relogin" || arg == "--lenient-receptor") {
+    if (bool* flag = switch_named(arg, opts)) {
       if (inline_value) {
         *error = arg + " takes no value";
         return false;
       }
-      (arg == "--allow-relogin" ? opts->allow_relogin : opts->lenient_receptor) = true;
+      *flag = true;
       continue;
     }
     if (!inline_value) {
@@ -176,6 +194,11 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
         return false;
       }
       opts->read_timeout_s = static_cast<int>(n);
+    } else if (arg == "--clock-offset") {
+      if (!parse_offset(value, &opts->clock_offset_s)) {
+        *error = "bad --clock-offset (seconds, may be negative): " + value;
+        return false;
+      }
     } else if (arg == "--ticket-lifetime") {
       if (!parse_number(value, 1, 24 * 3600, &n)) {
         *error = "bad --ticket-lifetime: " + value;

@@ -13,6 +13,7 @@
 
 #include <openssl/err.h>
 
+#include "legacy_dh.h"
 #include "log.h"
 #include "stats.h"
 
@@ -58,7 +59,7 @@ TlsServer::~TlsServer() {
 
 bool TlsServer::start(const std::string& host, int port,
                       const std::string& cert_file, const std::string& key_file,
-                      std::string* error) {
+                      bool legacy_dh, std::string* error) {
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1) {
     *error = "cannot set up TLS: " + openssl_error();
@@ -71,6 +72,10 @@ bool TlsServer::start(const std::string& host, int port,
   if (SSL_CTX_use_PrivateKey_file(ctx_, key_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
       SSL_CTX_check_private_key(ctx_) != 1) {
     *error = "cannot load TLS key " + key_file + ": " + openssl_error();
+    return false;
+  }
+  if (const char* failed = legacy_dh ? use_legacy_dh(ctx_) : nullptr) {
+    *error = std::string(failed) + ": " + openssl_error();
     return false;
   }
 

@@ -22,9 +22,10 @@ class TlsServer {
   TlsServer(const TlsServer&) = delete;
   TlsServer& operator=(const TlsServer&) = delete;
 
-  // Loads the certificate and key, binds and listens.
+  // Loads the certificate and key, binds and listens. `legacy_dh` serves
+  // only what AFIP's front ends offer (legacy_dh.h).
   bool start(const std::string& host, int port, const std::string& cert_file,
-             const std::string& key_file, std::string* error);
+             const std::string& key_file, bool legacy_dh, std::string* error);
 
   // "https://127.0.0.1:43123", valid after start().
   std::string url() const;

@@ -21,8 +21,14 @@ enum Code {
   kAmounts = 10048,
   kVat = 10051,
   kCurrency = 10119,
-  kReceptor = 10242,
+  kReceptorMissing = 10242,
+  kReceptorUnfit = 10243,
 };
+
+const char kReceptorMissingMessage[] =
+    "El campo Condicion Frente al IVA del receptor resultara obligatorio "
+    "conforme lo reglamentado por la Resolucion General N 5616. Para mas "
+    "informacion consultar metodo FEParamGetCondicionIvaReceptor.";
 
 bool known_vat_id(long long id) {
   return id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9;
@@ -38,10 +44,11 @@ bool known_receptor_condition(long long c) {
   }
 }
 
+// AFIP's table of conditions by class (RG 5616); C takes every one.
 bool receptor_fits_class(long long c, char cls) {
-  if (!known_receptor_condition(c)) return false;
   if (cls == 'A') return c == 1 || c == 6 || c == 13 || c == 16;
-  if (cls == 'B') return c != 1;
+  if (cls == 'B')
+    return c == 4 || c == 5 || c == 7 || c == 8 || c == 9 || c == 10 || c == 15;
   return true;
 }
 
@@ -157,15 +164,23 @@ class Checker {
       add(kCurrency, "Para MonId PES la MonCotiz debe ser 1.");
   }
 
+  // Missing or not a condition at all: 10242; a condition that does not
+  // fit the voucher's class: 10243.
   void receptor() {
     if (!v_.has_condicion)
-      add(kReceptor,
-          "El campo Condicion Frente al IVA del receptor (CondicionIVAReceptorId) "
-          "es obligatorio.");
+      add(kReceptorMissing, kReceptorMissingMessage);
+    else if (!known_receptor_condition(v_.condicion))
+      add(kReceptorMissing,
+          "El campo Condicion Frente al IVA del receptor informado (" +
+              std::to_string(v_.condicion) +
+              ") no es un valor valido. Consultar metodo "
+              "FEParamGetCondicionIvaReceptor.");
     else if (!receptor_fits_class(v_.condicion, cls_))
-      add(kReceptor, "La Condicion Frente al IVA del receptor (CondicionIVAReceptorId " +
-                         std::to_string(v_.condicion) +
-                         ") no es valida para la clase de comprobante.");
+      add(kReceptorUnfit,
+          std::string("El campo Condicion Frente al IVA del receptor no es "
+                      "valido para el comprobante clase ") +
+              cls_ + " informado. Consultar metodo "
+                     "FEParamGetCondicionIvaReceptor.");
   }
 
   const VoucherRequest& v_;
@@ -188,9 +203,10 @@ std::string rewrite(pugi::xml_node n) {
 
 char voucher_class(long long cbte_tipo) {
   switch (cbte_tipo) {
-    case 1: case 2: case 3: return 'A';
-    case 6: case 7: case 8: return 'B';
-    case 11: case 12: case 13: return 'C';
+    // Credit invoices (FCE) 201 to 213 belong to the class of their letter.
+    case 1: case 2: case 3: case 201: case 202: case 203: return 'A';
+    case 6: case 7: case 8: case 206: case 207: case 208: return 'B';
+    case 11: case 12: case 13: case 211: case 212: case 213: return 'C';
     default: return 0;
   }
 }

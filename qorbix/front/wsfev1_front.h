@@ -102,6 +102,12 @@ class Wsfev1Front : public FrontObject<Iwsfev1> {
   HRESULT QueriedField(const std::string& name, std::string* value) override {
     return Forward(&Iwsfev1::QueriedField, name, value);
   }
+  HRESULT ReceptorCondition(int32_t condition) override {
+    return Forward(&Iwsfev1::ReceptorCondition, condition);
+  }
+  HRESULT LoginWarning(std::string* text) override {
+    return Forward(&Iwsfev1::LoginWarning, text);
+  }
 };
 
 }  // namespace qorbix

@@ -34,6 +34,8 @@ const std::map<std::string, std::string>& Defaults() {
       {"QueriedCaeDue", "20261225"},
       {"ObservationCode", ""},
       {"QueriedField", ""},
+      {"ReceptorCondition", "ok"},
+      {"LoginWarning", ""},
   };
   return defaults;
 }

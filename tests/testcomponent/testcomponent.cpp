@@ -193,6 +193,12 @@ class Cowsfev1 : public ComObject<Iwsfev1> {
     *value = found != invoice_.end() ? found->second : std::string();
     return Ok();
   }
+  HRESULT ReceptorCondition(int32_t condition) override {
+    return Void("ReceptorCondition", Call("ReceptorCondition", condition));
+  }
+  HRESULT LoginWarning(std::string* text) override {
+    return Answer("LoginWarning", Call("LoginWarning"), text);
+  }
 
  private:
   // Logs the call, then gives the script's answer for it.

@@ -1,0 +1,154 @@
+#include "qorbix/file_format.h"
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+namespace qorbix {
+namespace {
+
+enum class Format {
+  kUnknown,
+  kPemKey,
+  kPemEncryptedKey,
+  kPemCertificate,
+  kPkcs12,
+  kDerKey,
+  kDerEncryptedKey,
+  kDerCertificate,
+};
+
+// Certificates and keys are a few kilobytes; a larger file is none of them.
+constexpr int kMaxBytes = 1 << 20;
+
+bool Has(const std::string& text, const char* what) {
+  return text.find(what) != std::string::npos;
+}
+
+// Tries `d2i` on the whole buffer; true when it parses as that structure.
+template <class T>
+bool Parses(const std::string& bytes, T* (*d2i)(T**, const unsigned char**, long),
+            void (*release)(T*)) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  T* parsed = d2i(nullptr, &p, static_cast<long>(bytes.size()));
+  if (parsed == nullptr) return false;
+  release(parsed);
+  return true;
+}
+
+Format Detect(const std::string& bytes) {
+  if (Has(bytes, "-----BEGIN ENCRYPTED PRIVATE KEY-----") ||
+      (Has(bytes, "PRIVATE KEY-----") && Has(bytes, "Proc-Type: 4,ENCRYPTED")))
+    return Format::kPemEncryptedKey;
+  if (Has(bytes, "PRIVATE KEY-----")) return Format::kPemKey;
+  if (Has(bytes, "-----BEGIN CERTIFICATE-----")) return Format::kPemCertificate;
+  if (bytes.empty() || bytes[0] != 0x30) return Format::kUnknown;  // DER SEQUENCE
+  if (Parses(bytes, d2i_PKCS12, PKCS12_free)) return Format::kPkcs12;
+  if (Parses(bytes, d2i_X509, X509_free)) return Format::kDerCertificate;
+  if (Parses(bytes, d2i_X509_SIG, X509_SIG_free)) return Format::kDerEncryptedKey;
+  if (Parses(bytes, d2i_AutoPrivateKey, EVP_PKEY_free)) return Format::kDerKey;
+  return Format::kUnknown;
+}
+
+// The file's format. Its bytes are wiped afterwards: they may be a key.
+Format DetectFile(const std::string& path) {
+  BIO* bio = BIO_new_file(path.c_str(), "rb");
+  if (bio == nullptr) {
+    ERR_clear_error();
+    return Format::kUnknown;
+  }
+  std::string bytes(kMaxBytes, '\0');
+  int n = BIO_read(bio, &bytes[0], kMaxBytes);
+  BIO_free(bio);
+  bytes.resize(n > 0 && n < kMaxBytes ? static_cast<size_t>(n) : 0);
+  Format f = Detect(bytes);
+  OPENSSL_cleanse(&bytes[0], bytes.size());
+  ERR_clear_error();
+  return f;
+}
+
+// A path as a command argument: quoted when it holds a space.
+std::string Arg(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+// "clave.key" -> "clave-pem.key": where the converted file goes.
+std::string PemName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return path + "-pem";
+  return path.substr(0, dot) + "-pem" + path.substr(dot);
+}
+
+// "... Conviertala con: <command> y reemplace "clave.key" por clave-pem.key."
+std::string Convert(const std::string& path, const std::string& verb,
+                    const std::string& command, const char* note = "") {
+  return " " + verb + " con: " + command + " -out " + Arg(PemName(path)) +
+         note + " y reemplace \"" + path + "\" por " + Arg(PemName(path)) + ".";
+}
+
+}  // namespace
+
+std::string UnreadableKeyReason(const std::string& path) {
+  const std::string named = "La clave privada \"" + path + "\"";
+  const std::string in = " -in " + Arg(path);
+  switch (DetectFile(path)) {
+    case Format::kPemEncryptedKey:
+      return named + " esta cifrada con una frase secreta y vandrel necesita "
+             "la clave en formato PEM sin cifrar." +
+             Convert(path, "Descifrela", "openssl pkey" + in,
+                     " (pide la frase secreta)");
+    case Format::kDerEncryptedKey:
+      return named + " esta en formato DER (binario) y cifrada con una frase "
+             "secreta; vandrel necesita la clave en formato PEM sin cifrar." +
+             Convert(path, "Conviertala", "openssl pkey -inform DER" + in,
+                     " (pide la frase secreta)");
+    case Format::kDerKey:
+      return named + " esta en formato DER (binario) y vandrel la lee en "
+             "formato PEM." +
+             Convert(path, "Conviertala", "openssl pkey -inform DER" + in);
+    case Format::kPkcs12:
+      return named + " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
+             "certificado juntos, y vandrel lee la clave en formato PEM." +
+             Convert(path, "Extraigala", "openssl pkcs12" + in + " -nocerts -nodes",
+                     " (pide la frase secreta del archivo; si openssl no "
+                     "reconoce el cifrado, agregue -legacy)");
+    case Format::kPemCertificate:
+    case Format::kDerCertificate:
+      return named + " contiene un certificado, no una clave privada: indique "
+             "el archivo de la clave que se genero junto con el pedido del "
+             "certificado.";
+    default:
+      return named + " no es una clave privada PEM sin cifrar";
+  }
+}
+
+std::string UnreadableCertificateReason(const std::string& path) {
+  const std::string named = "El certificado \"" + path + "\"";
+  const std::string in = " -in " + Arg(path);
+  switch (DetectFile(path)) {
+    case Format::kDerCertificate:
+      return named + " esta en formato DER (binario) y vandrel lo lee en "
+             "formato PEM." +
+             Convert(path, "Conviertalo", "openssl x509 -inform DER" + in);
+    case Format::kPkcs12:
+      return named + " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
+             "certificado juntos, y vandrel lee el certificado en formato PEM." +
+             Convert(path, "Extraigalo", "openssl pkcs12" + in + " -clcerts -nokeys",
+                     " (pide la frase secreta del archivo)");
+    case Format::kPemKey:
+    case Format::kPemEncryptedKey:
+    case Format::kDerKey:
+    case Format::kDerEncryptedKey:
+      return named + " no es un certificado X.509 en formato PEM: contiene "
+             "una clave privada. El certificado es el archivo que entrega AFIP.";
+    default:
+      return named + " no es un certificado X.509 en formato PEM";
+  }
+}
+
+}  // namespace qorbix

@@ -1,0 +1,140 @@
+#include "qorbix/login_diagnosis.h"
+
+#include <cstdio>
+
+namespace qorbix {
+namespace {
+
+constexpr std::time_t kDay = 24 * 3600;
+constexpr std::time_t kWarnAhead = 30 * kDay;
+// How long WSAA keeps a ticket it granted.
+constexpr std::time_t kTicketLife = 12 * 3600;
+
+std::string Format(std::time_t when, const char* format) {
+  std::tm tm = {};
+  localtime_r(&when, &tm);
+  char text[64];
+  return std::strftime(text, sizeof text, format, &tm) ? text : "";
+}
+
+// "15/12/2026 09:50:00 (UTC-03:00)": the zone shows a wrong time zone even
+// when the clock looks right.
+std::string LocalDateWithZone(std::time_t when) {
+  std::string zone = Format(when, "%z");  // "-0300"
+  if (zone.size() == 5) zone = "UTC" + zone.substr(0, 3) + ":" + zone.substr(3);
+  return Format(when, "%d/%m/%Y %H:%M:%S") + " (" + zone + ")";
+}
+
+std::string Certificate(const CertificateInfo& cert) {
+  return "certificado \"" + cert.file + "\"";
+}
+
+std::string Named(const CertificateInfo& cert) {
+  return "El " + Certificate(cert);
+}
+
+std::string ValidSpan(const CertificateInfo& cert) {
+  return "valido del " + LocalDate(cert.not_before) + " al " +
+         LocalDate(cert.not_after);
+}
+
+std::string Afip(const std::string& code, const std::string& text) {
+  std::string both = code.empty() ? text : text.empty() ? code : code + ": " + text;
+  return " (AFIP: " + both + ")";
+}
+
+std::string WithoutPrefix(const std::string& code) {
+  size_t colon = code.rfind(':');
+  return colon == std::string::npos ? code : code.substr(colon + 1);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+std::string ClockRefusal(std::time_t now) {
+  return "AFIP rechazo el ingreso por la hora de esta computadora: el pedido "
+         "de acceso lleva su fecha y hora, y AFIP las encontro fuera del "
+         "margen que acepta. Revise la fecha, la hora y la zona horaria de la "
+         "computadora (Argentina: UTC-03:00) y vuelva a intentar; ahora indica " +
+         LocalDateWithZone(now) + ".";
+}
+
+std::string AlreadyAuthenticated(std::time_t now) {
+  return "AFIP ya entrego un ticket de acceso para este certificado y todavia "
+         "lo considera valido, pero esta computadora no lo tiene guardado (se "
+         "borro la carpeta de tickets, cambio QORBIX_TA_CACHE, o el mismo "
+         "certificado se usa en otra computadora o programa). AFIP mantiene "
+         "ese ticket hasta 12 horas desde que lo entrego y mientras tanto no "
+         "entrega otro: el ingreso volvera a funcionar cuando venza, a mas "
+         "tardar el " + LocalDate(now + kTicketLife) +
+         ". Para no esperar, cada computadora debe usar su propio certificado.";
+}
+
+std::string ExpiredAtAfip(const CertificateInfo& cert, std::time_t now) {
+  return "AFIP rechazo el " + Certificate(cert) + " por vencido o todavia no "
+         "valido: es " + ValidSpan(cert) + " y esta computadora indica " +
+         LocalDateWithZone(now) + ". Si vencio, tramite uno nuevo en AFIP; si "
+         "no, revise la fecha, la hora y la zona horaria de la computadora.";
+}
+
+}  // namespace
+
+std::string LocalDate(std::time_t when) {
+  return Format(when, "%d/%m/%Y %H:%M");
+}
+
+std::string CertificateValidityProblem(const CertificateInfo& cert,
+                                       std::time_t now) {
+  if (now > cert.not_after)
+    return Named(cert) + " vencio el " + LocalDate(cert.not_after) + " (era " +
+           ValidSpan(cert) + "; esta computadora indica " +
+           LocalDateWithZone(now) + "). Tramite un certificado nuevo en AFIP "
+           "(Administracion de Certificados Digitales), autoricelo para wsfe "
+           "y reemplace \"" + cert.file + "\".";
+  if (now < cert.not_before)
+    return Named(cert) + " recien es valido desde el " +
+           LocalDate(cert.not_before) + " (" + ValidSpan(cert) +
+           ") y esta computadora indica " + LocalDateWithZone(now) +
+           ". Si la fecha de la computadora es correcta, espere hasta "
+           "entonces; si no, corrija la fecha, la hora y la zona horaria.";
+  return "";
+}
+
+std::string CertificateExpiryWarning(const CertificateInfo& cert,
+                                     std::time_t now) {
+  if (now > cert.not_after || cert.not_after - now > kWarnAhead) return "";
+  const long days = static_cast<long>((cert.not_after - now) / kDay);
+  std::string left = days == 0   ? "vence hoy"
+                     : days == 1 ? "falta 1 dia"
+                                 : "faltan " + std::to_string(days) + " dias";
+  return Named(cert) + " vence el " + LocalDate(cert.not_after) + " (" + left +
+         "). Tramite uno nuevo en AFIP antes de esa fecha: sin certificado "
+         "valido no se pueden autorizar comprobantes.";
+}
+
+std::string ExplainLoginRefusal(const std::string& fault_code,
+                                const std::string& fault_string,
+                                const CertificateInfo& cert, std::time_t now) {
+  const std::string code = WithoutPrefix(fault_code);
+  const std::string afip = Afip(code, fault_string);
+  if (code == "xml.generationTime.invalid" || StartsWith(code, "xml.expirationTime."))
+    return ClockRefusal(now) + afip;
+  if (code == "coe.alreadyAuthenticated") return AlreadyAuthenticated(now) + afip;
+  if (code == "cms.cert.expired") return ExpiredAtAfip(cert, now) + afip;
+  return fault_string.empty() ? code : fault_string;
+}
+
+std::string ExplainCuitRefusal(const std::string& afip_message,
+                               const CertificateInfo& cert,
+                               const std::string& cuit) {
+  std::string owner = cert.cuit.empty() ? "no indica CUIT"
+                                        : "es de la CUIT " + cert.cuit;
+  return "AFIP no acepta el certificado para facturar con la CUIT " + cuit +
+         ": el " + Certificate(cert) + " " + owner + " (" + ValidSpan(cert) +
+         "). Use el certificado de la CUIT que factura, o autorice en AFIP "
+         "(Administrador de Relaciones) el servicio wsfe de la CUIT " + cuit +
+         " para este certificado." + Afip("601", afip_message);
+}
+
+}  // namespace qorbix
