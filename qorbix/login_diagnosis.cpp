@@ -52,23 +52,23 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// What to do comes first: a table column may keep only the beginning.
 std::string ClockRefusal(std::time_t now) {
-  return "AFIP rechazo el ingreso por la hora de esta computadora: el pedido "
-         "de acceso lleva su fecha y hora, y AFIP las encontro fuera del "
-         "margen que acepta. Revise la fecha, la hora y la zona horaria de la "
-         "computadora (Argentina: UTC-03:00) y vuelva a intentar; ahora indica " +
-         LocalDateWithZone(now) + ".";
+  return "AFIP rechazo el ingreso por la hora de esta computadora: revise la "
+         "fecha, la hora y la zona horaria (Argentina: UTC-03:00); ahora "
+         "indica " + LocalDateWithZone(now) + ". El pedido de acceso lleva "
+         "la fecha y hora de la computadora y AFIP las encontro fuera del "
+         "margen que acepta.";
 }
 
 std::string AlreadyAuthenticated(std::time_t now) {
-  return "AFIP ya entrego un ticket de acceso para este certificado y todavia "
-         "lo considera valido, pero esta computadora no lo tiene guardado (se "
-         "borro la carpeta de tickets, cambio QORBIX_TA_CACHE, o el mismo "
-         "certificado se usa en otra computadora o programa). AFIP mantiene "
-         "ese ticket hasta 12 horas desde que lo entrego y mientras tanto no "
-         "entrega otro: el ingreso volvera a funcionar cuando venza, a mas "
-         "tardar el " + LocalDate(now + kTicketLife) +
-         ". Para no esperar, cada computadora debe usar su propio certificado.";
+  return "AFIP no da un nuevo ingreso hasta que venza el ticket de acceso que "
+         "ya entrego a este certificado, a mas tardar el " +
+         LocalDate(now + kTicketLife) + " (AFIP lo mantiene valido hasta 12 "
+         "horas desde que lo entrego). Esta computadora no lo tiene guardado: "
+         "se borro la carpeta de tickets, cambio QORBIX_TA_CACHE, o el mismo "
+         "certificado se usa en otra computadora o programa; cada computadora "
+         "debe usar su propio certificado.";
 }
 
 std::string ExpiredAtAfip(const CertificateInfo& cert, std::time_t now) {

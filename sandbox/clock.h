@@ -7,7 +7,9 @@ namespace sbx {
 
 // Seconds since the Unix epoch, now, as the sandbox's clock reads: the
 // machine's plus the offset set at start (--clock-offset), so tests can
-// show what a client whose clock disagrees with AFIP's gets.
+// show what a client whose clock disagrees with AFIP's gets. Certificates
+// are still checked at the machine's time: test PKIs are made moments
+// before they are used.
 long long now_unix();
 void set_clock_offset(long long seconds);
 

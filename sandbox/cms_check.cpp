@@ -8,8 +8,6 @@
 
 #include <memory>
 
-#include "clock.h"
-
 namespace sbx {
 namespace {
 
@@ -86,15 +84,13 @@ SignedContent refuse(SignedContent::Status status, const std::string& reason) {
   return r;
 }
 
-// The chain from the signer up to a CA in `trust`, checked at the sandbox's
-// today.
+// The chain from the signer up to a CA in `trust`, checked at today's date.
 SignedContent check_chain(CMS_ContentInfo* cms, X509* signer, X509_STORE* trust) {
   std::unique_ptr<STACK_OF(X509), decltype(&free_cert_stack)> extra(
       CMS_get1_certs(cms), free_cert_stack);
   StoreCtxPtr ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), trust, signer, extra.get()) != 1)
     return refuse(SignedContent::Status::kBad, "cannot check the certificate");
-  X509_STORE_CTX_set_time(ctx.get(), 0, static_cast<time_t>(now_unix()));
   if (X509_verify_cert(ctx.get()) == 1) {
     SignedContent r;
     r.status = SignedContent::Status::kOk;

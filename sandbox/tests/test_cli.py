@@ -26,6 +26,8 @@ class CommandLineTest(SandboxCase):
             ("fault unknown kind", ["--fault", "FEDummy:1:explode"]),
             ("fault delay without ms", ["--fault", "FEDummy:1:delay-"]),
             ("unknown flag", ["--verbose"]),
+            ("clock offset not a number", ["--clock-offset", "1h"]),
+            ("legacy DH with a value", ["--legacy-dh=yes"]),
         ]
         for name, flags in cases:
             with self.subTest(name):
@@ -36,6 +38,27 @@ class CommandLineTest(SandboxCase):
         p = subprocess.run([SANDBOX, "--state", self.state + "-x"], capture_output=True, text=True)
         self.assertEqual(p.returncode, 2)
         self.assertIn("required", p.stderr)
+
+    def test_legacy_dh_serves_only_tls12_dhe_over_1024_bits(self):
+        sb = self.start("--legacy-dh", state=self.state + "-dh")
+        # A client at OpenSSL's default level refuses the group, as against
+        # AFIP's front ends; at level 1 it gets through, over DHE.
+        p = subprocess.run(["curl", "-sS", "--cacert", self.pki.ca, sb.url + "/stats"],
+                           capture_output=True, text=True)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn("dh key too small", p.stderr)
+        self.assertEqual(sb.wsfe("FEDummy", "", curl_args=("--ciphers", "DEFAULT@SECLEVEL=1"))
+                         .status, 200)
+        hello = subprocess.run(
+            ["openssl", "s_client", "-connect", f"127.0.0.1:{sb.port}", "-CAfile", self.pki.ca,
+             "-cipher", "DEFAULT@SECLEVEL=1"], input="", capture_output=True, text=True)
+        self.assertIn("Server Temp Key: DH, 1024 bits", hello.stdout)
+        self.assertRegex(hello.stdout, r"Cipher is DHE-RSA-")
+        self.assertIn("Protocol  : TLSv1.2", hello.stdout)
+        tls13 = subprocess.run(
+            ["curl", "-sS", "--tlsv1.3", "--cacert", self.pki.ca, sb.url + "/stats"],
+            capture_output=True, text=True)
+        self.assertNotEqual(tls13.returncode, 0)
 
     def test_listens_where_told(self):
         other = self.start("--listen", "localhost:0", state=self.state + "-2")

@@ -56,6 +56,21 @@ class LoginTest(SandboxCase):
         # None of the refusals used up the certificate's one login.
         self.assertEqual(self.sb.login().status, 200)
 
+    def test_clock_offset_skews_the_services_clock(self):
+        """A client whose clock disagrees with the service's meets the
+        refusals AFIP gives for it."""
+        cases = [("-3600", "xml.generationTime.invalid"),
+                 ("3600", "xml.expirationTime.expired")]
+        for offset, code in cases:
+            with self.subTest(offset=offset):
+                sb = self.start("--clock-offset", offset, state=self.state + offset)
+                self.assertFault(sb.login(), code)
+        # Within the margins, the ticket carries the service's time.
+        sb = self.start("--clock-offset", "60", state=self.state + "-60")
+        inner = ET.fromstring(sb.login().text("loginCmsReturn"))
+        gen = datetime.datetime.fromisoformat(text(inner, "generationTime"))
+        self.assertLess(abs((gen - ar_now()).total_seconds() - 60), 10)
+
     def test_tampered_tra_is_bad(self):
         cms = sign_cms(tra(), self.pki.cert, self.pki.key)
         der = bytearray(base64.b64decode(cms))

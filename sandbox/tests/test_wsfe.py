@@ -133,26 +133,48 @@ class OperationsTest(SandboxCase):
             self.ticket, voucher(1, iva="0.00", vat=()), tipo=11))
 
     def test_buyer_vat_condition(self):
-        cuit_doc = (80, 30500010912)
-        cases = [  # (tipo, condicion, doc, granted)
-            (1, 1, cuit_doc, True), (1, 6, cuit_doc, True), (1, 5, cuit_doc, False),
-            (1, None, cuit_doc, False), (6, 1, (99, 0), False), (6, 5, (99, 0), True),
-            (6, 4, (96, 12345678), True), (11, 1, cuit_doc, True), (11, 2, cuit_doc, False),
-            (11, None, (99, 0), False),
+        """AFIP's table by class: missing or not a condition is 10242, a
+        condition that does not fit the voucher's class 10243."""
+        cuit_doc, anon = (80, 30500010912), (99, 0)
+        cases = [  # (tipo, condicion, doc, code or None when granted)
+            (1, 1, cuit_doc, None), (1, 6, cuit_doc, None), (1, 13, cuit_doc, None),
+            (1, 16, cuit_doc, None), (1, 5, cuit_doc, 10243), (1, 4, cuit_doc, 10243),
+            (1, None, cuit_doc, 10242), (1, 2, cuit_doc, 10242),
+            (6, 5, anon, None), (6, 4, (96, 12345678), None), (6, 15, cuit_doc, None),
+            (6, 1, anon, 10243), (6, 6, anon, 10243), (6, 13, anon, 10243),
+            (6, 99, anon, 10242),
+            (11, 1, cuit_doc, None), (11, 16, cuit_doc, None), (11, 5, anon, None),
+            (11, 2, cuit_doc, 10242), (11, None, anon, 10242),
+            # Credit invoices follow the class of their letter.
+            (201, 1, cuit_doc, None), (201, 5, cuit_doc, 10243),
+            (206, 4, cuit_doc, None), (206, 1, cuit_doc, 10243),
+            (211, 1, cuit_doc, None),
         ]
         numbers = {}
-        for tipo, cond, doc, granted in cases:
+        for tipo, cond, doc, code in cases:
             with self.subTest(tipo=tipo, condicion=cond):
                 nro = numbers.get(tipo, 0) + 1
-                vat = () if tipo == 11 else ((5, "100.00", "21.00"),)
+                class_c = tipo in (11, 211)
+                vat = () if class_c else ((5, "100.00", "21.00"),)
                 det = voucher(nro, condicion=cond, doc=doc, vat=vat,
-                              iva="0.00" if tipo == 11 else "21.00")
+                              iva="0.00" if class_c else "21.00")
                 a = self.sb.authorise(self.ticket, det, tipo=tipo)
-                if granted:
+                if code is None:
                     self.assertGranted(a)
                     numbers[tipo] = nro
-                else:
-                    self.assertObs(a, 10242)
+                    continue
+                self.assertObs(a, code)
+                codes = [text(o, "Code") for o in a.xml.iter() if local(o.tag) == "Obs"]
+                self.assertEqual(codes, [str(code)], a.body)
+        # Messages as AFIP words them.
+        a = self.sb.authorise(self.ticket, voucher(numbers[6] + 1, condicion=1), tipo=6)
+        self.assertEqual(
+            a.text("Obs/Msg"),
+            "El campo Condicion Frente al IVA del receptor no es valido para el "
+            "comprobante clase B informado. Consultar metodo "
+            "FEParamGetCondicionIvaReceptor.")
+        a = self.sb.authorise(self.ticket, voucher(numbers[6] + 1, condicion=None), tipo=6)
+        self.assertIn("Resolucion General N 5616", a.text("Obs/Msg"))
 
     def test_lenient_receptor_accepts_a_missing_condition(self):
         self.restart("--lenient-receptor")

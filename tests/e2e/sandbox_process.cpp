@@ -40,6 +40,12 @@ Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
   }
   if (o.allow_relogin) args.push_back("--allow-relogin");
   if (o.lenient_receptor) args.push_back("--lenient-receptor");
+  if (o.legacy_dh) args.push_back("--legacy-dh");
+  if (o.clock_offset_s != 0)
+    args.insert(args.end(), {"--clock-offset", std::to_string(o.clock_offset_s)});
+  if (o.ticket_lifetime_s != 0)
+    args.insert(args.end(),
+                {"--ticket-lifetime", std::to_string(o.ticket_lifetime_s)});
 
   RunProcess({"/bin/mkdir", "-p", o.state});
   int pipe_fds[2];
