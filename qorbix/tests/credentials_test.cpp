@@ -1,10 +1,14 @@
 #include "qorbix/credentials.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/pkcs12.h>
 
 #include "qorbix/tests/test_pki.h"
 #include "tests/support/process.h"
@@ -15,6 +19,38 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
+
+// The formats a shop's files come in from other tools.
+void WriteDerKey(EVP_PKEY* key, const std::string& path, bool encrypted) {
+  BIO* bio = BIO_new_file(path.c_str(), "wb");
+  static char pass[] = "secret";
+  if (encrypted)
+    i2d_PKCS8PrivateKey_bio(bio, key, EVP_aes_128_cbc(), nullptr, 0, nullptr, pass);
+  else
+    i2d_PrivateKey_bio(bio, key);
+  BIO_free(bio);
+}
+
+X509* ReadCertificate(const std::string& path) {
+  BIO* bio = BIO_new_file(path.c_str(), "r");
+  X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+  BIO_free(bio);
+  return cert;
+}
+
+void WriteDerCertificate(X509* cert, const std::string& path) {
+  BIO* bio = BIO_new_file(path.c_str(), "wb");
+  i2d_X509_bio(bio, cert);
+  BIO_free(bio);
+}
+
+void WritePkcs12(EVP_PKEY* key, X509* cert, const std::string& path) {
+  PKCS12* p12 = PKCS12_create("secret", "shop", key, cert, nullptr, 0, 0, 0, 0, 0);
+  BIO* bio = BIO_new_file(path.c_str(), "wb");
+  i2d_PKCS12_bio(bio, p12);
+  BIO_free(bio);
+  PKCS12_free(p12);
+}
 
 class CredentialsTest : public ::testing::Test {
  protected:
@@ -97,6 +133,64 @@ TEST_F(CredentialsTest, ClearErrorsThatNeverShowTheKey) {
     ExpectNoKeyText(error, dir_ / "clave.key");
     ExpectNoKeyText(error, dir_ / "other.key");
   }
+}
+
+TEST_F(CredentialsTest, OtherFormatsNameTheFormatAndTheConversion) {
+  const std::string d = dir_.path() + "/";
+  WriteDerKey(key_, d + "der.key", false);
+  WriteDerKey(key_, d + "locked-der.key", true);
+  X509* cert = ReadCertificate(d + "certificado.crt");
+  WriteDerCertificate(cert, d + "der.crt");
+  WritePkcs12(key_, cert, d + "shop.pfx");
+  X509_free(cert);
+  const std::string crt = d + "certificado.crt", key = d + "clave.key";
+  struct Case {
+    std::string cert, key;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {crt, d + "der.key",
+       {"La clave privada \"" + d + "der.key\" esta en formato DER (binario)",
+        "Conviertala con: openssl pkey -inform DER -in " + d + "der.key -out " +
+            d + "der-pem.key y reemplace \"" + d + "der.key\" por " + d +
+            "der-pem.key."}},
+      {crt, d + "locked.key",
+       {"esta cifrada con una frase secreta",
+        "openssl pkey -in " + d + "locked.key -out " + d +
+            "locked-pem.key (pide la frase secreta)"}},
+      {crt, d + "locked-der.key",
+       {"esta en formato DER (binario) y cifrada",
+        "openssl pkey -inform DER -in " + d + "locked-der.key -out"}},
+      {crt, d + "shop.pfx",
+       {"es un archivo PKCS#12 (.pfx/.p12)",
+        "openssl pkcs12 -in " + d + "shop.pfx -nocerts -nodes -out " + d +
+            "shop-pem.pfx"}},
+      {crt, crt, {"contiene un certificado, no una clave privada"}},
+      {d + "der.crt", key,
+       {"El certificado \"" + d + "der.crt\" esta en formato DER",
+        "openssl x509 -inform DER -in " + d + "der.crt -out " + d +
+            "der-pem.crt"}},
+      {d + "shop.pfx", key,
+       {"El certificado \"" + d + "shop.pfx\" es un archivo PKCS#12",
+        "openssl pkcs12 -in " + d + "shop.pfx -clcerts -nokeys -out"}},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Credentials::Load(c.cert, c.key, &error));
+    for (const std::string& e : c.expected)
+      EXPECT_NE(error.find(e), std::string::npos) << e << "\n" << error;
+    ExpectNoKeyText(error, key);
+  }
+}
+
+TEST_F(CredentialsTest, TellsWhoseCertificateAndWhenValid) {
+  std::string error;
+  auto c = Credentials::Load(dir_ / "certificado.crt", dir_ / "clave.key", &error);
+  ASSERT_TRUE(c) << error;
+  EXPECT_EQ(c->Info().file, dir_ / "certificado.crt");
+  EXPECT_EQ(c->Info().cuit, "20111111112");
+  std::time_t now = std::time(nullptr);
+  EXPECT_LE(std::abs(static_cast<long>(c->Info().not_before - now)), 5);
+  EXPECT_EQ(c->Info().not_after - c->Info().not_before, 3600);
 }
 
 }  // namespace

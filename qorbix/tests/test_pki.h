@@ -26,11 +26,13 @@ inline void WriteKey(EVP_PKEY* key, const std::string& key_path,
   fclose(f);
 }
 
-inline void WriteCertificate(EVP_PKEY* key, const std::string& cert_path) {
+// Valid from `from` to `to` seconds from now (negative: in the past).
+inline void WriteCertificate(EVP_PKEY* key, const std::string& cert_path,
+                             long from = 0, long to = 3600) {
   X509* cert = X509_new();
   ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_gmtime_adj(X509_getm_notBefore(cert), from);
+  X509_gmtime_adj(X509_getm_notAfter(cert), to);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,

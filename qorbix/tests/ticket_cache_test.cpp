@@ -47,6 +47,9 @@ TEST(TicketCache, KeepsTicketOwnerOnlyUntilTenMinutesBeforeExpiry) {
   // Usable until ten minutes before it expires, not after.
   EXPECT_TRUE(cache.Load(file, stored.expires - 601, &loaded));
   EXPECT_FALSE(cache.Load(file, stored.expires - 600, &loaded));
+  // Asked for with no margin (WSAA grants no other), until it expires.
+  EXPECT_TRUE(cache.Load(file, stored.expires - 1, &loaded, 0));
+  EXPECT_FALSE(cache.Load(file, stored.expires, &loaded, 0));
 
   // Replaced in place, with no temporary file left behind.
   ASSERT_TRUE(cache.Store(file, TicketExpiringAt(now + 3600)));

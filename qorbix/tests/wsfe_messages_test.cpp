@@ -117,7 +117,9 @@ TEST(WsfeRequest, ReceptorConditionDerivedFromTypeAndDocument) {
   struct Case {
     int type, doc, expected;
   } cases[] = {{1, 80, 1},  {2, 80, 1},  {3, 80, 1},  {6, 96, 5}, {6, 99, 5},
-               {11, 99, 5}, {6, 80, 5},  {11, 80, 5}, {201, 80, 1}};
+               {11, 99, 5}, {6, 80, 5},  {11, 80, 5}, {201, 80, 1},
+               // A credit invoice's buyer is a company: nothing to assume.
+               {206, 80, 0}, {208, 80, 0}, {211, 80, 0}, {213, 80, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(DerivedReceptorCondition(c.type, c.doc), c.expected)
         << c.type << "/" << c.doc;
@@ -176,6 +178,30 @@ TEST(WsfeAnswer, AuthorisationOutcomes) {
   EXPECT_FALSE(a.has_item);
   EXPECT_EQ(a.error.code, 10016);
   EXPECT_EQ(a.error.message, "fuera de secuencia");
+
+  // A rejection whose reason came only in Errors carries it as its
+  // observation: the voucher is never refused without a stated reason.
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><CAE></CAE>"
+      "</FECAEDetResponse></FeDetResp>"
+      "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+      "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")), &a));
+  EXPECT_TRUE(a.has_item);
+  EXPECT_EQ(a.obs_code, "10016");
+  EXPECT_EQ(a.obs_text, "fuera de secuencia");
+  EXPECT_EQ(a.error.code, 10016);
+  // ... but its own observation, when it has one, stays first; and an
+  // approved voucher takes no Err as an observation.
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs>"
+      "<Code>10048</Code><Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
+      "</FeDetResp><Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")), &a));
+  EXPECT_EQ(a.obs_code, "10048");
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>71234567890123"
+      "</CAE></FECAEDetResponse></FeDetResp>"
+      "<Errors><Err><Code>5</Code><Msg>aviso</Msg></Err></Errors>")), &a));
+  EXPECT_EQ(a.obs_code, "");
 
   // Anything else is not an answer to FECAESolicitar.
   for (const std::string& bad :

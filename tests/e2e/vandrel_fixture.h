@@ -90,9 +90,13 @@ class VandrelE2e : public ::testing::Test {
 
   void Start(std::vector<std::string> faults = {}) {
     SandboxOptions o;
+    o.faults = std::move(faults);
+    StartWith(o);
+  }
+  // With the switches of `o`; the PKI and state folder are the test's.
+  void StartWith(SandboxOptions o) {
     o.pki = pki_->path();
     o.state = dir_ / "state";
-    o.faults = std::move(faults);
     sandbox_ = std::make_unique<Sandbox>(o);
   }
 

@@ -187,8 +187,8 @@ TEST_F(VandrelE2e, RefusedLoginsAreReportedAgainstTheFirstVoucher) {
     std::string expected;
   } cases[] = {
       {"WSAA refuses", pki_->path() + "/ca.crt",
-       "Error de login: El CEE ya posee un TA valido para el acceso al WSN "
-       "solicitado"},
+       "Error de login: AFIP no da un nuevo ingreso hasta que venza el ticket "
+       "de acceso que ya entrego a este certificado"},
       {"server from an untrusted CA", other_pki_ + "/ca.crt",
        "Error de login: Sin respuesta del servicio de autenticacion"},
   };
@@ -206,6 +206,22 @@ TEST_F(VandrelE2e, RefusedLoginsAreReportedAgainstTheFirstVoucher) {
       EXPECT_EQ(sandbox_->Calls("LoginCms"), logins_before);
     }
   }
+  EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), 0);
+}
+
+TEST_F(VandrelE2e, LoginRefusedForTheClockSaysSoOnConsoleAndInTheResultFile) {
+  SandboxOptions o;
+  o.clock_offset_s = 3600;  // AFIP's clock an hour ahead of the shop's
+  StartWith(o);
+  MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21)}));
+  ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"});
+  const std::string expected =
+      "Error de login: AFIP rechazo el ingreso por la hora de esta "
+      "computadora: revise la fecha, la hora y la zona horaria";
+  EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+  EXPECT_NE(ReadFile(dir_ / "r.txt").find(expected), std::string::npos)
+      << ReadFile(dir_ / "r.txt");
+  EXPECT_EQ(FactERows()[0][kError].rfind(expected, 0), 0u);
   EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), 0);
 }
 
