@@ -1,6 +1,7 @@
 #include "qorbix/login_diagnosis.h"
 
-#include <cstdio>
+#include <ctime>
+#include <string>
 
 namespace qorbix {
 namespace {
