@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/afip_error.h"
+#include "run/ansi_file.h"
 #include "run/endpoints.h"
 
 namespace {
@@ -58,4 +59,8 @@ void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& fir
     std::string why = wsfe.ErrorDescription();
     throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
   }
+  // Said before any voucher, while there is time to act on it (a
+  // certificate about to expire, say).
+  std::string warning = wsfe.LoginWarning();
+  if (!warning.empty()) ConsoleWriteLine(warning);
 }

@@ -19,7 +19,9 @@ void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
 VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter);
 
 // Issuer, service endpoint and login, by the run's mode. A refused login is
-// an EAfipError against `first`, the first selected voucher.
+// an EAfipError against `first`, the first selected voucher; the
+// component's warning after a login (a certificate about to expire) goes
+// to the console.
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first);
 
 #endif  // VANDREL_WORKFLOW_RUN_START_H_

@@ -150,6 +150,12 @@ Outcome VandrelRun::Vandrel(const std::vector<std::string>& args,
 }
 
 std::vector<std::string> LoginCalls(const std::string& mode) {
+  std::vector<std::string> calls = LoginAttemptCalls(mode);
+  calls.push_back("LoginWarning()");
+  return calls;
+}
+
+std::vector<std::string> LoginAttemptCalls(const std::string& mode) {
   return {
       std::string("Cuit(") + kIssuer + ")",
       "ServiceUrl(\"https://wsfe." + mode + "/wsfev1/service.asmx\")",

@@ -53,8 +53,11 @@ class VandrelRun : public ::testing::Test {
   testing_support::TempDir dir_;
 };
 
-// The calls every run starts with: issuer, testing endpoints, login.
+// The calls every run starts with: issuer, testing endpoints, login, and
+// the login's warning once logged in.
 std::vector<std::string> LoginCalls(const std::string& mode = "test");
+// The same up to the login itself.
+std::vector<std::string> LoginAttemptCalls(const std::string& mode = "test");
 
 // The AddInvoice call of voucher `nro` of the standard buyer and date;
 // `amounts` is "total, non-taxed, net, exempt" as the log prints them.

@@ -35,7 +35,7 @@ TEST_P(BothRuns, RefusedLoginIsReportedAgainstTheFirstVoucher) {
     Script("Login false\nErrorDescription " + c.description + "\n");
     Outcome o = Vandrel({GetParam(), "-cuit", kIssuer});
 
-    EXPECT_EQ(o.calls, Calls({LoginCalls(), {"ErrorDescription()"}}));
+    EXPECT_EQ(o.calls, Calls({LoginAttemptCalls(), {"ErrorDescription()"}}));
     EXPECT_EQ(o.console, std::vector<std::string>{c.message});
     EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|||", "15|||" + c.in_table}));
   }
@@ -54,7 +54,7 @@ TEST_P(BothRuns, ModeChoosesTheEndpoints) {
     Outcome o = Vandrel(args);
     ASSERT_GE(o.calls.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(o.calls.begin(), o.calls.begin() + 3),
-              LoginCalls(c.endpoints))
+              LoginAttemptCalls(c.endpoints))
         << Joined(c.mode);
   }
 }
@@ -177,6 +177,21 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
     for (const std::string& call : o.calls)
       EXPECT_EQ(call.find(", 18, 18,"), std::string::npos) << call;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The component's warning after the login (a certificate about to expire)
+// is on the console before any voucher.
+TEST_F(VandrelRun, LoginWarningIsShownBeforeTheVouchers) {
+  MakeTables(Tables().E(1, 3, 15, 100, 21));
+  Script("LoginWarning El certificado vence en 10 dias\n");
+  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
+  EXPECT_EQ(o.console,
+            (std::vector<std::string>{"El certificado vence en 10 dias",
+                                      "Felicitaciones: CAE 12345678901234 VTO: 20261225"}));
 }
 
 }  // namespace
