@@ -8,8 +8,6 @@
 
 namespace {
 
-// AFIP's "no data for these parameters".
-const int32_t kNotFoundCode = 602;
 
 // A number as AFIP wrote it; NaN when it wrote none, which matches nothing.
 double Number(const std::string& text) {

@@ -13,6 +13,9 @@
 #include "run/voucher_key.h"
 #include "platform/db.h"
 
+// AFIP's "no data for these parameters": it holds no such voucher.
+constexpr int32_t kNotFoundCode = 602;
+
 // What a request tells AFIP of the sale, beyond its type, point of sale and
 // number.
 struct SentVoucher {

@@ -6,8 +6,6 @@
 
 namespace {
 
-// AFIP's "no data for these parameters": the voucher never got there.
-const int32_t kNotFoundCode = 602;
 
 const char kServerSilent[] =
     "El servidor no ha respondido a la solicitud. Por favor, verifique si el "

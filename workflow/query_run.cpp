@@ -2,6 +2,8 @@
 // CAE of those AFIP holds. A voucher AFIP does not hold is passed over.
 #include <string>
 
+#include "run/afip_error.h"
+#include "workflow/afip_record.h"
 #include "workflow/run_start.h"
 #include "workflow/runs.h"
 
@@ -17,7 +19,13 @@ void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
     VoucherKey v = TakeVoucher(selection, reporter);
     bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
     reporter.DumpExchangeWhenDebugging();
-    if (!found) continue;
+    if (!found) {
+      // Only "AFIP holds no such voucher" is passed over; any other refusal
+      // (a wrong CUIT, an expired ticket) would otherwise look like an
+      // empty answer.
+      if (wsfe.ErrorCode() == kNotFoundCode) continue;
+      throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+    }
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);

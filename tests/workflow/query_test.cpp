@@ -15,7 +15,7 @@ Tables ThreeVouchers(const std::string& cae15 = "11111111111111") {
 
 TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
   MakeTables(ThreeVouchers());
-  Script("QueryVoucher true\nQueryVoucher false\nQueryVoucher true\n"
+  Script("QueryVoucher true\nQueryVoucher false\nQueryVoucher true\nErrorCode 602\n"
          "QueriedCae 11111111111111\nQueriedCae 33333333333333\n"
          "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n");
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
@@ -28,7 +28,7 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
                    {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()",
                     "QueriedCae()", "QueriedCaeDue()",
                     "QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
-                    "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
+                    "ErrorCode()", "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
                     "QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.console,
             (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
@@ -70,6 +70,22 @@ TEST_F(VandrelRun, QueryNeverReplacesARecordedCae) {
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|99999999999999|20240101|" + message,
                                                   "16|||Error anterior",
                                                   "17|||El servidor no ha respondido"}));
+}
+
+// A look-up AFIP refuses for another reason than "no such voucher" (here
+// a CUIT the ticket is not for) ends the run with AFIP's reason: it is no
+// empty answer.
+TEST_F(VandrelRun, QueryRefusedForAnotherReasonEndsTheRun) {
+  MakeTables(ThreeVouchers());
+  Script("QueryVoucher false\nErrorCode 601\nErrorDescription CUIT no autorizada\n");
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
+
+  // The last ErrorCode is the result file's.
+  EXPECT_EQ(After(o.calls, "QueryVoucher(1, 3, 15)"),
+            (std::vector<std::string>{"ErrorCode()", "ErrorDescription()", "ErrorCode()"}));
+  EXPECT_EQ(o.console, std::vector<std::string>{"CUIT no autorizada"});
+  EXPECT_EQ(o.result_file, "codigo=601\r\ndescripcion=CUIT no autorizada\r\n");
+  EXPECT_EQ(o.vouchers[0], "15|11111111111111|20240101|CUIT no autorizada");
 }
 
 // A failing look-up ends the run: earlier CAEs stay, the failure lands on
