@@ -21,10 +21,34 @@ bool IsCredentialName(std::string_view qualified) {
   return lower == "token" || lower == "sign" || lower == "in0";
 }
 
+// The next place of `what` at or after a position, for positions that only
+// grow: an answer is searched once from each place found, so masking stays
+// linear in the answer however many tags it opens and never closes.
+class ForwardSearch {
+ public:
+  ForwardSearch(const std::string& text, std::string_view what)
+      : text_(text), what_(what) {}
+
+  size_t From(size_t at) {
+    if (!searched_ || (found_ != std::string::npos && found_ < at)) {
+      found_ = text_.find(what_, at);
+      searched_ = true;
+    }
+    return found_;
+  }
+
+ private:
+  const std::string& text_;
+  std::string_view what_;
+  bool searched_ = false;
+  size_t found_ = std::string::npos;
+};
+
 // Masks elements written with the given markup: "<" ">" "</" for plain
 // XML, "&lt;" "&gt;" "&lt;/" for a document escaped inside another.
 std::string MaskForm(const std::string& xml, std::string_view open,
                      std::string_view close, std::string_view end_open) {
+  ForwardSearch next_close(xml, close), next_end(xml, end_open);
   std::string out;
   size_t at = 0;
   for (;;) {
@@ -33,17 +57,17 @@ std::string MaskForm(const std::string& xml, std::string_view open,
     size_t name_start = tag + open.size();
     size_t name_end = name_start;
     while (name_end < xml.size() && IsNameChar(xml[name_end])) ++name_end;
-    size_t tag_end = xml.find(close, name_end);
     bool candidate =
-        name_end > name_start && tag_end != std::string::npos &&
+        name_end > name_start &&
         IsCredentialName(std::string_view(xml).substr(
-            name_start, name_end - name_start)) &&
-        (name_end == tag_end ||
-         std::isspace(static_cast<unsigned char>(xml[name_end]))) &&
-        xml[tag_end - 1] != '/';
+            name_start, name_end - name_start));
+    size_t tag_end = candidate ? next_close.From(name_end) : std::string::npos;
+    candidate = candidate && tag_end != std::string::npos &&
+                (name_end == tag_end ||
+                 std::isspace(static_cast<unsigned char>(xml[name_end]))) &&
+                xml[tag_end - 1] != '/';
     size_t content = candidate ? tag_end + close.size() : 0;
-    size_t content_end =
-        candidate ? xml.find(end_open, content) : std::string::npos;
+    size_t content_end = candidate ? next_end.From(content) : std::string::npos;
     if (content_end == std::string::npos) {
       out.append(xml, at, name_start - at);
       at = name_start;

@@ -7,16 +7,11 @@
 #include <string>
 
 #include "http.h"
+#include "http_reader.h"
 
 namespace sbx {
 
 class Stats;
-
-struct ConnectionLimits {
-  int read_timeout_s = 10;  // for the handshake, for each request, and idle
-  size_t max_body_bytes = 1 << 20;
-  size_t max_header_bytes = 16 * 1024;
-};
 
 // Serves `fd` until the peer leaves, a limit is hit or the handler asks to
 // close. Closes `fd`.

@@ -189,14 +189,37 @@ class Checker {
   std::vector<Observation> obs_;
 };
 
-std::string rewrite(pugi::xml_node n) {
-  const std::string name = local_name(n);
-  const pugi::xml_node inner = first_element(n);
-  if (!inner) return element(name.c_str(), text_of(n));
-  std::string out = "<" + name + ">";
-  for (pugi::xml_node c = inner; c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) out += rewrite(c);
-  return out + "</" + name + ">";
+pugi::xml_node next_element(pugi::xml_node n) {
+  do n = n.next_sibling();
+  while (n && n.type() != pugi::node_element);
+  return n;
+}
+
+// The element and every element inside it, unprefixed; a leaf keeps its
+// text. A walk, not a recursion: a request may nest elements as deep as its
+// size allows, far deeper than a thread's stack would.
+std::string rewrite(pugi::xml_node top) {
+  std::string out;
+  pugi::xml_node n = top;
+  for (;;) {
+    const pugi::xml_node inner = first_element(n);
+    if (inner) {
+      out += "<" + local_name(n) + ">";
+      n = inner;
+      continue;
+    }
+    out += element(local_name(n).c_str(), text_of(n));
+    // Up to the next element still to write, closing what ends on the way.
+    for (;;) {
+      if (n == top) return out;
+      if (const pugi::xml_node next = next_element(n)) {
+        n = next;
+        break;
+      }
+      n = n.parent();
+      out += "</" + local_name(n) + ">";
+    }
+  }
 }
 
 }  // namespace

@@ -24,8 +24,21 @@ TEST(Mask, HidesTicketAndSignedRequestWhereverTheyAppear) {
       {"<Signature>x</Signature><Tokens>y</Tokens><Token/>",
        "<Signature>x</Signature><Tokens>y</Tokens><Token/>"},
       {"<Token>unterminated", "<Token>unterminated"},
+      // An element runs to the first end tag after it, whichever it is.
+      {"<Token>x<Sign>y</Sign><in0>z", "<Token>***</Sign><in0>z"},
+      {"<in0 a='1'>c</in0><Token", "<in0 a='1'>***</in0><Token"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskCredentials(c.in), c.out);
+}
+
+TEST(Mask, ManyTagsLeftOpenBeforeTheEnd) {
+  std::string open_tags, unclosed;
+  for (int i = 0; i < 20000; ++i) {
+    open_tags += "&lt;token&gt;";
+    unclosed += "<sign><";
+  }
+  EXPECT_EQ(MaskCredentials(open_tags + "&lt;/token&gt;"), "&lt;token&gt;***&lt;/token&gt;");
+  EXPECT_EQ(MaskCredentials(unclosed), unclosed);
 }
 
 }  // namespace

@@ -105,6 +105,17 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   return result;
 }
 
+pid_t StartProcess(const std::vector<std::string>& argv,
+                   const ProcessOptions& options) {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) throw std::runtime_error("cannot open /dev/null");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) ExecChild(argv, options, null, null, null);
+  close(null);
+  return pid;
+}
+
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "vandrel-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

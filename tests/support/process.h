@@ -4,6 +4,8 @@
 #ifndef VANDREL_TESTS_SUPPORT_PROCESS_H_
 #define VANDREL_TESTS_SUPPORT_PROCESS_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,12 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const ProcessOptions& options = {});
+
+// Starts a process and returns its pid at once, for tests that signal it
+// and reap it themselves. Its standard streams are /dev/null; stdin_text
+// and timeout_seconds do not apply.
+pid_t StartProcess(const std::vector<std::string>& argv,
+                   const ProcessOptions& options = {});
 
 // A temporary folder removed with everything in it on destruction.
 class TempDir {
