@@ -67,6 +67,13 @@ class Iwsfev1 : public IUnknown {
   // What the last Login found worth telling the user although it succeeded
   // (a certificate about to expire); empty when nothing.
   virtual HRESULT LoginWarning(std::string* text) = 0;
+  // AddAssociatedVoucher with the associated voucher's issuer CUIT and its
+  // date (yyyymmdd), as AFIP asks of notes of credit invoices (FCE). A
+  // CUIT of 0 and an empty date are not sent.
+  virtual HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
+                                             int32_t point_of_sale,
+                                             double number, double cuit,
+                                             const std::string& date) = 0;
 };
 
 #endif  // VANDREL_COMPONENT_IWSFEV1_H_

@@ -95,6 +95,10 @@ class Wsfev1Proxy {
     Check(o_->ReceptorCondition(condition));
   }
   std::string LoginWarning() { return Text(&Iwsfev1::LoginWarning); }
+  void AddAssociatedVoucherDetail(int32_t type, int32_t pos, double number,
+                                  double cuit, const std::string& date) {
+    Check(o_->AddAssociatedVoucherDetail(type, pos, number, cuit, date));
+  }
 
  private:
   void Check(HRESULT status) { OleCheck(status, o_); }

@@ -32,8 +32,10 @@ void WriteAssociated(XmlWriter& w, const std::vector<AssociatedVoucher>& list) {
     w.Open("CbteAsoc")
         .Element("Tipo", std::to_string(a.type))
         .Element("PtoVta", std::to_string(a.point_of_sale))
-        .Element("Nro", FormatWhole(a.number))
-        .Close("CbteAsoc");
+        .Element("Nro", FormatWhole(a.number));
+    if (a.cuit != 0) w.Element("Cuit", FormatWhole(a.cuit));
+    if (!a.date.empty()) w.Element("CbteFch", a.date);
+    w.Close("CbteAsoc");
   }
   w.Close("CbtesAsoc");
 }
@@ -85,6 +87,13 @@ pugi::xml_node ResultOf(const SoapAnswer& soap, const char* response,
 }
 
 }  // namespace
+
+bool IsYyyymmdd(const std::string& text) {
+  if (text.size() != 8) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 bool IsTypeC(int32_t voucher_type) {
   return voucher_type == 11 || voucher_type == 12 || voucher_type == 13;

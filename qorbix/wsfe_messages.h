@@ -38,6 +38,8 @@ struct AssociatedVoucher {
   int32_t type;
   int32_t point_of_sale;
   double number;
+  double cuit;       // the associated voucher's issuer; 0 = not sent
+  std::string date;  // yyyymmdd, "" = not sent
 };
 
 // The voucher waiting for Authorize, as AddInvoice/AddVat/AddTax/
@@ -63,6 +65,9 @@ struct PendingVoucher {
   std::vector<TaxItem> taxes;
   std::vector<AssociatedVoucher> associated;
 };
+
+// Eight digits, as AFIP writes a date.
+bool IsYyyymmdd(const std::string& text);
 
 // "C" vouchers itemise no VAT: AFIP refuses an Iva block on them.
 bool IsTypeC(int32_t voucher_type);

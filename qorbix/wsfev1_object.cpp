@@ -1,5 +1,6 @@
 #include "qorbix/wsfev1_object.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -330,7 +331,25 @@ HRESULT Wsfev1Object::AddAssociatedVoucher(int32_t voucher_type,
                                            int32_t point_of_sale,
                                            double number) {
   if (!has_invoice_) return Fail("AddAssociatedVoucher antes de AddInvoice");
-  pending_.associated.push_back({voucher_type, point_of_sale, number});
+  pending_.associated.push_back({voucher_type, point_of_sale, number, 0, ""});
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddAssociatedVoucherDetail(int32_t voucher_type,
+                                                 int32_t point_of_sale,
+                                                 double number, double cuit,
+                                                 const std::string& date) {
+  if (!has_invoice_) return Fail("AddAssociatedVoucherDetail antes de AddInvoice");
+  // Refused here rather than sent as text AFIP would answer with a SOAP
+  // fault that names no voucher.
+  if (!(cuit >= 0 && cuit < 1e11 && cuit == std::floor(cuit)))
+    return Fail("AddAssociatedVoucherDetail: la CUIT " + FormatDecimal(cuit) +
+                " no es un numero de hasta 11 digitos", E_INVALIDARG);
+  std::string sent_date = date == "0" ? std::string() : date;
+  if (!sent_date.empty() && !IsYyyymmdd(sent_date))
+    return Fail("AddAssociatedVoucherDetail: la fecha \"" + date +
+                "\" no es una fecha yyyymmdd", E_INVALIDARG);
+  pending_.associated.push_back({voucher_type, point_of_sale, number, cuit, sent_date});
   return Ok();
 }
 

@@ -59,6 +59,10 @@ class Wsfev1Object : public ComObject<Iwsfev1> {
   HRESULT QueriedField(const std::string& name, std::string* value) override;
   HRESULT ReceptorCondition(int32_t condition) override;
   HRESULT LoginWarning(std::string* text) override;
+  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
+                                     int32_t point_of_sale, double number,
+                                     double cuit,
+                                     const std::string& date) override;
 
  private:
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault

@@ -21,6 +21,7 @@ enum Code {
   kAmounts = 10048,
   kVat = 10051,
   kCurrency = 10119,
+  kAssociated = 10154,
   kReceptorMissing = 10242,
   kReceptorUnfit = 10243,
 };
@@ -32,6 +33,18 @@ const char kReceptorMissingMessage[] =
 
 bool known_vat_id(long long id) {
   return id == 3 || id == 4 || id == 5 || id == 6 || id == 8 || id == 9;
+}
+
+// Part of AFIP's table of currencies (FEParamGetTiposMonedas): pesos,
+// the dollar and the currencies a shop is likeliest to bill in.
+bool known_currency(const std::string& id) {
+  static const char* const known[] = {
+      "PES", "DOL", "002", "010", "011", "012", "014", "015", "016", "018",
+      "019", "021", "026", "029", "031", "032", "033", "034", "035", "060",
+      "061", "062", "064"};
+  for (const char* k : known)
+    if (id == k) return true;
+  return false;
 }
 
 bool known_receptor_condition(long long c) {
@@ -64,6 +77,7 @@ class Checker {
     amounts();
     vat();
     currency();
+    associated();
     if (!ctx_.lenient_receptor) receptor();
     return obs_;
   }
@@ -160,8 +174,25 @@ class Checker {
   void currency() {
     if (v_.mon_id.empty() || v_.mon_cotiz <= 0)
       add(kCurrency, "MonId y MonCotiz son obligatorios; MonCotiz debe ser mayor a 0.");
+    else if (!known_currency(v_.mon_id))
+      add(kCurrency, "MonId " + v_.mon_id +
+                         " no es una moneda valida. Consultar metodo "
+                         "FEParamGetTiposMonedas.");
     else if (v_.mon_id == "PES" && v_.mon_cotiz != 1)
       add(kCurrency, "Para MonId PES la MonCotiz debe ser 1.");
+  }
+
+  // A note of a credit invoice must name the invoice it adjusts with the
+  // invoice's issuer and date.
+  void associated() {
+    if (!is_credit_invoice_note(ctx_.cbte_tipo)) return;
+    bool complete = !v_.associated.empty();
+    for (const AssociatedItem& a : v_.associated) complete &= a.has_cuit && a.has_date;
+    if (!complete)
+      add(kAssociated,
+          "Las notas de debito y credito de Facturas de Credito Electronica "
+          "MiPyMEs deben informar el comprobante asociado con su Cuit y su "
+          "CbteFch.");
   }
 
   // Missing or not a condition at all: 10242; a condition that does not
@@ -234,6 +265,13 @@ char voucher_class(long long cbte_tipo) {
   }
 }
 
+bool is_credit_invoice_note(long long cbte_tipo) {
+  switch (cbte_tipo) {
+    case 202: case 203: case 207: case 208: case 212: case 213: return true;
+    default: return false;
+  }
+}
+
 bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
   FieldReader f(det);
   v->concepto = f.integer("Concepto");
@@ -268,6 +306,16 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
       return false;
     }
     v->vat.push_back(i);
+  }
+  for (pugi::xml_node a : children(child(det, kFev1Ns, "CbtesAsoc"), kFev1Ns, "CbteAsoc")) {
+    FieldReader item(a);
+    long long day;
+    v->associated.push_back(
+        {item.integer("Cuit") > 0, parse_yyyymmdd(item.text("CbteFch"), &day)});
+    if (!item.ok()) {
+      *error = item.error();
+      return false;
+    }
   }
   for (pugi::xml_node t : children(child(det, kFev1Ns, "Tributos"), kFev1Ns, "Tributo")) {
     FieldReader item(t);

@@ -17,6 +17,12 @@ struct VatItem {
   Amount base, amount;
 };
 
+// One CbtesAsoc/CbteAsoc: only what the rules look at.
+struct AssociatedItem {
+  bool has_cuit = false;  // a CUIT greater than 0
+  bool has_date = false;  // a valid yyyymmdd CbteFch
+};
+
 struct VoucherRequest {
   long long concepto = 0, doc_tipo = 0, doc_nro = 0, desde = 0, hasta = 0;
   std::string cbte_fch;  // as sent; empty means today
@@ -29,6 +35,7 @@ struct VoucherRequest {
   bool has_vat_block = false;
   std::vector<VatItem> vat;
   std::vector<Amount> taxes;  // Tributos/Tributo/Importe
+  std::vector<AssociatedItem> associated;
 };
 
 // False when a field does not parse; `error` then says which.
@@ -58,5 +65,9 @@ std::string voucher_as_sent(pugi::xml_node det, const std::string& date);
 
 // 'A', 'B', 'C', or 0 for a type the sandbox does not know.
 char voucher_class(long long cbte_tipo);
+
+// Debit and credit notes of credit invoices (FCE): 202, 203, 207, 208,
+// 212, 213.
+bool is_credit_invoice_note(long long cbte_tipo);
 
 }  // namespace sbx

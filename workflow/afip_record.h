@@ -23,6 +23,7 @@ struct SentVoucher {
   double total = 0;
   int32_t doc_type = 0;
   double doc_number = 0;
+  int32_t concept = 1;  // 1 products, 2 services, 3 both
   std::string currency = "PES";
   double rate = 1.0;
 };

@@ -46,11 +46,12 @@ void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
   TQuery selection(reporter.Connection());
   TQuery work(reporter.Connection());
   Wsfev1Proxy wsfe(reporter.Component());
+  RequestColumns columns(reporter.Connection());
   OpenVoucherSelection(settings, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
-    SentVoucher sale = BuildRequest(wsfe, voucher, selection, work);
+    SentVoucher sale = BuildRequest(wsfe, columns, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number.
     std::string recorded = RecordedCae(work, voucher);

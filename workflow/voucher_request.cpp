@@ -29,6 +29,10 @@ const char kTaxRows[] =
 const char kAssociatedRows[] =
     "select ca_tipo, ca_pos, ca_nro from fact_ca where tipo_comp=%d and "
     "pos=%d and nro = %d ";
+// With fact_ca's optional columns: the present ones go in place of %s.
+const char kAssociatedDetailRows[] =
+    "select ca_tipo, ca_pos, ca_nro, %s from fact_ca where tipo_comp=%d and "
+    "pos=%d and nro = %d ";
 
 void OpenFor(TQuery& work, const char* statement, const VoucherKey& v) {
   char sql[512];
@@ -75,16 +79,21 @@ Amounts ReadAmounts(const VoucherKey& v, TQuery& selection, TQuery& work) {
 }
 
 SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
-                      const Amounts& a) {
+                      const Amounts& a, const HeaderValues& h) {
   SentVoucher sale;
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
   sale.total = a.total;
+  sale.concept = h.concept;
+  sale.currency = h.currency;
+  sale.rate = h.rate;
   double number = v.nro;  // first and last number: one voucher per request
-  wsfe.AddInvoice(1, sale.doc_type, sale.doc_number, number, number, sale.date,
-                  sale.total, RoundAmount(a.non_taxed), RoundAmount(a.net),
-                  RoundAmount(a.exempt), 0, 0, 0, sale.currency, sale.rate);
+  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
+                  sale.date, sale.total, RoundAmount(a.non_taxed),
+                  RoundAmount(a.net), RoundAmount(a.exempt), h.service_from,
+                  h.service_to, h.payment_due, sale.currency, sale.rate);
+  // PENDING-RECEPTOR
   return sale;
 }
 
@@ -114,8 +123,32 @@ void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
   }
 }
 
+// The associated voucher's issuer and date, from the columns fact_ca has;
+// the one it lacks goes as "not sent" (0, "").
+void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                          const std::vector<OptionalColumn>& present, TQuery& work) {
+  char sql[512];
+  std::snprintf(sql, sizeof sql, kAssociatedDetailRows, SelectList(present).c_str(),
+                v.tipo, v.pos, v.nro);
+  work.SetSQL(sql);
+  work.Open();
+  for (work.First(); !work.Eof(); work.Next()) {
+    double cuit = 0;
+    std::string date;
+    for (const OptionalColumn& c : present) {
+      if (std::string(c.name) == "ca_fecha") date = DateText(work.FieldByName(c.name));
+      if (std::string(c.name) == "ca_cuit") cuit = work.FieldByName(c.name).AsFloat();
+    }
+    wsfe.AddAssociatedVoucherDetail(work.FieldByName("ca_tipo").AsInteger(),
+                                    work.FieldByName("ca_pos").AsInteger(),
+                                    work.FieldByName("ca_nro").AsInteger(), cuit, date);
+  }
+}
+
 void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                           TQuery& work) {
+                           RequestColumns& columns, TQuery& work) {
+  const std::vector<OptionalColumn>& present = columns.Associated();
+  if (!present.empty()) return AddAssociatedDetails(wsfe, v, present, work);
   OpenFor(work, kAssociatedRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     wsfe.AddAssociatedVoucher(work.FieldByName("ca_tipo").AsInteger(),
@@ -126,13 +159,15 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                         TQuery& selection, TQuery& work) {
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+                         const VoucherKey& voucher, TQuery& selection,
+                         TQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
+  HeaderValues header = ReadHeaderValues(columns, work, voucher);
   wsfe.ResetInvoice();
-  SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts);
+  SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
   AddVatAmounts(wsfe, voucher, work);
   AddOtherTaxes(wsfe, voucher, work);
-  AddAssociatedVouchers(wsfe, voucher, work);
+  AddAssociatedVouchers(wsfe, voucher, columns, work);
   return sale;
 }

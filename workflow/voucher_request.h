@@ -10,11 +10,15 @@
 #include "platform/db.h"
 
 #include "workflow/afip_record.h"
+#include "workflow/voucher_columns.h"
 
 // `selection` stands on the voucher's row; `work` is reused for every
-// look-up. A VAT rate AFIP does not know is an EAfipError for the voucher.
-// Returns what the request tells AFIP of the sale.
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                         TQuery& selection, TQuery& work);
+// look-up; `columns` tells which optional columns the tables have. A VAT
+// rate AFIP does not know, or rows that disagree on a header value, is an
+// EAfipError for the voucher. Returns what the request tells AFIP of the
+// sale.
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+                         const VoucherKey& voucher, TQuery& selection,
+                         TQuery& work);
 
 #endif  // VANDREL_WORKFLOW_VOUCHER_REQUEST_H_

@@ -108,6 +108,13 @@ class Wsfev1Front : public FrontObject<Iwsfev1> {
   HRESULT LoginWarning(std::string* text) override {
     return Forward(&Iwsfev1::LoginWarning, text);
   }
+  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
+                                     int32_t point_of_sale, double number,
+                                     double cuit,
+                                     const std::string& date) override {
+    return Forward(&Iwsfev1::AddAssociatedVoucherDetail, voucher_type,
+                   point_of_sale, number, cuit, date);
+  }
 };
 
 }  // namespace qorbix

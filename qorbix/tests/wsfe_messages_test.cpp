@@ -26,7 +26,7 @@ PendingVoucher Voucher() {
   v.receptor_condition = 1;
   v.vat = {{5, 100, 21}, {4, 10.004, 1.05}};
   v.taxes = {{99, "Percepcion <IIBB> & otros", 100.004, 3.5, 3.5}};
-  v.associated = {{1, 2, 41}};
+  v.associated = {{1, 2, 41, 0, ""}};
   return v;
 }
 
@@ -103,6 +103,23 @@ TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
   EXPECT_EQ(Text(services.det, "FchServDesde"), "20261201");
   EXPECT_EQ(Text(services.det, "FchServHasta"), "20261231");
   EXPECT_EQ(Text(services.det, "FchVtoPago"), "20270110");
+}
+
+// A note of a credit invoice names its invoice's issuer and date; a plain
+// associated voucher stays type, point of sale and number.
+TEST(WsfeRequest, AssociatedVoucherWithIssuerAndDate) {
+  PendingVoucher v = Voucher();
+  v.associated = {{201, 2, 41, 30712345671.0, "20261201"}, {1, 2, 40, 0, ""}};
+  Parsed p(CaeRequestBody(kAuth, 2, 203, v));
+  std::vector<std::string> items;
+  for (pugi::xml_node a : Child(p.det, "CbtesAsoc").children()) {
+    std::string item;
+    for (pugi::xml_node f : a.children()) item += std::string(f.name()) + "=" + f.text().get() + " ";
+    items.push_back(item);
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{
+                       "Tipo=201 PtoVta=2 Nro=41 Cuit=30712345671 CbteFch=20261201 ",
+                       "Tipo=1 PtoVta=2 Nro=40 "}));
 }
 
 TEST(WsfeRequest, TypeCVouchersCarryNoVat) {

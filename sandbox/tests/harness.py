@@ -124,8 +124,9 @@ def auth(ticket, cuit=CUIT):
 
 def voucher(nro, concepto=1, fch=None, doc=(99, 0), total=None, neto="100.00",
             iva="21.00", vat=((5, "100.00", "21.00"),), taxes=(), condicion=5,
-            extra_before_moneda="", hasta=None):
-    """A FECAEDetRequest; `total` defaults to the sum of its parts."""
+            extra_before_moneda="", hasta=None, moneda=("PES", "1"), asoc=""):
+    """A FECAEDetRequest; `total` defaults to the sum of its parts; `asoc`
+    is the CbtesAsoc element as it stands."""
     trib = sum(float(t) for t in taxes)
     if total is None:
         total = f"{float(neto) + float(iva) + trib:.2f}"
@@ -137,9 +138,10 @@ def voucher(nro, concepto=1, fch=None, doc=(99, 0), total=None, neto="100.00",
     x += (f"<ImpTotal>{total}</ImpTotal><ImpTotConc>0</ImpTotConc><ImpNeto>{neto}</ImpNeto>"
           f"<ImpOpEx>0.00</ImpOpEx><ImpTrib>{trib:.2f}</ImpTrib><ImpIVA>{iva}</ImpIVA>")
     x += extra_before_moneda
-    x += "<MonId>PES</MonId><MonCotiz>1</MonCotiz>"
+    x += f"<MonId>{moneda[0]}</MonId><MonCotiz>{moneda[1]}</MonCotiz>"
     if condicion is not None:
         x += f"<CondicionIVAReceptorId>{condicion}</CondicionIVAReceptorId>"
+    x += asoc
     if taxes:
         x += "<Tributos>" + "".join(
             f"<Tributo><Id>99</Id><Desc>Otro</Desc><BaseImp>100.00</BaseImp><Alic>1</Alic>"

@@ -103,6 +103,43 @@ class OperationsTest(SandboxCase):
         self.assertGranted(self.sb.authorise(
             self.ticket, voucher(1, concepto=2, fch=ar_day(-8), extra_before_moneda=dates)))
 
+    def test_currency_known_with_its_rate(self):
+        cases = [  # (MonId, MonCotiz, granted)
+            ("PES", "1", True), ("DOL", "1050.5", True), ("060", "1100.25", True),
+            ("PES", "2", False), ("DOL", "0", False), ("XYZ", "1", False), ("", "1", False),
+        ]
+        nro = 1
+        for mon, cotiz, granted in cases:
+            with self.subTest(moneda=mon, cotiz=cotiz):
+                a = self.sb.authorise(self.ticket, voucher(nro, moneda=(mon, cotiz)))
+                if granted:
+                    self.assertGranted(a)
+                    nro += 1
+                else:
+                    self.assertObs(a, 10119)
+        self.assertEqual(self.sb.consult(self.ticket, 2).text("ResultGet/MonId"), "DOL")
+
+    def test_credit_invoice_note_names_its_invoice_issuer_and_date(self):
+        def asoc(*fields):
+            return ("<CbtesAsoc><CbteAsoc><Tipo>201</Tipo><PtoVta>1</PtoVta><Nro>7</Nro>"
+                    + "".join(fields) + "</CbteAsoc></CbtesAsoc>")
+        cuit, fecha = "<Cuit>30500010912</Cuit>", f"<CbteFch>{ar_day(-3)}</CbteFch>"
+        det = dict(condicion=1, doc=(80, 30500010912))
+        for name, tipo, extra in [("no associated voucher", 203, ""),
+                                  ("without CUIT", 203, asoc(fecha)),
+                                  ("without date", 202, asoc(cuit)),
+                                  ("CUIT 0", 203, asoc("<Cuit>0</Cuit>", fecha))]:
+            with self.subTest(name):
+                self.assertObs(self.sb.authorise(self.ticket, voucher(1, asoc=extra, **det),
+                                                 tipo=tipo), 10154)
+        a = self.sb.authorise(self.ticket, voucher(1, asoc=asoc(cuit, fecha), **det), tipo=203)
+        self.assertGranted(a)
+        c = self.sb.consult(self.ticket, 1, tipo=203)
+        self.assertEqual(c.text("ResultGet/CbtesAsoc/CbteAsoc/Cuit"), "30500010912")
+        # A note of an ordinary invoice needs neither.
+        self.assertGranted(self.sb.authorise(
+            self.ticket, voucher(1, asoc=asoc(), **det), tipo=3))
+
     def test_amounts(self):
         cases = [
             ("ImpTotal off by a cent", dict(total="121.01"), 10048),

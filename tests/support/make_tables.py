@@ -4,8 +4,10 @@ Debian's python3-dbf (an implementation independent of ours), and fills
 them from a JSON description.
 
 usage: make_tables.py FOLDER [ROWS.json]
-ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...]}
-The date column fecha is given as "YYYYMMDD"; a missing column stays blank.
+ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...],
+            "columns": {"fact_e": "concepto N(1,0); moneda C(3)", ...}}
+"columns" adds a shop's optional columns after a table's own ones. Dates
+are given as "YYYYMMDD"; a missing column stays blank.
 """
 import datetime
 import json
@@ -25,19 +27,28 @@ SCHEMAS = {
 }
 
 
-def value(name, v):
-    if name == "fecha" and isinstance(v, str) and len(v) == 8 and v.isdigit():
+def date_columns(schema):
+    fields = (f.split() for f in schema.split(";") if f.strip())
+    return {f[0].lower() for f in fields if f[1].upper() == "D"}
+
+
+def value(name, v, dates):
+    if name in dates and isinstance(v, str) and len(v) == 8 and v.isdigit():
         return datetime.date(int(v[:4]), int(v[4:6]), int(v[6:]))
     return v
 
 
 def make(folder, rows):
+    extra = rows.get("columns", {})
     for name, schema in SCHEMAS.items():
+        if extra.get(name):
+            schema += "; " + extra[name]
+        dates = date_columns(schema)
         path = os.path.join(folder, name + ".dbf")
         table = dbf.Table(path, schema, dbf_type="db3", codepage="cp1252")
         table.open(dbf.READ_WRITE)
         for row in rows.get(name, []):
-            table.append({k.lower(): value(k.lower(), v) for k, v in row.items()})
+            table.append({k.lower(): value(k.lower(), v, dates) for k, v in row.items()})
         table.close()
 
 

@@ -36,6 +36,7 @@ const std::map<std::string, std::string>& Defaults() {
       {"QueriedField", ""},
       {"ReceptorCondition", "ok"},
       {"LoginWarning", ""},
+      {"AddAssociatedVoucherDetail", "ok"},
   };
   return defaults;
 }

@@ -199,6 +199,14 @@ class Cowsfev1 : public ComObject<Iwsfev1> {
   HRESULT LoginWarning(std::string* text) override {
     return Answer("LoginWarning", Call("LoginWarning"), text);
   }
+  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
+                                     int32_t point_of_sale, double number,
+                                     double cuit,
+                                     const std::string& date) override {
+    return Void("AddAssociatedVoucherDetail",
+                Call("AddAssociatedVoucherDetail", voucher_type, point_of_sale,
+                     number, cuit, date));
+  }
 
  private:
   // Logs the call, then gives the script's answer for it.

@@ -41,6 +41,7 @@ const std::vector<std::pair<std::string, std::string>> kHosts = {
     {"VANDREL_WSAA_PROD_HOST", "https://wsaa.prod"},
 };
 
+// fact_e's own columns; a shop's optional ones follow them.
 const size_t kFactEColumns = 12;
 
 // The reader shows line breaks inside a value as "\r" and "\n".
@@ -64,7 +65,7 @@ std::vector<std::string> ReadVouchers(const std::string& dbf) {
     std::istringstream in(line);
     for (std::string field; std::getline(in, field, '|');) f.push_back(field);
     if (!line.empty() && line.back() == '|') f.push_back("");
-    if (f.size() != kFactEColumns) {
+    if (f.size() < kFactEColumns) {
       ADD_FAILURE() << "unexpected fact_e row: " << line;
       continue;
     }
@@ -96,17 +97,24 @@ Tables& Tables::Tr(int tipo, int pos, int nro, int id, double base,
 }
 
 Tables& Tables::Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos,
-                   int ca_nro) {
+                   int ca_nro, const std::string& extra) {
   ca_.push_back("{" + Key(tipo, pos, nro) + ", \"ca_tipo\": " +
                 std::to_string(ca_tipo) + ", \"ca_pos\": " +
                 std::to_string(ca_pos) + ", \"ca_nro\": " +
-                std::to_string(ca_nro) + "}");
+                std::to_string(ca_nro) + (extra.empty() ? "" : ", " + extra) + "}");
+  return *this;
+}
+
+Tables& Tables::Columns(const std::string& table, const std::string& schema) {
+  columns_.push_back("\"" + table + "\": \"" + schema + "\"");
   return *this;
 }
 
 std::string Tables::Json() const {
+  std::string columns;
+  for (const std::string& c : columns_) columns += (columns.empty() ? "" : ", ") + c;
   return "{\"fact_e\": " + JsonList(e_) + ", \"fact_tr\": " + JsonList(tr_) +
-         ", \"fact_ca\": " + JsonList(ca_) + "}";
+         ", \"fact_ca\": " + JsonList(ca_) + ", \"columns\": {" + columns + "}}";
 }
 
 void VandrelRun::SetUp() {

@@ -24,11 +24,15 @@ class Tables {
             const std::string& extra = "");
   Tables& Tr(int tipo, int pos, int nro, int id, double base, double alic,
              const std::string& desc);
-  Tables& Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos, int ca_nro);
+  Tables& Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos, int ca_nro,
+             const std::string& extra = "");
+  // A shop's optional columns after `table`'s own, e.g.
+  // Columns("fact_e", "concepto N(1,0); moneda C(3)").
+  Tables& Columns(const std::string& table, const std::string& schema);
   std::string Json() const;
 
  private:
-  std::vector<std::string> e_, tr_, ca_;
+  std::vector<std::string> e_, tr_, ca_, columns_;
 };
 
 struct Outcome {
