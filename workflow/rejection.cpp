@@ -10,6 +10,20 @@ namespace {
 
 const int32_t kNumberOrDateCode = 10016;
 
+const char kDateMessage[] = "La fecha no es correcta. Actualice el dato FACT_E.FECHA";
+
+// AFIP takes products dated up to 5 days either side of today, services
+// (concepto 2 or 3) up to 10. Products keep the message the shop has always
+// seen; services are told their own window, so that the date is not
+// corrected by the products' rule.
+std::string DateMessage(const SentVoucher& sale) {
+  if (sale.concept != 2 && sale.concept != 3) return kDateMessage;
+  return std::string(kDateMessage) +
+         "\r\nPara servicios (concepto 2 o 3) la AFIP acepta una fecha de "
+         "hasta 10 dias antes o despues de hoy, y no anterior a la del ultimo "
+         "comprobante autorizado.";
+}
+
 std::string NumberMessage(double last_authorized) {
   // Formatted from the double so that no answer of the component, however
   // odd, can overflow an integer conversion.
@@ -41,9 +55,7 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
   if (!wsfe.LastAuthorized(v.pos, v.tipo))
     throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
   double last = wsfe.LastAuthorizedNumber();
-  if (v.nro == last + 1)
-    throw EAfipError(v.tipo, v.pos, v.nro,
-                     "La fecha no es correcta. Actualice el dato FACT_E.FECHA");
+  if (v.nro == last + 1) throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale));
   if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
   throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
 }

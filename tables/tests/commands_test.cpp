@@ -117,6 +117,63 @@ TEST_F(Commands, AValueTheTableCannotHoldIsTheProvidersMessage) {
       << out;
 }
 
+// A shop's optional fact_e columns: adf fills those the table has, dates
+// taken as -fecha is.
+const char kHeaderColumns[] =
+    "concepto N(1,0); serv_desde D; serv_hasta D; vto_pago D; moneda C(3); "
+    "cotiz N(12,6); cond_iva N(2,0)";
+const char kAdfRow[] = "1|2|7|20111111112|80|20241004|0.0|100.0|21.0|||";
+
+TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
+  ts::MakeTables(dir_.path(), std::string(R"({"columns": {"fact_e": ")") + kHeaderColumns + "\"}}");
+  const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
+  // A value converts as its column's type; a failure inserts nothing.
+  EXPECT_EQ(Vandrel(base + " -concepto x"), base + " -concepto x\n'x' is not a valid integer value\n");
+  EXPECT_EQ(Vandrel(base + " -serv_desde 2024-10-01"),
+            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n");
+  EXPECT_TRUE(Rows("fact_e.dbf").empty());
+  Vandrel(base + " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
+                 " -moneda DOL -cotiz 1050.5 -cond_iva 6");
+  Vandrel(base + " -MONEDA 060");  // any case; the others stay blank
+  Vandrel(base);                   // none at all: the original insert
+  EXPECT_EQ(Rows("fact_e.dbf"),
+            (std::vector<std::string>{std::string(kAdfRow) + "|2|20241001|20241031|20241115|DOL|1050.5|6",
+                                      std::string(kAdfRow) + "|||||060||",
+                                      std::string(kAdfRow) + "|||||||"}));
+}
+
+// Each optional parameter against a table without its column: refused,
+// naming the column, and nothing inserted. The original parameters still
+// convert first.
+std::string MissingColumn(const std::string& column, const std::string& param) {
+  return "La tabla FACT_E no tiene la columna " + column +
+         ": agreguela a la tabla o no indique -" + param;
+}
+
+TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
+  const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
+  struct Case {
+    std::string param, value, column;
+  } cases[] = {
+      {"concepto", "2", "CONCEPTO"},      {"serv_desde", "20241001", "SERV_DESDE"},
+      {"serv_hasta", "20241031", "SERV_HASTA"}, {"vto_pago", "20241115", "VTO_PAGO"},
+      {"moneda", "DOL", "MONEDA"},        {"cotiz", "1050.5", "COTIZ"},
+      {"cond_iva", "6", "COND_IVA"},
+  };
+  for (const Case& c : cases) {
+    std::string line = base + " -" + c.param + " " + c.value;
+    EXPECT_EQ(Vandrel(line), line + "\n" + MissingColumn(c.column, c.param) + "\n");
+  }
+  // A table with some of the columns: the first one it lacks is named.
+  ts::MakeTables(dir_.path(), R"j({"columns": {"fact_e": "concepto N(1,0)"}})j");
+  EXPECT_EQ(Vandrel(base + " -concepto 2 -moneda DOL"),
+            base + " -concepto 2 -moneda DOL\n" + MissingColumn("MONEDA", "moneda") + "\n");
+  const std::string no_parcial = "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
+  EXPECT_EQ(Vandrel(no_parcial + " -cotiz 2"),
+            no_parcial + " -cotiz 2\n'' is not a valid floating point value\n");
+  EXPECT_TRUE(Rows("fact_e.dbf").empty());
+}
+
 TEST_F(Commands, AdtAddsOneTaxRow) {
   const std::string line = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -base 100.5 -alic 3.5";
   EXPECT_EQ(Vandrel(line + " -desc Percepción IIBB"), line + " -desc Percepción IIBB\n");
