@@ -93,7 +93,9 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
                   sale.date, sale.total, RoundAmount(a.non_taxed),
                   RoundAmount(a.net), RoundAmount(a.exempt), h.service_from,
                   h.service_to, h.payment_due, sale.currency, sale.rate);
-  // PENDING-RECEPTOR
+  // Only a condition the row gives: otherwise the component's setting, then
+  // its derivation, apply as they always did.
+  if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
   return sale;
 }
 

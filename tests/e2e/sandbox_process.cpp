@@ -119,7 +119,15 @@ long Sandbox::Calls(const std::string& operation) const {
 }
 
 std::map<std::string, std::string> Sandbox::Granted() const {
-  std::map<std::string, std::string> granted;
+  return VoucherColumn("cae");
+}
+
+std::map<std::string, std::string> Sandbox::SentDetails() const {
+  return VoucherColumn("detail_xml");
+}
+
+std::map<std::string, std::string> Sandbox::VoucherColumn(const std::string& column) const {
+  std::map<std::string, std::string> values;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2((state_ + "/sandbox.db").c_str(), &db, SQLITE_OPEN_READONLY,
                       nullptr) != SQLITE_OK) {
@@ -127,21 +135,23 @@ std::map<std::string, std::string> Sandbox::Granted() const {
     throw std::runtime_error("cannot read the sandbox's state");
   }
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "select cbte_tipo, pto_vta, desde, cae from vouchers", -1, &st,
-                     nullptr);
+  const std::string sql = "select cbte_tipo, pto_vta, desde, " + column + " from vouchers";
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
     std::string key = std::to_string(sqlite3_column_int(st, 0)) + "|" +
                       std::to_string(sqlite3_column_int(st, 1)) + "|" +
                       std::to_string(sqlite3_column_int64(st, 2));
-    granted[key] = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+    values[key] = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
-  return granted;
+  return values;
 }
 
-std::string TodayInArgentina() {
-  std::time_t now = std::time(nullptr) - 3 * 3600;
+std::string TodayInArgentina() { return DayInArgentina(0); }
+
+std::string DayInArgentina(int offset) {
+  std::time_t now = std::time(nullptr) - 3 * 3600 + offset * 86400L;
   std::tm t;
   gmtime_r(&now, &t);
   char buf[16];

@@ -48,9 +48,12 @@ class Sandbox {
   // Every voucher the sandbox granted, "tipo|pos|nro" -> CAE, read from its
   // state.
   std::map<std::string, std::string> Granted() const;
+  // The FECAEDetRequest of each voucher it granted, as it keeps it.
+  std::map<std::string, std::string> SentDetails() const;
 
  private:
   void Stop();
+  std::map<std::string, std::string> VoucherColumn(const std::string& column) const;
   std::string state_;
   std::string url_;
   pid_t pid_ = -1;
@@ -59,6 +62,8 @@ class Sandbox {
 
 // Today in Argentina (UTC-03:00) as yyyymmdd, the date AFIP checks against.
 std::string TodayInArgentina();
+// The same, `offset` days away.
+std::string DayInArgentina(int offset);
 
 }  // namespace e2e
 

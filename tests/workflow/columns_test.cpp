@@ -81,6 +81,28 @@ TEST_F(VandrelRun, NoteWithOnlyTheIssuerColumn) {
                    kGranted}));
 }
 
+// Vouchers of two classes in one run, each with its buyer's condition; a
+// blank one leaves the component's setting and derivation to it.
+TEST_F(VandrelRun, EachVoucherSendsItsOwnBuyerCondition) {
+  MakeTables(Tables()
+                 .Columns("fact_e", "COND_IVA N(2,0)")
+                 .E(1, 3, 15, 100, 21, "\"cond_iva\": 6")
+                 .E(6, 3, 16, 100, 21, "\"cond_iva\": 4")
+                 .E(6, 3, 17, 100, 21));
+  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
+
+  auto voucher = [](int nro, int tipo, std::vector<std::string> condition) {
+    std::vector<std::string> calls = {"ResetInvoice()", Invoice(nro, "121, 0, 100, 0")};
+    calls.insert(calls.end(), condition.begin(), condition.end());
+    calls.push_back("AddVat(5, 100, 21)");
+    calls.push_back("Authorize(3, " + std::to_string(tipo) + ")");
+    calls.insert(calls.end(), kGranted.begin(), kGranted.end());
+    return calls;
+  };
+  EXPECT_EQ(o.calls, Calls({LoginCalls(), voucher(15, 1, {"ReceptorCondition(6)"}),
+                            voucher(16, 6, {"ReceptorCondition(4)"}), voucher(17, 6, {})}));
+}
+
 struct DisagreementCase {
   const char* name;
   std::string first, second;  // JSON members of the voucher's two rows
