@@ -4,8 +4,11 @@ Debian's python3-dbf (an implementation independent of ours), and fills
 them from a JSON description.
 
 usage: make_tables.py FOLDER [ROWS.json]
-ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...]}
-The date column fecha is given as "YYYYMMDD"; a missing column stays blank.
+ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...],
+            "columns": {"fact_e": "qr C(40)"}}
+"columns" (optional) adds columns to a table after its usual ones, in
+python3-dbf's notation. The date column fecha is given as "YYYYMMDD"; a
+missing column stays blank.
 """
 import datetime
 import json
@@ -32,7 +35,10 @@ def value(name, v):
 
 
 def make(folder, rows):
+    extra = rows.get("columns", {})
     for name, schema in SCHEMAS.items():
+        if name in extra:
+            schema += "; " + extra[name]
         path = os.path.join(folder, name + ".dbf")
         table = dbf.Table(path, schema, dbf_type="db3", codepage="cp1252")
         table.open(dbf.READ_WRITE)

@@ -64,7 +64,7 @@ std::vector<std::string> ReadVouchers(const std::string& dbf) {
     std::istringstream in(line);
     for (std::string field; std::getline(in, field, '|');) f.push_back(field);
     if (!line.empty() && line.back() == '|') f.push_back("");
-    if (f.size() != kFactEColumns) {
+    if (f.size() < kFactEColumns) {
       ADD_FAILURE() << "unexpected fact_e row: " << line;
       continue;
     }
@@ -104,9 +104,17 @@ Tables& Tables::Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos,
   return *this;
 }
 
+Tables& Tables::ExtraColumns(const std::string& spec) {
+  extra_columns_ = spec;
+  return *this;
+}
+
 std::string Tables::Json() const {
+  std::string columns;
+  if (!extra_columns_.empty())
+    columns = ", \"columns\": {\"fact_e\": \"" + extra_columns_ + "\"}";
   return "{\"fact_e\": " + JsonList(e_) + ", \"fact_tr\": " + JsonList(tr_) +
-         ", \"fact_ca\": " + JsonList(ca_) + "}";
+         ", \"fact_ca\": " + JsonList(ca_) + columns + "}";
 }
 
 void VandrelRun::SetUp() {
@@ -162,6 +170,22 @@ std::vector<std::string> LoginAttemptCalls(const std::string& mode) {
       "Login(\"certificado.crt\", \"clave.key\", \"https://wsaa." + mode +
           "/ws/services/LoginCms\")",
   };
+}
+
+std::string AfipRecord(const std::string& date, const std::string& total,
+                       const std::string& doc_type, const std::string& doc_number,
+                       const std::string& currency, const std::string& rate) {
+  std::string script;
+  for (const std::string* v : {&date, &total, &doc_type, &doc_number, &currency, &rate})
+    script += "QueriedField " + *v + "\n";
+  return script;
+}
+
+std::vector<std::string> QueriedSaleCalls() {
+  std::vector<std::string> calls;
+  for (const char* field : {"CbteFch", "ImpTotal", "DocTipo", "DocNro", "MonId", "MonCotiz"})
+    calls.push_back(std::string("QueriedField(\"") + field + "\")");
+  return calls;
 }
 
 std::vector<std::string> Calls(
