@@ -1,10 +1,11 @@
 // Outcome reporting: everything vandrel tells its caller about a run goes
 // through the one OutcomeReporter the entry owns: the console line, the
 // result file, the voucher's rows in fact_e, AFIP's QR code of every
-// voucher that gets a CAE and, in debug mode, the last exchange with AFIP. It knows the connection and the component once the
-// entry has made them, the vouchers whose CAE this run recorded, and the
-// voucher at hand, which the runs keep current so that a failure without a
-// voucher key is reported against the right voucher.
+// voucher that gets a CAE and, in debug mode, the last exchange with AFIP.
+// It knows the connection and the component once the entry has made them,
+// the vouchers whose CAE this run recorded, and the voucher at hand, which
+// the runs keep current so that a failure without a voucher key is
+// reported against the right voucher.
 #ifndef VANDREL_RUN_REPORTER_H_
 #define VANDREL_RUN_REPORTER_H_
 

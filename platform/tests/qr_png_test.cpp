@@ -25,7 +25,7 @@ std::string Decode(const std::string& png) {
     return "(cannot write)";
   close(fd);
   std::string text;
-  FILE* scan = popen(("zbarimg --quiet --raw " + std::string(path)).c_str(), "r");
+  FILE* scan = popen(("zbarimg --quiet --raw " + std::string(path) + " 2>/dev/null").c_str(), "r");
   char buf[4096];
   for (size_t n; scan != nullptr && (n = fread(buf, 1, sizeof buf, scan)) > 0;)
     text.append(buf, n);
