@@ -1,8 +1,5 @@
 #include "run/ansi_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,41 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/exception.h"
-
-namespace {
-
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
-    done += static_cast<size_t>(n);
-  }
-}
-
-// The whole file is replaced at once: written beside it, then renamed over
-// it, so a reader never sees half an outcome.
-void ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  try {
-    WriteAll(fd, bytes, path);
-  } catch (...) {
-    close(fd);
-    unlink(tmp.c_str());
-    throw;
-  }
-  if (close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    unlink(tmp.c_str());
-    throw EInOutError("Cannot create file \"" + path + "\". " + why);
-  }
-}
-
-}  // namespace
+#include "platform/files.h"
 
 // Cuts a document into lines at CR LF, CR or LF, as a string list does: a
 // line break at the very end adds no empty line.

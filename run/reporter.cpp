@@ -5,6 +5,9 @@
 #include "component/wsfev1_proxy.h"
 #include "run/afip_error.h"
 #include "run/ansi_file.h"
+#include "run/qr_column.h"
+#include "platform/files.h"
+#include "platform/qr_png.h"
 
 namespace {
 
@@ -53,10 +56,12 @@ void OutcomeReporter::WriteErrorResultFile(const std::string& code,
   WriteAnsiLines(settings_.output_file, lines);
 }
 
-void OutcomeReporter::WriteCaeResultFile(const std::string& cae, const std::string& due) {
+void OutcomeReporter::WriteCaeResultFile(const std::string& cae, const std::string& due,
+                                         const std::string& qr_url) {
   std::vector<std::string> lines;
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);
+  AddLine(&lines, "qr", qr_url);
   WriteAnsiLines(settings_.output_file, lines);
 }
 
@@ -111,8 +116,36 @@ void OutcomeReporter::RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro,
                        ". Verifique el comprobante antes de seguir facturando.");
 }
 
+void OutcomeReporter::RecordQrImageName(const VoucherKey& v, const std::string& image_name) {
+  if (!TablesOpen() || !QrColumnTakes(*connection_, image_name)) return;
+  TQuery query(*connection_);
+  query.SetSQL("update fact_e set qr=:QR" + KeyClause(v.tipo, v.pos, v.nro));
+  query.ParamByName("QR").AsString(image_name);
+  query.ExecSQL();
+}
+
+// The image under the program's folder, then its name in the rows; returns
+// the URL, empty when it cannot be built. Never raises: the CAE is recorded
+// and stays, so a QR code that cannot be made is a warning naming the
+// image, and the rows name an image only once it exists.
+std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
+  const std::string name = AfipQrImageName(qr.issuer_cuit, qr.voucher);
+  std::string url;
+  try {
+    url = AfipQrUrl(qr);
+    MakeFolder(settings_.app_dir + "qr");
+    ReplaceFile(settings_.app_dir + name, QrPng(url));
+    RecordQrImageName(qr.voucher, name);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + settings_.app_dir +
+                     name + " (el CAE queda registrado). " + e.what());
+  }
+  return url;
+}
+
 void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
-                                const std::string& cae, const std::string& due) {
+                                const std::string& cae, const std::string& due,
+                                const AuthorizedSale& sale) {
   if (TablesOpen()) {
     RefuseOtherCae(tipo, pos, nro, cae);
     TQuery query(*connection_);
@@ -123,7 +156,8 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
     recorded_.insert(VoucherKey{tipo, pos, nro});
   }
   ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due);
-  if (!settings_.output_file.empty()) WriteCaeResultFile(cae, due);
+  std::string qr_url = RecordQr(AfipQr{settings_.cuit, VoucherKey{tipo, pos, nro}, sale, cae});
+  if (!settings_.output_file.empty()) WriteCaeResultFile(cae, due, qr_url);
 }
 
 void OutcomeReporter::DumpExchangeWhenDebugging() {

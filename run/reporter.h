@@ -1,10 +1,11 @@
 // Outcome reporting: everything vandrel tells its caller about a run goes
 // through the one OutcomeReporter the entry owns: the console line, the
-// result file, the voucher's rows in fact_e and, in debug mode, the last
-// exchange with AFIP. It knows the connection and the component once the
-// entry has made them, the vouchers whose CAE this run recorded, and the
-// voucher at hand, which the runs keep current so that a failure without a
-// voucher key is reported against the right voucher.
+// result file, the voucher's rows in fact_e, AFIP's QR code of every
+// voucher that gets a CAE and, in debug mode, the last exchange with AFIP.
+// It knows the connection and the component once the entry has made them,
+// the vouchers whose CAE this run recorded, and the voucher at hand, which
+// the runs keep current so that a failure without a voucher key is
+// reported against the right voucher.
 #ifndef VANDREL_RUN_REPORTER_H_
 #define VANDREL_RUN_REPORTER_H_
 
@@ -15,6 +16,7 @@
 
 #include "component/iwsfev1.h"
 #include "platform/db.h"
+#include "run/afip_qr.h"
 #include "run/settings.h"
 #include "run/voucher_key.h"
 
@@ -39,12 +41,15 @@ class OutcomeReporter {
   // is told on the console and the others still run. A CAE in the rows
   // stays; the error goes beside it.
   void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message);
-  // Table, console, result file. A CAE already in the rows is never
-  // replaced by another: that is an EAfipError for the voucher.
+  // Table, console, QR code, result file. A CAE already in the rows is
+  // never replaced by another: that is an EAfipError for the voucher.
+  // `sale` is the sale as AFIP authorised it, for the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
-                 const std::string& due);
+                 const std::string& due, const AuthorizedSale& sale);
   void WriteErrorResultFile(const std::string& code, const std::string& description);
-  void WriteCaeResultFile(const std::string& cae, const std::string& due);
+  // `qr_url` empty: no qr= line.
+  void WriteCaeResultFile(const std::string& cae, const std::string& due,
+                          const std::string& qr_url);
   // The component's last request and response, when the debug setting is 1.
   void DumpExchangeWhenDebugging();
 
@@ -54,6 +59,8 @@ class OutcomeReporter {
   void RecordErrorInTable(int32_t tipo, int32_t pos, int32_t nro,
                           const std::string& message);
   void RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae);
+  std::string RecordQr(const AfipQr& qr);
+  void RecordQrImageName(const VoucherKey& voucher, const std::string& image_name);
 
   const RunSettings& settings_;
   TConnection* connection_ = nullptr;

@@ -3,8 +3,10 @@
 # root), builds, makes a throwaway PKI, starts the AFIP sandbox on loopback,
 # registers the invoicing component, fills the tables with `vandrel adf` and
 # `adt` as the calling application would, runs `vandrel aut`, shows the
-# console, the result file and the fact_e rows with their CAE, and stops the
-# sandbox. Nothing leaves the machine.
+# console, the result file, the fact_e rows with their CAE and AFIP's QR
+# code of the last voucher (its URL, and the images copied to
+# BUILD_DIR/demo-qr/ so that they outlive the demo's temporary folder), and
+# stops the sandbox. Nothing leaves the machine.
 #
 # usage: scripts/demo.sh [BUILD_DIR]        (default: ./build)
 set -eu
@@ -76,7 +78,10 @@ cat "$VANDREL_REGISTRY"
 
 # --- the calling application's part ----------------------------------------
 step "Tables, filled with vandrel adf / adt"
-/usr/bin/python3 "$SRC/tests/support/make_tables.py" "$APP"
+# fact_e also has the optional qr column, which receives each voucher's QR
+# image name.
+echo '{"columns": {"fact_e": "qr C(40)"}}' >"$WORK/columns.json"
+/usr/bin/python3 "$SRC/tests/support/make_tables.py" "$APP" "$WORK/columns.json"
 TODAY=$(TZ=America/Argentina/Buenos_Aires date +%Y%m%d 2>/dev/null || date +%Y%m%d)
 cd "$APP"
 # Invoice B 0001-00000001 to a final consumer: 1000 at 21 %, 200 at 10.5 %,
@@ -101,14 +106,41 @@ step "fact_e rows"
 import sys
 import dbfread
 rows = list(dbfread.DBF(sys.argv[1], encoding="cp1252"))
-print("%-4s %-4s %-4s %-8s %8s %6s  %-14s %-8s %s" %
-      ("tipo", "pos", "nro", "fecha", "parcial", "iva", "cae", "vto", "error"))
+print("%-4s %-4s %-4s %-8s %8s %6s  %-14s %-8s %-26s %s" %
+      ("tipo", "pos", "nro", "fecha", "parcial", "iva", "cae", "vto", "qr",
+       "error"))
 for r in rows:
-    print("%-4s %-4s %-4s %-8s %8.2f %6.2f  %-14s %-8s %s" %
+    print("%-4s %-4s %-4s %-8s %8.2f %6.2f  %-14s %-8s %-26s %s" %
           (r["TIPO_COMP"], r["POS"], r["NRO"], r["FECHA"].strftime("%Y%m%d"),
            r["PARCIAL"], r["IVA"], r["CAE"] or "", r["VTO"] or "",
-           r["ERROR"] or ""))
+           r["QR"] or "", r["ERROR"] or ""))
 EOF
+
+step "AFIP's QR code of the last voucher"
+QR_URL=$(tr -d '\r' <resultado.txt | sed -n 's/^qr=//p')
+echo "URL (the qr= line of resultado.txt):"
+echo "$QR_URL"
+echo "The JSON object it carries in base64:"
+echo "${QR_URL#*\?p=}" | base64 -d
+echo
+# The shop's folder goes with the demo's temporary folder: the images are
+# kept under the build folder.
+KEEP="$BUILD/demo-qr"
+rm -rf "$KEEP"
+cp -r "$APP/qr" "$KEEP"
+echo "The images, one per voucher, kept after the demo in $KEEP/:"
+ls "$KEEP"
+# The image of the voucher the result file tells of: its name is made of
+# the issuer and the voucher the JSON object names.
+LAST="$KEEP/$(echo "${QR_URL#*\?p=}" | base64 -d | /usr/bin/python3 -c '
+import json, sys
+q = json.load(sys.stdin)
+print("%d-%d-%d-%d.png" % (q["cuit"], q["tipoCmp"], q["ptoVta"], q["nroCmp"]))')"
+if command -v zbarimg >/dev/null 2>&1; then
+  echo "$LAST read back with zbarimg:"
+  zbarimg --quiet --raw "$LAST" 2>/dev/null
+fi
+echo "Open it with any image viewer, e.g.: xdg-open $LAST"
 
 step "Sandbox counters"
 cat "$WORK/sandbox-state/stats.json"; echo

@@ -17,6 +17,14 @@ double Number(const std::string& text) {
   return *end == '\0' ? value : std::nan("");
 }
 
+std::string RecordField(Wsfev1Proxy& wsfe, const char* name) {
+  try {
+    return wsfe.QueriedField(name);
+  } catch (const Exception&) {
+    return "";
+  }
+}
+
 std::string Checking(const std::string& what) {
   return what + " Verifique el comprobante antes de seguir facturando.";
 }
@@ -30,6 +38,20 @@ bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale) {
          std::fabs(Number(wsfe.QueriedField("ImpTotal")) - sale.total) < 0.005 &&
          Number(wsfe.QueriedField("DocTipo")) == sale.doc_type &&
          Number(wsfe.QueriedField("DocNro")) == sale.doc_number;
+}
+
+AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe) {
+  AuthorizedSale sale;
+  sale.date = RecordField(wsfe, "CbteFch");
+  sale.total = Number(RecordField(wsfe, "ImpTotal"));
+  double doc_type = Number(RecordField(wsfe, "DocTipo"));
+  sale.doc_number = Number(RecordField(wsfe, "DocNro"));
+  sale.currency = RecordField(wsfe, "MonId");
+  sale.rate = Number(RecordField(wsfe, "MonCotiz"));
+  // -1, which no QR code takes, stands for a type AFIP did not give.
+  bool whole = doc_type >= 0 && doc_type <= 99 && doc_type == std::trunc(doc_type);
+  sale.doc_type = whole ? static_cast<int32_t>(doc_type) : -1;
+  return sale;
 }
 
 std::string RecordedCae(TQuery& work, const VoucherKey& v) {
@@ -60,5 +82,5 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
                      Checking(held + ", pero la AFIP registra otra venta con ese numero."));
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
-  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
+  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
 }

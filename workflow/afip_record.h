@@ -9,6 +9,7 @@
 #include <string>
 
 #include "component/wsfev1_proxy.h"
+#include "run/afip_qr.h"
 #include "run/reporter.h"
 #include "run/voucher_key.h"
 #include "platform/db.h"
@@ -17,20 +18,20 @@
 constexpr int32_t kNotFoundCode = 602;
 
 // What a request tells AFIP of the sale, beyond its type, point of sale and
-// number.
-struct SentVoucher {
-  std::string date;  // yyyymmdd
-  double total = 0;
-  int32_t doc_type = 0;
-  double doc_number = 0;
+// number: once AFIP grants the request, the sale as authorised, which the
+// voucher's QR code carries.
+struct SentVoucher : AuthorizedSale {
   int32_t concept = 1;  // 1 products, 2 services, 3 both
-  std::string currency = "PES";
-  double rate = 1.0;
 };
 
 // After a QueryVoucher that found the voucher: true when AFIP's record
 // carries the sale's date, total and buyer's document.
 bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale);
+
+// After a QueryVoucher that found the voucher: the sale as AFIP's record
+// holds it. A field AFIP does not give (or the component cannot) reads as
+// missing, which the QR code then refuses; the CAE is still recorded.
+AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe);
 
 // The CAE the voucher's rows already hold; empty when none does.
 std::string RecordedCae(TQuery& work, const VoucherKey& voucher);

@@ -27,7 +27,7 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale
     if (answered && wsfe.ItemResult(0) == "A") {
       std::string cae = wsfe.ItemCae(0);
       std::string due = wsfe.ItemCaeDue(0);
-      reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
+      reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
       return;
     }
     if (!answered) return RejectRefused(wsfe, v, sale, reporter);

@@ -24,7 +24,7 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
     if (!IsThisSale(wsfe, sale)) return false;
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
     return true;
   }
   if (wsfe.ErrorCode() == kNotFoundCode)

@@ -28,6 +28,7 @@ void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
     }
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
+    // The QR code carries the sale as AFIP's record holds it.
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, QueriedSale(wsfe));
   }
 }

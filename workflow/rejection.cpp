@@ -44,7 +44,7 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
     return false;
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
-  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due);
+  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
   return true;
 }
 

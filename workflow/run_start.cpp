@@ -4,8 +4,10 @@
 #include <string>
 
 #include "run/afip_error.h"
+#include "run/afip_qr.h"
 #include "run/ansi_file.h"
 #include "run/endpoints.h"
+#include "run/qr_column.h"
 
 namespace {
 
@@ -31,6 +33,25 @@ std::string SelectionStatement(const RunSettings& s) {
   return sql + kSelectionTail;
 }
 
+VoucherKey KeyOf(const TQuery& selection) {
+  return VoucherKey{selection.FieldByName("tipo_comp").AsInteger(),
+                    selection.FieldByName("pos").AsInteger(),
+                    selection.FieldByName("nro").AsInteger()};
+}
+
+// A qr column that cannot hold a selected voucher's image name whole is
+// refused before anything reaches AFIP, rather than found out after a CAE.
+void RefuseNarrowQrColumn(const RunSettings& settings, TQuery& selection,
+                          TConnection& tables) {
+  std::string longest;
+  for (selection.First(); !selection.Eof(); selection.Next()) {
+    std::string name = AfipQrImageName(settings.cuit, KeyOf(selection));
+    if (name.size() > longest.size()) longest = name;
+  }
+  selection.First();
+  QrColumnTakes(tables, longest);
+}
+
 }  // namespace
 
 void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
@@ -42,12 +63,11 @@ void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
   // A failure before the first voucher is sent (the login's own calls)
   // belongs to the first selected voucher, as a refused login does.
   TakeVoucher(selection, reporter);
+  RefuseNarrowQrColumn(settings, selection, reporter.Connection());
 }
 
 VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter) {
-  VoucherKey v{selection.FieldByName("tipo_comp").AsInteger(),
-               selection.FieldByName("pos").AsInteger(),
-               selection.FieldByName("nro").AsInteger()};
+  VoucherKey v = KeyOf(selection);
   reporter.SetVoucherAtHand(v);
   return v;
 }

@@ -9,8 +9,9 @@
 #include "run/settings.h"
 
 // Opens the selection (one row per voucher, ordered by nro) and makes its
-// first row the voucher at hand. Raises when it selects nothing, before the
-// component is called at all.
+// first row the voucher at hand. Raises when it selects nothing, or when
+// fact_e's qr column cannot hold a selected voucher's QR image name, before
+// the component is called at all.
 void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
                           OutcomeReporter& reporter);
 

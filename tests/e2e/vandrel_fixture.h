@@ -12,15 +12,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/sandbox_process.h"
+#include "tests/support/afip_qr.h"
 #include "tests/support/process.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
+using testing_support::AfipQrMembers;
 using testing_support::CopyDist;
+using testing_support::DecodedQr;
 using testing_support::MakeTables;
 using testing_support::ProcessOptions;
 using testing_support::ProcessResult;
+using testing_support::ReadAfipQr;
 using testing_support::ReadFile;
 using testing_support::ReadTable;
 using testing_support::RunProcess;

@@ -35,7 +35,8 @@ TEST_F(VandrelE2e, AuthorisesRecordsDumpsAndRecoversWithCmp) {
   EXPECT_NE(cae_of["1"], cae_of["2"]);
   const auto& last = table.back();
   EXPECT_EQ(ReadFile(elsewhere + "/resultado.txt"),
-            "cae=" + last[kCae] + "\r\nvencimiento=" + last[kVto] + "\r\n");
+            "cae=" + last[kCae] + "\r\nvencimiento=" + last[kVto] + "\r\nqr=" +
+                ReadAfipQr(dir_ / "qr/20111111112-6-1-2.png").url + "\r\n");
 
   // The dump holds the second voucher as the workflow computed it, and no
   // credential: neither the ticket nor anything of the key.
@@ -158,6 +159,50 @@ TEST_F(VandrelE2e, BatchRunAgainConfirmsEveryVoucherAndGrantsNothingTwice) {
   EXPECT_EQ(Count(lost.out, "Felicitaciones: CAE "), 3) << lost.out;
   ExpectTableHoldsWhatAfipGranted(3);
   EXPECT_EQ(ReadFile(dir_ / "r.txt").rfind("cae=", 0), 0u);
+}
+
+// AFIP's QR code of a voucher recovered after a lost answer and of one
+// granted, read back with zbarimg, carries what AFIP holds; cmp, building
+// it from AFIP's own record, makes the very same codes.
+TEST_F(VandrelE2e, QrCodesCarryWhatAfipAuthorised) {
+  Start({"FECAESolicitar:1:lose-answer"});
+  const std::string today = TodayInArgentina();
+  const std::string business =
+      "{\"tipo_comp\": 1, \"pos\": 2, \"nro\": 1, \"cuit\": 30500010912, "
+      "\"tipodoc\": 80, \"fecha\": \"" + today +
+      "\", \"total\": 0, \"parcial\": 2500, \"iva\": 21}";
+  std::string rows = FactE({Row(1, 1, 100, 21), Row(1, 1, 50, 10.5), business});
+  rows.insert(rows.size() - 1, ", \"columns\": {\"fact_e\": \"qr C(40)\"}");
+  MakeTables(dir_.path(), rows);
+  ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"});
+  ASSERT_EQ(Count(run.out, "Felicitaciones: CAE "), 2) << run.out << sandbox_->Log();
+  EXPECT_EQ(Count(run.out, "Advertencia"), 0) << run.out;
+  EXPECT_EQ(sandbox_->Calls("FECompConsultar"), 1) << "the lost answer was looked up";
+
+  std::map<std::string, std::string> granted = sandbox_->Granted();
+  const std::string consumer_image = "qr/20111111112-6-1-1.png";
+  const std::string business_image = "qr/20111111112-1-2-1.png";
+  DecodedQr consumer = ReadAfipQr(dir_ / consumer_image);
+  DecodedQr firm = ReadAfipQr(dir_ / business_image);
+  ASSERT_EQ(consumer.error + firm.error, "");
+  EXPECT_EQ(consumer.members, AfipQrMembers(kIssuerCuit, 6, 1, 1, today, "176.25", "PES", "1",
+                                            99, "0", granted["6|1|1"]));
+  EXPECT_EQ(firm.members, AfipQrMembers(kIssuerCuit, 1, 2, 1, today, "3025", "PES", "1", 80,
+                                        "30500010912", granted["1|2|1"]));
+  EXPECT_EQ(ReadFile(dir_ / "r.txt"), "cae=" + granted["1|2|1"] + "\r\nvencimiento=" +
+                                          FactERows().back()[kVto] + "\r\nqr=" + firm.url +
+                                          "\r\n");
+  for (const auto& r : ReadTable(dir_ / "fact_e.dbf")) {
+    std::string image = r.substr(r.rfind('|') + 1);
+    EXPECT_EQ(image, r.rfind("1|2|1|", 0) == 0 ? business_image : consumer_image) << r;
+  }
+
+  fs::remove_all(dir_ / "qr");
+  MakeTables(dir_.path(), rows);
+  ProcessResult query = Vandrel({"cmp", "-cuit", kIssuerCuit});
+  EXPECT_EQ(Count(query.out, "Felicitaciones: CAE "), 2) << query.out;
+  EXPECT_EQ(ReadAfipQr(dir_ / consumer_image).url, consumer.url);
+  EXPECT_EQ(ReadAfipQr(dir_ / business_image).url, firm.url);
 }
 
 // cmp over vouchers of two points of sale finds each one's own CAE.

@@ -172,6 +172,22 @@ std::vector<std::string> LoginAttemptCalls(const std::string& mode) {
   };
 }
 
+std::string AfipRecord(const std::string& date, const std::string& total,
+                       const std::string& doc_type, const std::string& doc_number,
+                       const std::string& currency, const std::string& rate) {
+  std::string script;
+  for (const std::string* v : {&date, &total, &doc_type, &doc_number, &currency, &rate})
+    script += "QueriedField " + *v + "\n";
+  return script;
+}
+
+std::vector<std::string> QueriedSaleCalls() {
+  std::vector<std::string> calls;
+  for (const char* field : {"CbteFch", "ImpTotal", "DocTipo", "DocNro", "MonId", "MonCotiz"})
+    calls.push_back(std::string("QueriedField(\"") + field + "\")");
+  return calls;
+}
+
 std::vector<std::string> Calls(
     std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;

@@ -29,6 +29,8 @@ class Tables {
   // A shop's optional columns after `table`'s own, e.g.
   // Columns("fact_e", "concepto N(1,0); moneda C(3)").
   Tables& Columns(const std::string& table, const std::string& schema);
+  // Columns fact_e has after its usual ones, e.g. "qr C(40)".
+  Tables& ExtraColumns(const std::string& spec) { return Columns("fact_e", spec); }
   std::string Json() const;
 
  private:
@@ -39,7 +41,8 @@ struct Outcome {
   std::vector<std::string> console;  // after the echoed command line
   std::vector<std::string> calls;    // the component's call log
   std::string result_file;           // "r.txt" in cwd; "" when not written
-  // fact_e rows as "nro|cae|vto|error", in file order.
+  // fact_e rows as "nro|cae|vto|error", in file order (columns after
+  // these are left out).
   std::vector<std::string> vouchers;
 };
 
@@ -73,6 +76,15 @@ std::vector<std::string> After(const std::vector<std::string>& calls,
 
 // The console lines joined by LF: a message with a CR LF compares whole.
 std::string Joined(const std::vector<std::string>& lines);
+
+// AFIP's record of a voucher as the script answers QueriedField in the
+// order a cmp run reads it for the QR code: date, total, document type and
+// number, currency, rate.
+std::string AfipRecord(const std::string& date, const std::string& total,
+                       const std::string& doc_type, const std::string& doc_number,
+                       const std::string& currency, const std::string& rate);
+// The calls of that reading.
+std::vector<std::string> QueriedSaleCalls();
 
 // Concatenates call lists.
 std::vector<std::string> Calls(

@@ -1,8 +1,13 @@
 // The "cmp" run: every selected voucher is looked up at AFIP, and the CAE
 // of those AFIP holds is recorded as a granted one is.
+#include "tests/support/afip_qr.h"
 #include "tests/workflow/harness.h"
 
 namespace {
+
+// AFIP's record of a voucher below, as the QR code takes it: once per
+// voucher found.
+const std::string kRecord = AfipRecord("20250102", "121.00", "80", "20222222223", "PES", "1");
 
 // 15 already holds its CAE (with an outdated due date), 16 an old error,
 // 17 the error of a lost answer.
@@ -17,7 +22,7 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
   MakeTables(ThreeVouchers());
   Script("QueryVoucher true\nQueryVoucher false\nQueryVoucher true\nErrorCode 602\n"
          "QueriedCae 11111111111111\nQueriedCae 33333333333333\n"
-         "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n");
+         "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n" + kRecord + kRecord);
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
                        "-desde", "15", "-hasta", "17", "-debug", "1",
                        "-salida", "r.txt"});
@@ -26,14 +31,18 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
   EXPECT_EQ(o.calls,
             Calls({LoginCalls(),
                    {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()",
-                    "QueriedCae()", "QueriedCaeDue()",
-                    "QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
+                    "QueriedCae()", "QueriedCaeDue()"},
+                   QueriedSaleCalls(),
+                   {"QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
                     "ErrorCode()", "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
-                    "QueriedCae()", "QueriedCaeDue()"}}));
+                    "QueriedCae()", "QueriedCaeDue()"},
+                   QueriedSaleCalls()}));
   EXPECT_EQ(o.console,
             (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
                                       "Felicitaciones: CAE 33333333333333 VTO: 20250130"}));
-  EXPECT_EQ(o.result_file, "cae=33333333333333\r\nvencimiento=20250130\r\n");
+  EXPECT_EQ(o.result_file,
+            "cae=33333333333333\r\nvencimiento=20250130\r\nqr=" +
+                testing_support::ReadAfipQr(dir_ / "qr/20111111112-1-3-17.png").url + "\r\n");
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20250110|",
                                                   "16|||Error anterior",
                                                   "17|33333333333333|20250130|"}));
@@ -43,16 +52,20 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
 // and point of sale.
 TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
   MakeTables(Tables().E(6, 4, 16, 100, 21).E(1, 3, 15, 100, 21));
-  Script("QueriedCae 11111111111111\nQueriedCae 66666666666666\n");
+  Script("QueriedCae 11111111111111\nQueriedCae 66666666666666\n" + kRecord +
+         kRecord);
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            (std::vector<std::string>{"QueryVoucher(1, 3, 15)", "QueriedCae()",
-                                      "QueriedCaeDue()", "QueryVoucher(6, 4, 16)",
-                                      "QueriedCae()", "QueriedCaeDue()"}));
+            Calls({{"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
+                   QueriedSaleCalls(),
+                   {"QueryVoucher(6, 4, 16)", "QueriedCae()", "QueriedCaeDue()"},
+                   QueriedSaleCalls()}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|66666666666666|20261225|",
                                                   "15|11111111111111|20261225|"}));
-  EXPECT_EQ(o.result_file, "cae=66666666666666\r\nvencimiento=20261225\r\n");
+  EXPECT_EQ(o.result_file,
+            "cae=66666666666666\r\nvencimiento=20261225\r\nqr=" +
+                testing_support::ReadAfipQr(dir_ / "qr/20111111112-6-4-16.png").url + "\r\n");
 }
 
 // AFIP names another CAE than the one in the rows: the rows keep theirs,
@@ -92,7 +105,7 @@ TEST_F(VandrelRun, QueryRefusedForAnotherReasonEndsTheRun) {
 // the voucher being looked up, later ones are not looked up.
 TEST_F(VandrelRun, QueryFailureEndsTheRun) {
   MakeTables(ThreeVouchers("12345678901234"));
-  Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n");
+  Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n" + kRecord);
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
                        "-desde", "15", "-hasta", "17"});
 
