@@ -16,6 +16,10 @@ struct Wsfe::Caller {
   std::string cuit;
   int error_code = 0;  // 600 or 601 when refused
   std::string error_message;
+
+  // The answer to a refused caller: `head` (what AFIP echoes of the request
+  // before its Errors) and the refusal.
+  Reply refusal(const char* op, const std::string& head, std::string* outcome) const;
 };
 
 namespace {
@@ -103,6 +107,12 @@ std::string detail_response(const VoucherRequest& v, const std::string& date,
 
 }  // namespace
 
+Reply Wsfe::Caller::refusal(const char* op, const std::string& head,
+                            std::string* outcome) const {
+  *outcome = "Err " + std::to_string(error_code);
+  return result(op, head + errors(error_code, error_message));
+}
+
 Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
   const std::string* action_header = call.http->header("soapaction");
   if (!action_header) {
@@ -131,9 +141,15 @@ Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
     *outcome = "ok";
     return dummy();
   }
-  if (op == "FECompUltimoAutorizado") return last_authorised(call.operation, outcome);
-  if (op == "FECAESolicitar") return authorise(call.operation, outcome);
-  return consult(call.operation, outcome);
+  // Every other operation starts by knowing who calls; a refused caller is
+  // still answered by the operation, in its own shape.
+  Caller caller;
+  Reply early;
+  if (!authenticate(call.operation, &caller, &early, outcome)) return early;
+  if (op == "FECompUltimoAutorizado")
+    return last_authorised(call.operation, caller, outcome);
+  if (op == "FECAESolicitar") return authorise(call.operation, caller, outcome);
+  return consult(call.operation, caller, outcome);
 }
 
 bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early,
@@ -174,20 +190,16 @@ Reply Wsfe::dummy() {
                 "<AuthServer>OK</AuthServer>");
 }
 
-Reply Wsfe::last_authorised(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
+Reply Wsfe::last_authorised(pugi::xml_node op, const Caller& caller,
+                            std::string* outcome) {
   FieldReader f(op);
   const long long pto = f.integer("PtoVta"), tipo = f.integer("CbteTipo");
   if (!f.ok()) return unreadable(f.error(), outcome);
   const std::string head = element("PtoVta", std::to_string(pto)) +
                            element("CbteTipo", std::to_string(tipo));
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>" +
-                  errors(caller.error_code, caller.error_message));
-  }
+  if (caller.error_code)
+    return caller.refusal("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>",
+                          outcome);
   const std::string refused = check_pto_tipo(pto, tipo);
   if (!refused.empty()) {
     *outcome = "Err: bad PtoVta or CbteTipo";
@@ -202,14 +214,9 @@ Reply Wsfe::last_authorised(pugi::xml_node op, std::string* outcome) {
                 head + element("CbteNro", std::to_string(last.number)));
 }
 
-Reply Wsfe::authorise(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECAESolicitar", errors(caller.error_code, caller.error_message));
-  }
+Reply Wsfe::authorise(pugi::xml_node op, const Caller& caller,
+                      std::string* outcome) {
+  if (caller.error_code) return caller.refusal("FECAESolicitar", "", outcome);
   const pugi::xml_node req = child(op, kFev1Ns, "FeCAEReq");
   FieldReader cab(child(req, kFev1Ns, "FeCabReq"));
   const long long cant = cab.integer("CantReg"), pto = cab.integer("PtoVta"),
@@ -292,14 +299,9 @@ Reply Wsfe::authorise(pugi::xml_node op, std::string* outcome) {
                 cab_resp(resultado) + "<FeDetResp>" + details + "</FeDetResp>");
 }
 
-Reply Wsfe::consult(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECompConsultar", errors(caller.error_code, caller.error_message));
-  }
+Reply Wsfe::consult(pugi::xml_node op, const Caller& caller,
+                    std::string* outcome) {
+  if (caller.error_code) return caller.refusal("FECompConsultar", "", outcome);
   FieldReader f(child(op, kFev1Ns, "FeCompConsReq"));
   const long long tipo = f.integer("CbteTipo"), nro = f.integer("CbteNro"),
                   pto = f.integer("PtoVta");

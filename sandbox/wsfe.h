@@ -27,9 +27,12 @@ class Wsfe {
   bool authenticate(pugi::xml_node op, Caller* caller, Reply* early,
                     std::string* outcome);
   Reply dummy();
-  Reply last_authorised(pugi::xml_node op, std::string* outcome);
-  Reply authorise(pugi::xml_node op, std::string* outcome);
-  Reply consult(pugi::xml_node op, std::string* outcome);
+  // The operations past authentication: each answers a refused `caller` in
+  // its own shape.
+  Reply last_authorised(pugi::xml_node op, const Caller& caller,
+                        std::string* outcome);
+  Reply authorise(pugi::xml_node op, const Caller& caller, std::string* outcome);
+  Reply consult(pugi::xml_node op, const Caller& caller, std::string* outcome);
 
   Store* store_;
   bool lenient_receptor_;
