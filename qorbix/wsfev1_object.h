@@ -1,3 +1,5 @@
+// The component (libqorbix.so): it may use component/ and platform/.
+//
 // Cowsfev1: the electronic-invoice object vandrel drives, one voucher per
 // request, over one kept-alive HTTPS connection.
 #ifndef QORBIX_WSFEV1_OBJECT_H_

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <thread>
-#include <vector>
 
+#include "fault_plan.h"
 #include "log.h"
 #include "soap.h"
 #include "xml.h"
@@ -33,15 +33,39 @@ std::string wsfe_operation(const SoapCall& call) {
   return a.substr(a.rfind('/') + 1);
 }
 
-const char* kind_name(FaultSpec::Kind k) {
-  switch (k) {
-    case FaultSpec::Kind::kLoseAnswer: return "lose-answer";
-    case FaultSpec::Kind::kDrop: return "drop";
-    case FaultSpec::Kind::kDelay: return "delay";
-    case FaultSpec::Kind::kHttp500: return "http500";
-    case FaultSpec::Kind::kGarbage: return "garbage";
+// What a call left unserved gets: a closed connection (drop) or HTTP 500.
+Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
+               const std::string& peer) {
+  if (kind == FaultSpec::Kind::kDrop) {
+    log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n,
+             peer.c_str());
+    Reply r;
+    r.action = Reply::Action::kClose;
+    return r;
   }
-  return "?";
+  log_line("%s #%lld from %s: fault http500, unprocessed", op.c_str(), n, peer.c_str());
+  Reply r = plain(500, "500 - Internal server error.");
+  r.content_type = "text/html";
+  r.body = "<html><head><title>500 - Internal server error.</title></head>"
+           "<body><h1>Server Error</h1></body></html>\n";
+  return r;
+}
+
+// What a served call gets instead of its answer: a closed connection
+// (lose-answer) or a body that is not XML (garbage).
+Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n,
+              const std::string& peer, const std::string& outcome) {
+  Reply r;
+  if (kind == FaultSpec::Kind::kLoseAnswer) {
+    log_line("%s #%lld from %s: %s; fault lose-answer, closed without answer",
+             op.c_str(), n, peer.c_str(), outcome.c_str());
+    r.action = Reply::Action::kClose;
+    return r;
+  }
+  log_line("%s #%lld from %s: %s; fault garbage, answered garbage", op.c_str(), n,
+           peer.c_str(), outcome.c_str());
+  r.body = "\x1b\x7f garbage: not XML }{ <<<\n";
+  return r;
 }
 
 }  // namespace
@@ -79,33 +103,12 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   if (!is_known_operation(op)) op = "unknown";
   const long long n = stats_->count_call(op);
 
-  std::vector<const FaultSpec*> faults;
-  for (const FaultSpec& f : opts_.faults)
-    if (f.operation == op && f.call == n) faults.push_back(&f);
-  auto has = [&](FaultSpec::Kind k) {
-    for (const FaultSpec* f : faults)
-      if (f->kind == k) return true;
-    return false;
-  };
-  for (const FaultSpec* f : faults) {
-    if (f->kind != FaultSpec::Kind::kDelay) continue;
-    log_line("%s #%lld: fault delay %d ms", op.c_str(), n, f->delay_ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(f->delay_ms));
+  const CallFaults faults = faults_for_call(opts_.faults, op, n);
+  for (int delay_ms : faults.delays_ms) {
+    log_line("%s #%lld: fault delay %d ms", op.c_str(), n, delay_ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   }
-  if (has(FaultSpec::Kind::kDrop)) {
-    log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n, req.peer.c_str());
-    Reply r;
-    r.action = Reply::Action::kClose;
-    return r;
-  }
-  if (has(FaultSpec::Kind::kHttp500)) {
-    log_line("%s #%lld from %s: fault http500, unprocessed", op.c_str(), n, req.peer.c_str());
-    Reply r = plain(500, "500 - Internal server error.");
-    r.content_type = "text/html";
-    r.body = "<html><head><title>500 - Internal server error.</title></head>"
-             "<body><h1>Server Error</h1></body></html>\n";
-    return r;
-  }
+  if (faults.unserved) return unserved(*faults.unserved, op, n, req.peer);
 
   std::string outcome;
   Reply reply;
@@ -115,22 +118,7 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   }
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start).count();
-  for (const FaultSpec* f : faults) {
-    if (f->kind == FaultSpec::Kind::kLoseAnswer) {
-      log_line("%s #%lld from %s: %s; fault lose-answer, closed without answer",
-               op.c_str(), n, req.peer.c_str(), outcome.c_str());
-      reply = Reply();
-      reply.action = Reply::Action::kClose;
-      return reply;
-    }
-    if (f->kind == FaultSpec::Kind::kGarbage) {
-      log_line("%s #%lld from %s: %s; fault %s, answered garbage", op.c_str(), n,
-               req.peer.c_str(), outcome.c_str(), kind_name(f->kind));
-      reply = Reply();
-      reply.body = "\x1b\x7f garbage: not XML }{ <<<\n";
-      return reply;
-    }
-  }
+  if (faults.spoiled) return spoiled(*faults.spoiled, op, n, req.peer, outcome);
   log_line("%s #%lld from %s: %s (HTTP %d, %lld ms)", op.c_str(), n,
            req.peer.c_str(), outcome.c_str(), reply.status, ms);
   return reply;

@@ -1,3 +1,5 @@
+// A test peer, outside the layers: it may use no other folder of the project.
+//
 // Routes each HTTP request to WSAA or WSFEv1, counts it, applies the faults
 // asked for on the command line, and logs it.
 #pragma once

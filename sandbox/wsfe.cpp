@@ -16,6 +16,26 @@ struct Wsfe::Caller {
   std::string cuit;
   int error_code = 0;  // 600 or 601 when refused
   std::string error_message;
+
+  // The answer to a refused caller: `head` (what AFIP echoes of the request
+  // before its Errors) and the refusal.
+  Reply refusal(const char* op, const std::string& head, std::string* outcome) const;
+};
+
+// An FECAESolicitar request, read: its header, and each detail both parsed
+// and as sent (what FECompConsultar gives back).
+struct CaeRequest {
+  long long cant = 0, pto = 0, tipo = 0;
+  std::vector<pugi::xml_node> dets;
+  std::vector<VoucherRequest> vouchers;
+};
+
+// What one voucher of a request got: its date, and either its CAE or the
+// reasons it has none.
+struct Verdict {
+  std::string date;
+  std::vector<Observation> obs;
+  std::string cae, cae_vto;  // empty when refused
 };
 
 namespace {
@@ -80,6 +100,62 @@ std::string check_pto_tipo(long long pto_vta, long long cbte_tipo) {
   return "";
 }
 
+// The request-level refusal of an FECAESolicitar, or "" when its header holds.
+std::string check_header(const CaeRequest& req) {
+  std::string refused = check_pto_tipo(req.pto, req.tipo);
+  if (refused.empty() &&
+      (req.dets.empty() || req.cant != static_cast<long long>(req.dets.size())))
+    refused = errors(kCantReg,
+                     "El campo CantReg debe ser igual a la cantidad de "
+                     "FECAEDetRequest informados.");
+  return refused;
+}
+
+// False when a field does not parse; `error` then says which.
+bool read_cae_request(pugi::xml_node op, CaeRequest* req, std::string* error) {
+  const pugi::xml_node fe = child(op, kFev1Ns, "FeCAEReq");
+  FieldReader cab(child(fe, kFev1Ns, "FeCabReq"));
+  req->cant = cab.integer("CantReg");
+  req->pto = cab.integer("PtoVta");
+  req->tipo = cab.integer("CbteTipo");
+  if (!cab.ok()) {
+    *error = cab.error();
+    return false;
+  }
+  req->dets = children(child(fe, kFev1Ns, "FeDetReq"), kFev1Ns, "FECAEDetRequest");
+  req->vouchers.resize(req->dets.size());
+  for (size_t i = 0; i < req->dets.size(); ++i)
+    if (!read_voucher(req->dets[i], &req->vouchers[i], error)) return false;
+  return true;
+}
+
+// The i-th voucher of `req`, granted as `v`, as it goes on record.
+VoucherRecord record(const std::string& cuit, const CaeRequest& req, size_t i,
+                     const Verdict& v, const std::string& fch_proceso) {
+  VoucherRecord rec;
+  rec.cuit = cuit;
+  rec.pto_vta = static_cast<int>(req.pto);
+  rec.cbte_tipo = static_cast<int>(req.tipo);
+  rec.desde = req.vouchers[i].desde;
+  rec.hasta = req.vouchers[i].hasta;
+  rec.cbte_fch = v.date;
+  rec.cae = v.cae;
+  rec.cae_vto = v.cae_vto;
+  rec.fch_proceso = fch_proceso;
+  rec.detail_xml = voucher_as_sent(req.dets[i], v.date);
+  return rec;
+}
+
+std::string cab_resp(const std::string& cuit, const CaeRequest& req,
+                     const std::string& fch_proceso, const char* resultado) {
+  return "<FeCabResp>" + element("Cuit", cuit) +
+         element("PtoVta", std::to_string(req.pto)) +
+         element("CbteTipo", std::to_string(req.tipo)) +
+         element("FchProceso", fch_proceso) +
+         element("CantReg", std::to_string(req.cant)) + element("Resultado", resultado) +
+         element("Reproceso", "N") + "</FeCabResp>";
+}
+
 std::string observations(const std::vector<Observation>& obs) {
   if (obs.empty()) return "";
   std::string out = "<Observaciones>";
@@ -89,19 +165,44 @@ std::string observations(const std::vector<Observation>& obs) {
   return out + "</Observaciones>";
 }
 
-std::string detail_response(const VoucherRequest& v, const std::string& date,
-                            const std::vector<Observation>& obs,
-                            const std::string& cae, const std::string& cae_vto) {
+std::string detail_response(const VoucherRequest& v, const Verdict& verdict) {
   return "<FECAEDetResponse>" + element("Concepto", std::to_string(v.concepto)) +
          element("DocTipo", std::to_string(v.doc_tipo)) +
          element("DocNro", std::to_string(v.doc_nro)) +
          element("CbteDesde", std::to_string(v.desde)) +
-         element("CbteHasta", std::to_string(v.hasta)) + element("CbteFch", date) +
-         element("Resultado", obs.empty() ? "A" : "R") + observations(obs) +
-         element("CAE", cae) + element("CAEFchVto", cae_vto) + "</FECAEDetResponse>";
+         element("CbteHasta", std::to_string(v.hasta)) +
+         element("CbteFch", verdict.date) +
+         element("Resultado", verdict.obs.empty() ? "A" : "R") +
+         observations(verdict.obs) + element("CAE", verdict.cae) +
+         element("CAEFchVto", verdict.cae_vto) + "</FECAEDetResponse>";
+}
+
+// FECAESolicitar's answer once every voucher has its verdict.
+Reply cae_answer(const std::string& cuit, const CaeRequest& req,
+                 const std::string& fch_proceso,
+                 const std::vector<Verdict>& verdicts, std::string* outcome) {
+  std::string details;
+  size_t granted = 0;
+  for (size_t i = 0; i < verdicts.size(); ++i) {
+    if (verdicts[i].obs.empty()) ++granted;
+    details += detail_response(req.vouchers[i], verdicts[i]);
+  }
+  const char* resultado =
+      granted == verdicts.size() ? "A" : granted == 0 ? "R" : "P";
+  *outcome = "CUIT " + cuit + " " + std::to_string(req.pto) + "/" +
+             std::to_string(req.tipo) + " from " +
+             std::to_string(req.vouchers[0].desde) + ": " + resultado;
+  return result("FECAESolicitar", cab_resp(cuit, req, fch_proceso, resultado) +
+                                      "<FeDetResp>" + details + "</FeDetResp>");
 }
 
 }  // namespace
+
+Reply Wsfe::Caller::refusal(const char* op, const std::string& head,
+                            std::string* outcome) const {
+  *outcome = "Err " + std::to_string(error_code);
+  return result(op, head + errors(error_code, error_message));
+}
 
 Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
   const std::string* action_header = call.http->header("soapaction");
@@ -131,9 +232,15 @@ Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
     *outcome = "ok";
     return dummy();
   }
-  if (op == "FECompUltimoAutorizado") return last_authorised(call.operation, outcome);
-  if (op == "FECAESolicitar") return authorise(call.operation, outcome);
-  return consult(call.operation, outcome);
+  // Every other operation starts by knowing who calls; a refused caller is
+  // still answered by the operation, in its own shape.
+  Caller caller;
+  Reply early;
+  if (!authenticate(call.operation, &caller, &early, outcome)) return early;
+  if (op == "FECompUltimoAutorizado")
+    return last_authorised(call.operation, caller, outcome);
+  if (op == "FECAESolicitar") return authorise(call.operation, caller, outcome);
+  return consult(call.operation, caller, outcome);
 }
 
 bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early,
@@ -174,20 +281,16 @@ Reply Wsfe::dummy() {
                 "<AuthServer>OK</AuthServer>");
 }
 
-Reply Wsfe::last_authorised(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
+Reply Wsfe::last_authorised(pugi::xml_node op, const Caller& caller,
+                            std::string* outcome) {
   FieldReader f(op);
   const long long pto = f.integer("PtoVta"), tipo = f.integer("CbteTipo");
   if (!f.ok()) return unreadable(f.error(), outcome);
   const std::string head = element("PtoVta", std::to_string(pto)) +
                            element("CbteTipo", std::to_string(tipo));
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>" +
-                  errors(caller.error_code, caller.error_message));
-  }
+  if (caller.error_code)
+    return caller.refusal("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>",
+                          outcome);
   const std::string refused = check_pto_tipo(pto, tipo);
   if (!refused.empty()) {
     *outcome = "Err: bad PtoVta or CbteTipo";
@@ -202,104 +305,66 @@ Reply Wsfe::last_authorised(pugi::xml_node op, std::string* outcome) {
                 head + element("CbteNro", std::to_string(last.number)));
 }
 
-Reply Wsfe::authorise(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECAESolicitar", errors(caller.error_code, caller.error_message));
-  }
-  const pugi::xml_node req = child(op, kFev1Ns, "FeCAEReq");
-  FieldReader cab(child(req, kFev1Ns, "FeCabReq"));
-  const long long cant = cab.integer("CantReg"), pto = cab.integer("PtoVta"),
-                  tipo = cab.integer("CbteTipo");
-  if (!cab.ok()) return unreadable(cab.error(), outcome);
-  const std::vector<pugi::xml_node> dets =
-      children(child(req, kFev1Ns, "FeDetReq"), kFev1Ns, "FECAEDetRequest");
-  std::vector<VoucherRequest> vouchers(dets.size());
-  for (size_t i = 0; i < dets.size(); ++i) {
-    std::string error;
-    if (!read_voucher(dets[i], &vouchers[i], &error)) return unreadable(error, outcome);
-  }
-
+Reply Wsfe::authorise(pugi::xml_node op, const Caller& caller,
+                      std::string* outcome) {
+  if (caller.error_code) return caller.refusal("FECAESolicitar", "", outcome);
+  CaeRequest req;
+  std::string error;
+  if (!read_cae_request(op, &req, &error)) return unreadable(error, outcome);
   const long long now = now_unix();
   const std::string fch_proceso = ar_stamp(now);
-  auto cab_resp = [&](const char* resultado) {
-    return "<FeCabResp>" + element("Cuit", caller.cuit) +
-           element("PtoVta", std::to_string(pto)) +
-           element("CbteTipo", std::to_string(tipo)) +
-           element("FchProceso", fch_proceso) +
-           element("CantReg", std::to_string(cant)) + element("Resultado", resultado) +
-           element("Reproceso", "N") + "</FeCabResp>";
-  };
-  std::string refused = check_pto_tipo(pto, tipo);
-  if (refused.empty() && (dets.empty() || cant != static_cast<long long>(dets.size())))
-    refused = errors(kCantReg,
-                     "El campo CantReg debe ser igual a la cantidad de "
-                     "FECAEDetRequest informados.");
+  const std::string refused = check_header(req);
   if (!refused.empty()) {
     *outcome = "Err: request refused";
-    return result("FECAESolicitar", cab_resp("R") + refused);
+    return result("FECAESolicitar",
+                  cab_resp(caller.cuit, req, fch_proceso, "R") + refused);
   }
-
-  // One transaction per request: every voucher it grants is on record before
-  // any answer leaves, and none is if the store fails.
-  if (!store_->begin()) return storage_failure(store_, outcome);
-  RuleContext ctx;
-  ctx.cbte_tipo = static_cast<int>(tipo);
-  ctx.today = ar_day(now);
-  ctx.lenient_receptor = lenient_receptor_;
-  if (!store_->last_voucher(caller.cuit, static_cast<int>(pto), ctx.cbte_tipo, &ctx.last))
+  std::vector<Verdict> verdicts;
+  if (!grant(caller.cuit, req, now, fch_proceso, &verdicts))
     return storage_failure(store_, outcome);
-  const std::string cae_vto = yyyymmdd(ctx.today + kCaeValidDays);
-  std::string details;
-  size_t granted = 0;
-  for (size_t i = 0; i < dets.size(); ++i) {
-    std::string date;
-    const std::vector<Observation> obs = check_voucher(vouchers[i], ctx, &date);
-    std::string cae;
-    if (obs.empty()) {
-      bool taken = true;
-      while (taken) {
-        cae = random_cae();
-        if (!store_->cae_taken(cae, &taken)) return storage_failure(store_, outcome);
-      }
-      VoucherRecord rec;
-      rec.cuit = caller.cuit;
-      rec.pto_vta = static_cast<int>(pto);
-      rec.cbte_tipo = ctx.cbte_tipo;
-      rec.desde = vouchers[i].desde;
-      rec.hasta = vouchers[i].hasta;
-      rec.cbte_fch = date;
-      rec.cae = cae;
-      rec.cae_vto = cae_vto;
-      rec.fch_proceso = fch_proceso;
-      rec.detail_xml = voucher_as_sent(dets[i], date);
-      if (!store_->add_voucher(rec)) return storage_failure(store_, outcome);
-      ctx.last.number = rec.hasta;
-      ctx.last.date = date;
-      ++granted;
-    }
-    details += detail_response(vouchers[i], date, obs, cae, obs.empty() ? cae_vto : "");
-  }
-  if (!store_->commit()) return storage_failure(store_, outcome);
-  const char* resultado = granted == dets.size() ? "A" : granted == 0 ? "R" : "P";
-  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
-             std::to_string(tipo) + " from " + std::to_string(vouchers[0].desde) +
-             ": " + resultado;
-  return result("FECAESolicitar",
-                cab_resp(resultado) + "<FeDetResp>" + details + "</FeDetResp>");
+  return cae_answer(caller.cuit, req, fch_proceso, verdicts, outcome);
 }
 
-Reply Wsfe::consult(pugi::xml_node op, std::string* outcome) {
-  Caller caller;
-  Reply early;
-  if (!authenticate(op, &caller, &early, outcome)) return early;
-  if (caller.error_code) {
-    *outcome = "Err " + std::to_string(caller.error_code);
-    return result("FECompConsultar", errors(caller.error_code, caller.error_message));
+// One transaction per request: every voucher it grants is on record before
+// any answer leaves, and none is if the store fails.
+bool Wsfe::grant(const std::string& cuit, const CaeRequest& req, long long now,
+                 const std::string& fch_proceso, std::vector<Verdict>* verdicts) {
+  if (!store_->begin()) return false;
+  RuleContext ctx;
+  ctx.cbte_tipo = static_cast<int>(req.tipo);
+  ctx.today = ar_day(now);
+  ctx.lenient_receptor = lenient_receptor_;
+  if (!store_->last_voucher(cuit, static_cast<int>(req.pto), ctx.cbte_tipo, &ctx.last))
+    return false;
+  const std::string cae_vto = yyyymmdd(ctx.today + kCaeValidDays);
+  for (size_t i = 0; i < req.dets.size(); ++i) {
+    Verdict v;
+    v.obs = check_voucher(req.vouchers[i], ctx, &v.date);
+    if (v.obs.empty()) {
+      v.cae_vto = cae_vto;
+      if (!fresh_cae(&v.cae)) return false;
+      if (!store_->add_voucher(record(cuit, req, i, v, fch_proceso))) return false;
+      // The next voucher of the request follows this one.
+      ctx.last.number = req.vouchers[i].hasta;
+      ctx.last.date = v.date;
+    }
+    verdicts->push_back(v);
   }
+  return store_->commit();
+}
+
+bool Wsfe::fresh_cae(std::string* cae) {
+  bool taken = true;
+  while (taken) {
+    *cae = random_cae();
+    if (!store_->cae_taken(*cae, &taken)) return false;
+  }
+  return true;
+}
+
+Reply Wsfe::consult(pugi::xml_node op, const Caller& caller,
+                    std::string* outcome) {
+  if (caller.error_code) return caller.refusal("FECompConsultar", "", outcome);
   FieldReader f(child(op, kFev1Ns, "FeCompConsReq"));
   const long long tipo = f.integer("CbteTipo"), nro = f.integer("CbteNro"),
                   pto = f.integer("PtoVta");

@@ -4,12 +4,16 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 #include "http.h"
 #include "soap_call.h"
 #include "store.h"
 
 namespace sbx {
+
+struct CaeRequest;
+struct Verdict;
 
 class Wsfe {
  public:
@@ -27,9 +31,19 @@ class Wsfe {
   bool authenticate(pugi::xml_node op, Caller* caller, Reply* early,
                     std::string* outcome);
   Reply dummy();
-  Reply last_authorised(pugi::xml_node op, std::string* outcome);
-  Reply authorise(pugi::xml_node op, std::string* outcome);
-  Reply consult(pugi::xml_node op, std::string* outcome);
+  // The operations past authentication: each answers a refused `caller` in
+  // its own shape.
+  Reply last_authorised(pugi::xml_node op, const Caller& caller,
+                        std::string* outcome);
+  Reply authorise(pugi::xml_node op, const Caller& caller, std::string* outcome);
+  Reply consult(pugi::xml_node op, const Caller& caller, std::string* outcome);
+
+  // Checks every voucher of `req` and records those granted, in one
+  // transaction. False when the store failed; the caller rolls back.
+  bool grant(const std::string& cuit, const CaeRequest& req, long long now,
+             const std::string& fch_proceso, std::vector<Verdict>* verdicts);
+  // A CAE no voucher on record has. False when the store failed.
+  bool fresh_cae(std::string* cae);
 
   Store* store_;
   bool lenient_receptor_;

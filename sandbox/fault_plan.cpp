@@ -1,0 +1,30 @@
+#include "fault_plan.h"
+
+namespace sbx {
+
+CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
+                           const std::string& operation, long long n) {
+  using Kind = FaultSpec::Kind;
+  CallFaults out;
+  for (const FaultSpec& f : faults) {
+    if (f.operation != operation || f.call != n) continue;
+    switch (f.kind) {
+      case Kind::kDelay:
+        out.delays_ms.push_back(f.delay_ms);
+        break;
+      case Kind::kDrop:
+        out.unserved = Kind::kDrop;
+        break;
+      case Kind::kHttp500:
+        if (!out.unserved) out.unserved = Kind::kHttp500;
+        break;
+      case Kind::kLoseAnswer:
+      case Kind::kGarbage:
+        if (!out.spoiled) out.spoiled = f.kind;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace sbx

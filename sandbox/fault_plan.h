@@ -1,0 +1,25 @@
+// Which of the command line's faults act on one call. Only the Nth call of
+// the operation a fault names is touched; the others are served as asked.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace sbx {
+
+struct CallFaults {
+  std::vector<int> delays_ms;  // waited in turn before anything else
+  // Instead of serving: kDrop (wins when both are asked) or kHttp500.
+  std::optional<FaultSpec::Kind> unserved;
+  // After serving, so the state has changed: kLoseAnswer or kGarbage, the
+  // first of them given on the command line.
+  std::optional<FaultSpec::Kind> spoiled;
+};
+
+CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
+                           const std::string& operation, long long n);
+
+}  // namespace sbx
