@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/shop_tables.h"
 #include "platform/db.h"
 #include "tests/support/process.h"
 
@@ -20,32 +21,7 @@ namespace ts = testing_support;
 namespace {
 
 std::string Connection(const std::string& folder) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
-         "/;Extended Properties=dBase III;Persist Security Info=False";
-}
-
-void Exec(TConnection& c, const std::string& sql) {
-  TQuery q(c);
-  q.SetSQL(sql);
-  q.ExecSQL();
-}
-
-// `rows` amount rows in fact_e, three per voucher (rates 21, 10.5 and
-// exempt), one tax row and one associated voucher per voucher.
-void Fill(const std::string& folder, int rows) {
-  TConnection c(Connection(folder));
-  const std::string n = std::to_string(rows);
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-              " - 1) INSERT INTO fact_e (tipo_comp, pos, nro, cuit, tipodoc, fecha, total, parcial, "
-              "iva) SELECT 1, 3, i / 3 + 1, 20111111112, 80, '20241004', 0, 100 + i % 3, "
-              "CASE i % 3 WHEN 0 THEN 21 WHEN 1 THEN 10.5 ELSE 0 END FROM n");
-  const std::string vouchers = std::to_string((rows + 2) / 3);
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + vouchers +
-              ") INSERT INTO fact_tr (tipo_comp, pos, nro, id, base, alic, [desc]) "
-              "SELECT 1, 3, i, 2, 100, 3.5, 'Percepción IIBB' FROM n");
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + vouchers +
-              ") INSERT INTO fact_ca (tipo_comp, pos, nro, ca_tipo, ca_pos, ca_nro) "
-              "SELECT 1, 3, i, 1, 3, i - 1 FROM n");
+  return bench_support::ConnectionString(folder);
 }
 
 struct Shop {
@@ -57,8 +33,9 @@ struct Shop {
       ts::WriteFile(lib, ts::ReadFile(ts::TestComponentPath()));
       ts::RunProcess({dir / "regsvr", "/s", lib}, Options());
     }
-    ts::MakeTables(dir.path());
-    if (rows > 0) Fill(dir.path(), rows);
+    bench_support::Vouchers v;
+    v.rows = rows;
+    bench_support::MakeShopTables(dir.path(), v);
   }
   ts::ProcessOptions Options() const {
     ts::ProcessOptions o;
