@@ -20,6 +20,13 @@ std::string Numbers(int first, int last) {
 
 }  // namespace
 
+const char kSelectEveryVoucher[] =
+    "select (select sum(parcial) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
+    "and f.pos = pos and iva not in (0, -1) ) as neto, cuit, tipo_comp, pos, nro, fecha,"
+    "(select sum(parcial*iva/100) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
+    "and f.pos = pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f "
+    "group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
+
 std::string ConnectionString(const std::string& folder) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
          "/;Extended Properties=dBase III;Persist Security Info=False";

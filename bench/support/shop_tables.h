@@ -10,6 +10,9 @@ namespace bench_support {
 
 std::string ConnectionString(const std::string& folder);
 
+// The aut and cmp runs' voucher selection without a range, verbatim.
+extern const char kSelectEveryVoucher[];
+
 struct Vouchers {
   int rows = 0;           // fact_e rows, three per voucher
   int tipo = 1;

@@ -78,18 +78,11 @@ void AdfStatement(benchmark::State& state, Shop* shop) {
   }
 }
 
-const char kSelectAll[] =
-    "select (select sum(parcial) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
-    "and f.pos = pos and iva not in (0, -1) ) as neto, cuit, tipo_comp, pos, nro, fecha,"
-    "(select sum(parcial*iva/100) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
-    "and f.pos = pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f "
-    "group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
-
 void VoucherSelection(benchmark::State& state, Shop* shop) {
   for (auto _ : state) {
     TConnection c(Connection(shop->dir.path()));
     TQuery q(c);
-    q.SetSQL(kSelectAll);
+    q.SetSQL(bench_support::kSelectEveryVoucher);
     q.Open();
     state.counters["vouchers"] = q.RecordCount();
   }
