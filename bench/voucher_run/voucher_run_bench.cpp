@@ -45,6 +45,7 @@ int SelectEveryVoucher(const std::string& folder) {
 
 struct Measure {
   double ms = 0;
+  double cpu_ms = 0;
   long max_rss_kb = 0;
   int exit_code = -1;
   std::string out;
@@ -76,6 +77,8 @@ Measure Run(const std::vector<std::string>& argv, const std::string& cwd,
   m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
              .count();
   m.max_rss_kb = usage.ru_maxrss;
+  m.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   m.out = ts::ReadFile(log);
   return m;
@@ -84,11 +87,11 @@ Measure Run(const std::vector<std::string>& argv, const std::string& cwd,
 struct Series {
   Measure first;
   std::vector<Measure> rest;
-  double MedianMs() const {
-    std::vector<double> ms;
-    for (const Measure& m : rest) ms.push_back(m.ms);
-    std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[ms.size() / 2];
+  double Median(double Measure::*field) const {
+    std::vector<double> v;
+    for (const Measure& m : rest) v.push_back(m.*field);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
   }
   long MaxRssKb() const {
     long kb = 0;
@@ -97,10 +100,14 @@ struct Series {
   }
 };
 
+// Wall time suffers most from a busy machine; the process's own CPU time
+// (vandrel's, not the sandbox's) shows what the change itself costs.
 void Print(const std::string& what, int rows, const Series& s) {
-  std::printf("%-32s %9d rows: first %8.1f ms %6.1f MB | median of %zu: %8.1f ms, peak %6.1f MB\n",
-              what.c_str(), rows, s.first.ms, s.first.max_rss_kb / 1024.0, s.rest.size(),
-              s.MedianMs(), s.MaxRssKb() / 1024.0);
+  std::printf("%-28s %8d rows: first %8.1f ms (cpu %7.1f) %6.1f MB | median of %zu: "
+              "%8.1f ms (cpu %7.1f), peak %6.1f MB\n",
+              what.c_str(), rows, s.first.ms, s.first.cpu_ms, s.first.max_rss_kb / 1024.0,
+              s.rest.size(), s.Median(&Measure::ms), s.Median(&Measure::cpu_ms),
+              s.MaxRssKb() / 1024.0);
   std::fflush(stdout);
 }
 
