@@ -17,6 +17,13 @@ constexpr uint64_t kWorthRowsPerKey = 64;
 // entries replayed, before the index is made anew.
 uint32_t OverlayLimit(uint32_t covered) { return std::max<uint32_t>(4096, covered / 64); }
 
+// The first of a column's pages that may hold `low` or more: the pages
+// follow each other in key order.
+std::vector<PageRef>::const_iterator FirstPage(const ColumnMeta& m, Key low) {
+  return std::lower_bound(m.pages.begin(), m.pages.end(), low,
+                          [](const PageRef& p, Key k) { return p.last < k; });
+}
+
 }  // namespace
 
 #pragma pack(push, 4)
@@ -106,8 +113,8 @@ const KeyRange* Index::Choose(const std::vector<KeyRange>& ranges) const {
     const ColumnMeta* m = Meta(r.column);
     if (m == nullptr || !m->kept) continue;
     uint64_t count = 0;
-    for (const PageRef& p : m->pages)
-      if (p.first <= r.high && p.last >= r.low) count += p.entries;
+    for (auto p = FirstPage(*m, r.low); p != m->pages.end() && p->first <= r.high; ++p)
+      count += p->entries;
     const uint64_t per_key = m->entries / std::max<uint32_t>(1, m->distinct);
     if (best == nullptr || count < best_count || (count == best_count && per_key < best_per_key)) {
       best = &r;
@@ -139,9 +146,8 @@ bool Index::FromPages(const File& file, const KeyRange& range, std::vector<uint3
   const ColumnMeta* m = Meta(range.column);
   const size_t slot = m - columns_.data();
   const uint32_t count = file.GetHeader().record_count;
-  auto first = std::lower_bound(m->pages.begin(), m->pages.end(), range.low,
-                                [](const PageRef& p, Key low) { return p.last < low; });
-  for (auto ref = first; ref != m->pages.end() && ref->first <= range.high; ++ref) {
+  for (auto ref = FirstPage(*m, range.low); ref != m->pages.end() && ref->first <= range.high;
+       ++ref) {
     auto at = pages_.find({slot, ref - m->pages.begin()});
     if (at == pages_.end()) {
       Page page;

@@ -66,6 +66,10 @@ struct Table : sqlite3_vtab {
   Header declared;  // the layout SQLite knows the table by
   std::unique_ptr<Index> index;
   BlockCache cache;
+  // The last plan's constraints, decoded once: a correlated subquery
+  // opens and filters a cursor again for every row of the outer query.
+  std::string plan;
+  std::vector<Constraint> constraints;
 
   // The statement that writes, from xBegin to xCommit or xRollback.
   bool writing = false;
@@ -130,6 +134,7 @@ struct ChunkedScan {
 
 struct Cursor : sqlite3_vtab_cursor {
   Table* table = nullptr;
+  std::vector<KeyRange> ranges;
   bool locked = false;
   bool eof = true;
   bool by_index = false;  // else a full scan
@@ -259,13 +264,15 @@ void Advance(Cursor* c) {
 // Narrows the cursor to what the index names for the constraints; false
 // when it cannot, and the cursor scans.
 bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
-  std::vector<Constraint> constraints = DecodeConstraints(idx_str);
-  if (constraints.empty() || static_cast<int>(constraints.size()) != argc) return false;
   Table* t = c->table;
-  std::vector<KeyRange> ranges;
-  if (!KeyRanges(t->file->GetHeader(), *t->code_page, constraints, argv, &ranges))
+  if (t->plan != idx_str) {
+    t->constraints = DecodeConstraints(idx_str);
+    t->plan = idx_str;
+  }
+  if (t->constraints.empty() || static_cast<int>(t->constraints.size()) != argc) return false;
+  if (!KeyRanges(t->file->GetHeader(), *t->code_page, t->constraints, argv, &c->ranges))
     return true;  // a constraint no value meets: no rows at all
-  return t->index->Find(*t->file, ranges, &c->walk.records);
+  return t->index->Find(*t->file, c->ranges, &c->walk.records);
 }
 
 // ---- Module methods --------------------------------------------------
@@ -371,8 +378,10 @@ int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str,
       c->locked = true;
     }
     c->end = t->file->GetHeader().record_count;
-    c->walk = IndexWalk();
-    c->scan = ChunkedScan();
+    c->walk.records.clear();
+    c->walk.next = 0;
+    c->scan.next = c->scan.chunk_first = c->scan.chunk_count = 0;
+    c->scan.live_seen = 0;
     c->scan.end = c->end;
     c->by_index = idx_num == 1 && UseIndex(c, idx_str, argc, argv);
     Advance(c);

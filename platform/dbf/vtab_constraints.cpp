@@ -19,7 +19,16 @@ bool IsRange(unsigned char op) {
 // A number column compares numbers: the value with numeric affinity
 // applied, as SQLite applies it to the other side of a REAL column.
 Match NumberValue(sqlite3_value* value, double* number) {
-  if (sqlite3_value_type(value) == SQLITE_NULL) return Match::kNothing;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      return Match::kNothing;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:  // the usual case, which needs no copy
+      *number = sqlite3_value_double(value);
+      return Match::kKey;
+    default:
+      break;
+  }
   std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> copy(sqlite3_value_dup(value),
                                                                sqlite3_value_free);
   if (!copy) return Match::kOutOfMemory;
