@@ -10,7 +10,8 @@
 // what later runs reuse.
 //
 // usage: bench_voucher_run [RUNS] [SANDBOX_STATE_PARENT] [ROWS...]
-//        bench_voucher_run --select FOLDER   (the selection, in this process)
+//        bench_voucher_run --select FOLDER [SQL]   (the selection, or another
+//                                                   statement, in this process)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,10 +35,10 @@ namespace ts = testing_support;
 
 namespace {
 
-int SelectEveryVoucher(const std::string& folder) {
+int SelectEveryVoucher(const std::string& folder, const char* sql) {
   TConnection c(bench_support::ConnectionString(folder));
   TQuery q(c);
-  q.SetSQL(bench_support::kSelectEveryVoucher);
+  q.SetSQL(sql);
   q.Open();
   std::printf("%d vouchers\n", q.RecordCount());
   return 0;
@@ -178,7 +179,8 @@ Series Repeat(int runs, const std::function<Measure(int)>& once) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--select") return SelectEveryVoucher(argv[2]);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--select")
+    return SelectEveryVoucher(argv[2], argc == 4 ? argv[3] : bench_support::kSelectEveryVoucher);
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   int runs = argc > 1 ? std::atoi(argv[1]) : 7;
   std::string state_parent = argc > 2 ? argv[2] : "";

@@ -47,6 +47,9 @@ struct KeyRange {
   int column = 0;
   Key low = 0;
   Key high = UINT64_MAX;
+  bool operator==(const KeyRange& o) const {
+    return column == o.column && low == o.low && high == o.high;
+  }
 };
 
 class Index {

@@ -66,10 +66,19 @@ struct Table : sqlite3_vtab {
   Header declared;  // the layout SQLite knows the table by
   std::unique_ptr<Index> index;
   BlockCache cache;
-  // The last plan's constraints, decoded once: a correlated subquery
-  // opens and filters a cursor again for every row of the outer query.
+  // The last plan's constraints, decoded once, and the last records the
+  // index named: a correlated subquery opens and filters a cursor again
+  // for every row of the outer query, often twice with the same values.
   std::string plan;
   std::vector<Constraint> constraints;
+  std::vector<KeyRange> found_for;
+  std::vector<uint32_t> found;
+
+  // After any write, and at every new lock.
+  void ForgetReads() {
+    cache.Clear();
+    found_for.clear();
+  }
 
   // The statement that writes, from xBegin to xCommit or xRollback.
   bool writing = false;
@@ -81,7 +90,7 @@ struct Table : sqlite3_vtab {
   // Every statement first sees whether the file is still the one SQLite
   // was told about, and whether the index still describes it.
   void AfterFirstLock() {
-    cache.Clear();
+    ForgetReads();
     if (!SameLayout(declared, file->GetHeader()))
       file->Fail("the table's columns changed while the program had it open");
     index->Check(*file);
@@ -272,7 +281,14 @@ bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
   if (t->constraints.empty() || static_cast<int>(t->constraints.size()) != argc) return false;
   if (!KeyRanges(t->file->GetHeader(), *t->code_page, t->constraints, argv, &c->ranges))
     return true;  // a constraint no value meets: no rows at all
-  return t->index->Find(*t->file, c->ranges, &c->walk.records);
+  if (!t->found_for.empty() && t->found_for == c->ranges) {
+    c->walk.records = t->found;
+    return true;
+  }
+  if (!t->index->Find(*t->file, c->ranges, &c->walk.records)) return false;
+  t->found_for = c->ranges;
+  t->found = c->walk.records;
+  return true;
 }
 
 // ---- Module methods --------------------------------------------------
@@ -479,7 +495,7 @@ void Update(Table* t, uint32_t recno, sqlite3_value** values) {
 // fit) before anything is written.
 int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   Table* t = TableOf(vtab);
-  t->cache.Clear();
+  t->ForgetReads();
   try {
     if (argc == 1) {
       t->pending_deletes.push_back(RecordOf(*t, argv[0]));
@@ -523,7 +539,7 @@ int Sync(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
     if (!t->writing) return SQLITE_OK;
-    t->cache.Clear();
+    t->ForgetReads();
     std::vector<uint32_t>& doomed = t->pending_deletes;
     if (!doomed.empty()) {
       if (!t->inserted && t->live_in_full_scan == static_cast<int64_t>(doomed.size())) {
