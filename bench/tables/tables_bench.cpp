@@ -1,6 +1,7 @@
 // The tables at shop and worst-case sizes:
 //  - adf as a process per row, as the calling application runs it, onto an
-//    empty fact_e and onto one of 1,000,000 rows (the cost must not grow);
+//    empty fact_e and onto one of 1,000,000 rows, with and without the
+//    index a run leaves beside it (the cost must not grow);
 //  - the voucher selection over every voucher of a 100,000-row fact_e, on a
 //    fresh connection as each run starts;
 //  - the per-voucher statements of one voucher on 100,000-row tables, and
@@ -55,6 +56,16 @@ void AdfProcess(benchmark::State& state, Shop* shop) {
                             shop->Options());
     if (r.out.find('\n') + 1 != r.out.size()) state.SkipWithError(r.out.c_str());
   }
+}
+
+// The same, once a run has left the table's index beside it: each adf
+// logs its append, and a run after many of them makes the index anew.
+void AdfProcessIndexed(benchmark::State& state, Shop* shop) {
+  TConnection c(Connection(shop->dir.path()));
+  TQuery q(c);
+  q.SetSQL("select count(*) from fact_e where tipo_comp=1 and pos=3 and nro=5");
+  q.Open();
+  AdfProcess(state, shop);
 }
 
 // The adf insert alone, in-process: what the table costs of a call.
@@ -131,6 +142,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("adf_process/empty_fact_e", AdfProcess, &empty)
       ->Unit(benchmark::kMillisecond)->Iterations(200);
   benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows", AdfProcess, &million)
+      ->Unit(benchmark::kMillisecond)->Iterations(200);
+  benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows_indexed", AdfProcessIndexed,
+                               &million)
       ->Unit(benchmark::kMillisecond)->Iterations(200);
   benchmark::RegisterBenchmark("adf_statement/empty_fact_e", AdfStatement, &empty)
       ->Unit(benchmark::kMicrosecond);

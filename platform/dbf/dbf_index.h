@@ -16,11 +16,12 @@
 // Any other change by any other program (appends, changes, deletions,
 // a table emptied and filled again) gives a stamp the index cannot reach,
 // and it is made again from the table. So the one change that can stay
-// unseen is one that leaves the stamp as it was: another program changing
-// a key column in place, without changing the size, within the same tick
-// of the system's file clock as the previous write, and with no lock
-// taken against ours. Until the table changes again such a record may be
-// missed by statements that look it up by that column.
+// unseen is one the stamp cannot show: another program changing a key
+// column in place, without changing the size, within the same tick of the
+// system's file clock as the write before it (which also covers a program
+// that writes without taking the lock at the moment one of ours writes).
+// Until the table changes again, statements that look such a record up by
+// that column may miss it. Our own writes are logged even within one tick.
 //
 // A missing, stale, damaged or unwritable index file only costs time: the
 // index is made from the table, and kept in memory when it cannot be
