@@ -7,6 +7,8 @@
 //  - the per-voucher statements of one voucher on 100,000-row tables, and
 //    the same with the CAE recorded.
 // Usage: bench_tables [--benchmark_* options]; tables are made in /tmp.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -46,8 +48,18 @@ struct Shop {
   }
 };
 
+double ChildrenCpuMs() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The processes' own CPU time is shown too: on a busy machine it tells
+// more than the wall time.
 void AdfProcess(benchmark::State& state, Shop* shop) {
   int nro = 1;
+  const double cpu_before = ChildrenCpuMs();
   for (auto _ : state) {
     auto r = ts::RunProcess({shop->dir / "vandrel", "adf", "-parcial", "100", "-cuit",
                              "20111111112", "-nro", std::to_string(nro++), "-pos", "9",
@@ -56,6 +68,7 @@ void AdfProcess(benchmark::State& state, Shop* shop) {
                             shop->Options());
     if (r.out.find('\n') + 1 != r.out.size()) state.SkipWithError(r.out.c_str());
   }
+  state.counters["process_cpu_ms"] = (ChildrenCpuMs() - cpu_before) / state.iterations();
 }
 
 // The same, once a run has left the table's index beside it: each adf
