@@ -250,8 +250,9 @@ void Index::Store(const File& file, std::vector<std::vector<Entry>>* entries) {
     for (size_t at = 0; m.kept && at < all.size(); at += kPageEntries) {
       Page page;
       for (size_t i = at; i < std::min(all.size(), at + kPageEntries); ++i) {
-        page.keys.push_back(all[i].key);
-        page.records.push_back(all[i].record);
+        // Copies: a packed member must not be bound to a reference.
+        page.keys.push_back(Key{all[i].key});
+        page.records.push_back(uint32_t{all[i].record});
       }
       m.pages.push_back(writer.Write(page));
       pages_.emplace(std::make_pair(c, m.pages.size() - 1), std::move(page));
