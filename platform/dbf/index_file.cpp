@@ -15,6 +15,9 @@ constexpr uint32_t kLogMagic = 0x474F4C56;  // "VLOG"
 constexpr uint64_t kByteOrder = 0x0102030405060708ull;
 constexpr size_t kPrefix = 24;  // magic, header offset and size
 constexpr uint32_t kMaxHeader = 64u << 20;
+// Far more than the entries the index replays before it is made anew.
+constexpr uint64_t kMaxLog = 64u << 20;
+constexpr size_t kPageRefBytes = 4 * sizeof(uint64_t) + sizeof(uint32_t);  // as written
 
 // Little helpers for the fixed-width fields, in this machine's byte
 // order (the byte-order mark refuses a file from another).
@@ -36,6 +39,7 @@ class Out {
 class In {
  public:
   In(const char* bytes, size_t length) : p_(bytes), end_(bytes + length) {}
+  size_t Left() const { return static_cast<size_t>(end_ - p_); }
   template <typename T>
   bool Get(T* v) {
     if (static_cast<size_t>(end_ - p_) < sizeof *v) return false;
@@ -80,7 +84,8 @@ std::string EncodeHeader(const IndexHeader& h) {
 bool DecodeColumn(In* in, ColumnMeta* c) {
   uint32_t kept = 0, pages = 0;
   if (!in->Get(&c->column) || !in->Get(&c->entries) || !in->Get(&c->distinct) ||
-      !in->Get(&kept) || !in->Get(&pages) || pages > c->entries / kPageEntries + 1)
+      !in->Get(&kept) || !in->Get(&pages) || pages > c->entries / kPageEntries + 1 ||
+      pages > in->Left() / kPageRefBytes)
     return false;
   c->kept = kept != 0;
   c->pages.resize(pages);
@@ -245,7 +250,8 @@ bool IndexReader::Open(const std::string& path) {
   std::memcpy(&at, &prefix[8], sizeof at);
   std::memcpy(&size, &prefix[16], sizeof size);
   header_ = IndexHeader();
-  return size <= kMaxHeader && ReadAt(fd_, at, size, &bytes) && DecodeHeader(bytes, &header_) &&
+  return size <= kMaxHeader && at + size <= static_cast<uint64_t>(st.st_size) &&
+         ReadAt(fd_, at, size, &bytes) && DecodeHeader(bytes, &header_) &&
          header_.log_offset == at + size;
 }
 
@@ -262,8 +268,9 @@ bool IndexReader::Same(int fd) const {
 std::vector<LogEntry> IndexReader::ReadLog(uint64_t* offset) const {
   std::vector<LogEntry> entries;
   struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= *offset)
-    return entries;
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= *offset ||
+      static_cast<uint64_t>(st.st_size) - *offset > kMaxLog)
+    return entries;  // nothing new, or more than any index replays: stale
   std::string bytes;
   if (!ReadAt(fd_, *offset, st.st_size - *offset, &bytes)) return entries;
   size_t at = 0;
