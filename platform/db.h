@@ -128,6 +128,7 @@ class TQuery {
   void Next();
   bool Eof() const;
   // By result column name, any case; raises EDatabaseError when absent.
+  // The field read holds until the position moves.
   const TField& FieldByName(const std::string& name) const;
   const TField& Fields(int index) const;
 

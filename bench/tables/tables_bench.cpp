@@ -1,17 +1,21 @@
 // The tables at shop and worst-case sizes:
 //  - adf as a process per row, as the calling application runs it, onto an
-//    empty fact_e and onto one of 1,000,000 rows (the cost must not grow);
+//    empty fact_e and onto one of 1,000,000 rows, with and without the
+//    index a run leaves beside it (the cost must not grow);
 //  - the voucher selection over every voucher of a 100,000-row fact_e, on a
 //    fresh connection as each run starts;
 //  - the per-voucher statements of one voucher on 100,000-row tables, and
 //    the same with the CAE recorded.
 // Usage: bench_tables [--benchmark_* options]; tables are made in /tmp.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "bench/support/shop_tables.h"
 #include "platform/db.h"
 #include "tests/support/process.h"
 
@@ -20,32 +24,7 @@ namespace ts = testing_support;
 namespace {
 
 std::string Connection(const std::string& folder) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
-         "/;Extended Properties=dBase III;Persist Security Info=False";
-}
-
-void Exec(TConnection& c, const std::string& sql) {
-  TQuery q(c);
-  q.SetSQL(sql);
-  q.ExecSQL();
-}
-
-// `rows` amount rows in fact_e, three per voucher (rates 21, 10.5 and
-// exempt), one tax row and one associated voucher per voucher.
-void Fill(const std::string& folder, int rows) {
-  TConnection c(Connection(folder));
-  const std::string n = std::to_string(rows);
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-              " - 1) INSERT INTO fact_e (tipo_comp, pos, nro, cuit, tipodoc, fecha, total, parcial, "
-              "iva) SELECT 1, 3, i / 3 + 1, 20111111112, 80, '20241004', 0, 100 + i % 3, "
-              "CASE i % 3 WHEN 0 THEN 21 WHEN 1 THEN 10.5 ELSE 0 END FROM n");
-  const std::string vouchers = std::to_string((rows + 2) / 3);
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + vouchers +
-              ") INSERT INTO fact_tr (tipo_comp, pos, nro, id, base, alic, [desc]) "
-              "SELECT 1, 3, i, 2, 100, 3.5, 'Percepción IIBB' FROM n");
-  Exec(c, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + vouchers +
-              ") INSERT INTO fact_ca (tipo_comp, pos, nro, ca_tipo, ca_pos, ca_nro) "
-              "SELECT 1, 3, i, 1, 3, i - 1 FROM n");
+  return bench_support::ConnectionString(folder);
 }
 
 struct Shop {
@@ -57,8 +36,9 @@ struct Shop {
       ts::WriteFile(lib, ts::ReadFile(ts::TestComponentPath()));
       ts::RunProcess({dir / "regsvr", "/s", lib}, Options());
     }
-    ts::MakeTables(dir.path());
-    if (rows > 0) Fill(dir.path(), rows);
+    bench_support::Vouchers v;
+    v.rows = rows;
+    bench_support::MakeShopTables(dir.path(), v);
   }
   ts::ProcessOptions Options() const {
     ts::ProcessOptions o;
@@ -68,8 +48,18 @@ struct Shop {
   }
 };
 
+double ChildrenCpuMs() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// The processes' own CPU time is shown too: on a busy machine it tells
+// more than the wall time.
 void AdfProcess(benchmark::State& state, Shop* shop) {
   int nro = 1;
+  const double cpu_before = ChildrenCpuMs();
   for (auto _ : state) {
     auto r = ts::RunProcess({shop->dir / "vandrel", "adf", "-parcial", "100", "-cuit",
                              "20111111112", "-nro", std::to_string(nro++), "-pos", "9",
@@ -78,6 +68,17 @@ void AdfProcess(benchmark::State& state, Shop* shop) {
                             shop->Options());
     if (r.out.find('\n') + 1 != r.out.size()) state.SkipWithError(r.out.c_str());
   }
+  state.counters["process_cpu_ms"] = (ChildrenCpuMs() - cpu_before) / state.iterations();
+}
+
+// The same, once a run has left the table's index beside it: each adf
+// logs its append, and a run after many of them makes the index anew.
+void AdfProcessIndexed(benchmark::State& state, Shop* shop) {
+  TConnection c(Connection(shop->dir.path()));
+  TQuery q(c);
+  q.SetSQL("select count(*) from fact_e where tipo_comp=1 and pos=3 and nro=5");
+  q.Open();
+  AdfProcess(state, shop);
 }
 
 // The adf insert alone, in-process: what the table costs of a call.
@@ -101,18 +102,11 @@ void AdfStatement(benchmark::State& state, Shop* shop) {
   }
 }
 
-const char kSelectAll[] =
-    "select (select sum(parcial) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
-    "and f.pos = pos and iva not in (0, -1) ) as neto, cuit, tipo_comp, pos, nro, fecha,"
-    "(select sum(parcial*iva/100) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
-    "and f.pos = pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f "
-    "group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
-
 void VoucherSelection(benchmark::State& state, Shop* shop) {
   for (auto _ : state) {
     TConnection c(Connection(shop->dir.path()));
     TQuery q(c);
-    q.SetSQL(kSelectAll);
+    q.SetSQL(bench_support::kSelectEveryVoucher);
     q.Open();
     state.counters["vouchers"] = q.RecordCount();
   }
@@ -161,6 +155,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("adf_process/empty_fact_e", AdfProcess, &empty)
       ->Unit(benchmark::kMillisecond)->Iterations(200);
   benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows", AdfProcess, &million)
+      ->Unit(benchmark::kMillisecond)->Iterations(200);
+  benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows_indexed", AdfProcessIndexed,
+                               &million)
       ->Unit(benchmark::kMillisecond)->Iterations(200);
   benchmark::RegisterBenchmark("adf_statement/empty_fact_e", AdfStatement, &empty)
       ->Unit(benchmark::kMicrosecond);

@@ -151,7 +151,13 @@ void TConnection::Open() {
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     throw EDatabaseError("'" + folder + "' is not a valid path: the folder does not exist.");
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // One thread uses a connection, and nothing reads SQLite's memory
+  // statistics: their locks would be taken at every value of every row.
+  static const int kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kConfigured;  // refused when SQLite is already started: no harm
+  int rc = sqlite3_open_v2(":memory:", &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc == SQLITE_OK) rc = dbf::RegisterModule(db, folder);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";

@@ -236,15 +236,40 @@ std::string EncodeDateAndCount(int year, int month, int day, uint32_t count) {
 }
 
 bool ParseNumber(const std::string& text, double* out) {
-  std::string t = TrimBlanks(text.data(), text.size());
-  size_t i = 0, digits = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  return ParseNumber(text.data(), text.size(), out);
+}
+
+// Every field of a table is read through here, so the usual case (at most
+// 15 digits) is worked out without strtod: such a mantissa and a power of
+// ten up to 1e15 are exact doubles, so one division rounds exactly as
+// strtod does.
+bool ParseNumber(const char* text, size_t length, double* out) {
+  size_t b = 0, e = length;
+  while (b < e && Blank(text[b])) ++b;
+  while (e > b && Blank(text[e - 1])) --e;
+  size_t i = b, digits = 0, decimals = 0;
+  bool negative = false, point = false;
+  int64_t mantissa = 0;
+  if (i < e && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  for (; i < e; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      if (++digits <= 15) mantissa = mantissa * 10 + (text[i] - '0');
+      decimals += point;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
   }
-  if (digits == 0 || i != t.size()) return false;
+  if (digits == 0) return false;
+  if (digits <= 15) {
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double v = static_cast<double>(mantissa) / kPowers[decimals];
+    *out = negative ? -v : v;
+    return true;
+  }
+  std::string t(text + b, e - b);
   *out = std::strtod(t.c_str(), nullptr);  // the program keeps the C locale
   return std::isfinite(*out);
 }
@@ -279,10 +304,12 @@ std::string DecodeField(const Field& f, const char* bytes, Value* out) {
     }
     case 'N':
     case 'F': {
-      std::string t = TrimBlanks(bytes, f.length);
-      if (t.empty()) return "";
-      if (!ParseNumber(t, &out->number))
-        return "column " + f.name + " holds '" + t + "', which is no number";
+      size_t e = f.length;
+      while (e > 0 && Blank(bytes[e - 1])) --e;
+      if (e == 0) return "";
+      if (!ParseNumber(bytes, e, &out->number))
+        return "column " + f.name + " holds '" + TrimBlanks(bytes, f.length) +
+               "', which is no number";
       out->kind = Value::Kind::Number;
       return "";
     }

@@ -80,8 +80,10 @@ std::string EncodeField(const Field& field, const Value& value,
                         std::string* out);
 
 // Parses number text as dBase writes it (blanks around, optional sign,
-// digits with an optional "."); false when it is not one.
+// digits with an optional "."); false when it is not one. The result is
+// the double nearest to the text, as strtod gives it.
 bool ParseNumber(const std::string& text, double* out);
+bool ParseNumber(const char* text, size_t length, double* out);
 
 // Reads the date text forms a statement may hand over ("YYYYMMDD" or
 // "YYYY-MM-DD", a real calendar date) into "YYYYMMDD".

@@ -6,27 +6,79 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/dbf_index.h"
+#include "platform/dbf/index_file.h"
+#include "platform/dbf/vtab_constraints.h"
 #include "platform/exception.h"
 
 namespace dbf {
 namespace {
 
-constexpr size_t kScanChunkBytes = 256 * 1024;
-constexpr int kMaxIndexedConstraints = 8;
-constexpr size_t kRecentRecords = 4096;
+constexpr size_t kScanChunkBytes = 1 << 20;
+constexpr size_t kCacheBlockBytes = 64 * 1024;
+constexpr size_t kCacheBlocks = 16;
+constexpr int kMaxIndexedConstraints = 16;
+
+// Blocks of records read through the index while the current lock lasts:
+// a voucher's records sit together, and the correlated subqueries of one
+// statement read the same voucher's records again and again. Any write,
+// and any new lock, forgets them.
+class BlockCache {
+ public:
+  // Copies record `recno` of the locked file into `out`.
+  void Read(const File& file, uint32_t recno, std::string* out) {
+    const Header& h = file.GetHeader();
+    const uint32_t per_block = std::max<uint32_t>(1, kCacheBlockBytes / h.record_length);
+    const uint32_t first = recno / per_block * per_block;
+    Block* block = nullptr;
+    for (Block& b : blocks_)
+      if (b.first == first) block = &b;
+    if (block == nullptr) {
+      if (blocks_.size() < kCacheBlocks) blocks_.emplace_back();
+      block = &blocks_[next_++ % blocks_.size()];
+      block->first = first;
+      file.Read(first, std::min(per_block, h.record_count - first), &block->bytes);
+    }
+    out->assign(block->bytes, size_t{recno - first} * h.record_length, h.record_length);
+  }
+  void Clear() {
+    blocks_.clear();
+    next_ = 0;
+  }
+
+ private:
+  struct Block {
+    uint32_t first = 0;
+    std::string bytes;
+  };
+  std::vector<Block> blocks_;
+  size_t next_ = 0;
+};
 
 struct Table : sqlite3_vtab {
   std::unique_ptr<File> file;
   const CodePage* code_page = nullptr;
   Header declared;  // the layout SQLite knows the table by
-  Index index;
+  std::unique_ptr<Index> index;
+  BlockCache cache;
+  // The last plan's constraints, decoded once, and the last records the
+  // index named: a correlated subquery opens and filters a cursor again
+  // for every row of the outer query, often twice with the same values.
+  std::string plan;
+  std::vector<Constraint> constraints;
+  std::vector<KeyRange> found_for;
+  std::vector<uint32_t> found;
+
+  // After any write, and at every new lock.
+  void ForgetReads() {
+    cache.Clear();
+    found_for.clear();
+  }
 
   // The statement that writes, from xBegin to xCommit or xRollback.
   bool writing = false;
@@ -35,29 +87,13 @@ struct Table : sqlite3_vtab {
   std::vector<uint32_t> pending_deletes;
   int64_t live_in_full_scan = -1;
 
-  // Records read through the index while the current lock lasts: the
-  // correlated subqueries of one statement read the same voucher's records
-  // again and again. Any write, and any new lock, forgets them.
-  std::unordered_map<uint32_t, std::string> recent;
-
   // Every statement first sees whether the file is still the one SQLite
   // was told about, and whether the index still describes it.
   void AfterFirstLock() {
-    recent.clear();
+    ForgetReads();
     if (!SameLayout(declared, file->GetHeader()))
       file->Fail("the table's columns changed while the program had it open");
-    index.Check(file->GetStamp());
-  }
-
-  void ReadRecord(uint32_t recno, std::string* out) {
-    auto it = recent.find(recno);
-    if (it != recent.end()) {
-      *out = it->second;
-      return;
-    }
-    file->Read(recno, 1, out);
-    if (recent.size() >= kRecentRecords) recent.clear();
-    recent.emplace(recno, *out);
+    index->Check(*file);
   }
 
   void AcquireShared() { Acquire(false); }
@@ -77,31 +113,44 @@ struct Table : sqlite3_vtab {
     }
   }
 
+  // The index logs what this statement wrote while the lock still keeps
+  // every other writer out, so that the stamp it logs is exactly ours.
   void EndStatement() {
     if (!writing) return;
     writing = false;
     pending_deletes.clear();
+    file->Restamp();
+    index->EndWrite(*file);
     file->ReleaseExclusive();
-    index.Follow(file->GetStamp());
   }
+};
+
+// Walks the records the index names, in ascending order.
+struct IndexWalk {
+  std::vector<uint32_t> records;
+  size_t next = 0;
+};
+
+// Reads [next, end) in large chunks.
+struct ChunkedScan {
+  uint32_t next = 0;
+  uint32_t end = 0;
+  std::string chunk;
+  uint32_t chunk_first = 0;
+  uint32_t chunk_count = 0;
+  int64_t live_seen = 0;
 };
 
 struct Cursor : sqlite3_vtab_cursor {
   Table* table = nullptr;
+  std::vector<KeyRange> ranges;
   bool locked = false;
   bool eof = true;
-  // Either the rows an index names, or a scan of [next, end).
-  bool by_index = false;
-  std::vector<uint32_t> rows;
-  size_t next_row = 0;
-  uint32_t next = 0;
-  uint32_t end = 0;
-  bool full_scan = false;
-  int64_t live_seen = 0;
-  std::string chunk;
-  uint32_t chunk_first = 0;
-  uint32_t chunk_count = 0;
-  std::string one;
+  bool by_index = false;  // else a full scan
+  uint32_t end = 0;       // records at the statement's start
+  IndexWalk walk;
+  ChunkedScan scan;
+  std::string one;        // the current record when read through the index
   const char* record = nullptr;
   uint32_t recno = 0;
 };
@@ -145,40 +194,6 @@ std::string Declaration(const Header& h) {
 
 // ---- Values in and out ----------------------------------------------
 
-enum class KeyResult { kKey, kNoMatch, kUnknown };
-
-// The index key that every record equal to `value` in SQLite's eyes has,
-// with the column's affinity applied as SQLite applies it.
-KeyResult ValueKey(const Table& t, const Field& f, sqlite3_value* value,
-                   std::string* key) {
-  if (sqlite3_value_type(value) == SQLITE_NULL) return KeyResult::kNoMatch;
-  if (f.type == 'N' || f.type == 'F' || f.type == 'L') {
-    std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> copy(
-        sqlite3_value_dup(value), sqlite3_value_free);
-    if (!copy) return KeyResult::kUnknown;
-    int type = sqlite3_value_numeric_type(copy.get());
-    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return KeyResult::kNoMatch;
-    double v = sqlite3_value_double(copy.get());
-    if (f.type != 'L') *key = NumberKey(v);
-    else if (v == 1 || v == 0) *key = v == 1 ? "T" : "F";
-    else return KeyResult::kNoMatch;
-    return KeyResult::kKey;
-  }
-  if (f.type != 'C' && f.type != 'D') return KeyResult::kUnknown;
-  if (sqlite3_value_type(value) == SQLITE_BLOB) return KeyResult::kNoMatch;
-  std::string text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
-                   sqlite3_value_bytes(value));
-  if (f.type == 'C') {
-    // A "?" may stand for a byte the code page has no character for.
-    if (text.find('?') != std::string::npos) return KeyResult::kUnknown;
-    text = t.code_page->FromUtf8(text);
-  }
-  if (!FieldKey(f, (text + std::string(f.length, ' ')).c_str(), key) ||
-      text.size() > static_cast<size_t>(f.length))
-    return KeyResult::kNoMatch;
-  return KeyResult::kKey;
-}
-
 Value FromSqlite(const Table& t, const Field& f, sqlite3_value* v) {
   Value out;
   switch (sqlite3_value_type(v)) {
@@ -209,87 +224,77 @@ void EncodeInto(const Table& t, const Field& f, sqlite3_value* v, std::string* r
   record->replace(f.offset, f.length, bytes);
 }
 
-// ---- Reading ---------------------------------------------------------
+// ---- Reading: the index walk and the chunked scan ---------------------
 
-void NoteFullScan(Table* t, int64_t live) {
-  if (t->writing) t->live_in_full_scan = live;
+// The next live record the index names, copied into the cursor; false at
+// the end. Records past the statement's start are not this statement's.
+bool NextFromIndex(Cursor* c) {
+  IndexWalk& w = c->walk;
+  while (w.next < w.records.size()) {
+    const uint32_t r = w.records[w.next++];
+    if (r >= c->end) continue;
+    c->table->cache.Read(*c->table->file, r, &c->one);
+    if (c->one[0] == kDeleted) continue;
+    c->record = c->one.data();
+    c->recno = r;
+    return true;
+  }
+  return false;
 }
 
-// Moves to the next live record, or to the end.
-void Advance(Cursor* c) {
-  const File& file = *c->table->file;
-  const Header& h = file.GetHeader();
-  while (true) {
-    if (c->by_index) {
-      if (c->next_row >= c->rows.size()) break;
-      uint32_t r = c->rows[c->next_row++];
-      if (r >= c->end) continue;
-      c->table->ReadRecord(r, &c->one);
-      if (c->one[0] == kDeleted) continue;
-      c->record = c->one.data();
-      c->recno = r;
-      return;
+// The next live record of the scan, in place in its chunk; false at the
+// end, where a writing statement learns how many live records there were.
+bool NextFromScan(Cursor* c) {
+  ChunkedScan& s = c->scan;
+  const Header& h = c->table->file->GetHeader();
+  while (s.next < s.end) {
+    if (s.next < s.chunk_first || s.next >= s.chunk_first + s.chunk_count) {
+      const uint32_t per_chunk = std::max<uint32_t>(1, kScanChunkBytes / h.record_length);
+      s.chunk_first = s.next;
+      s.chunk_count = std::min(per_chunk, s.end - s.next);
+      c->table->file->Read(s.chunk_first, s.chunk_count, &s.chunk);
     }
-    if (c->next >= c->end) {
-      if (c->full_scan) NoteFullScan(c->table, c->live_seen);
-      break;
-    }
-    if (c->next < c->chunk_first || c->next >= c->chunk_first + c->chunk_count) {
-      uint32_t per_chunk = std::max<uint32_t>(1, kScanChunkBytes / h.record_length);
-      c->chunk_first = c->next;
-      c->chunk_count = std::min(per_chunk, c->end - c->next);
-      file.Read(c->chunk_first, c->chunk_count, &c->chunk);
-    }
-    const char* record =
-        c->chunk.data() + size_t{c->next - c->chunk_first} * h.record_length;
-    uint32_t r = c->next++;
+    const char* record = s.chunk.data() + size_t{s.next - s.chunk_first} * h.record_length;
+    const uint32_t r = s.next++;
     if (record[0] == kDeleted) continue;
-    ++c->live_seen;
+    ++s.live_seen;
     c->record = record;
     c->recno = r;
-    return;
+    return true;
   }
-  c->eof = true;
+  if (c->table->writing) c->table->live_in_full_scan = s.live_seen;
+  return false;
 }
 
-std::vector<int> ParseColumns(const char* list) {
-  std::vector<int> columns;
-  for (const char* p = list; p != nullptr && *p != '\0';) {
-    columns.push_back(std::atoi(p));
-    p = std::strchr(p, ',');
-    if (p != nullptr) ++p;
-  }
-  return columns;
+void Advance(Cursor* c) {
+  c->eof = !(c->by_index ? NextFromIndex(c) : NextFromScan(c));
 }
 
-// Narrows the cursor to the records the index gives for the smallest of
-// the equality constraints. False when the index cannot answer.
-bool UseIndex(Cursor* c, const std::vector<int>& columns, sqlite3_value** argv) {
-  if (columns.empty()) return false;
+// Narrows the cursor to what the index names for the constraints; false
+// when it cannot, and the cursor scans.
+bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
   Table* t = c->table;
-  const Header& h = t->file->GetHeader();
-  std::vector<std::string> keys(columns.size());
-  for (size_t j = 0; j < columns.size(); ++j) {
-    KeyResult r = ValueKey(*t, h.fields[columns[j]], argv[j], &keys[j]);
-    if (r == KeyResult::kUnknown) return false;
-    if (r == KeyResult::kNoMatch) {
-      c->by_index = true;  // equality with nothing: no rows at all
-      return true;
-    }
+  if (t->plan != idx_str) {
+    t->constraints = DecodeConstraints(idx_str);
+    t->plan = idx_str;
   }
-  t->index.Build(*t->file, columns);
-  const std::vector<uint32_t>* best = nullptr;
-  for (size_t j = 0; j < columns.size(); ++j) {
-    const std::vector<uint32_t>& rows = t->index.Find(columns[j], keys[j]);
-    if (best == nullptr || rows.size() < best->size()) best = &rows;
+  if (t->constraints.empty() || static_cast<int>(t->constraints.size()) != argc) return false;
+  if (!KeyRanges(t->file->GetHeader(), *t->code_page, t->constraints, argv, &c->ranges))
+    return true;  // a constraint no value meets: no rows at all
+  if (!t->found_for.empty() && t->found_for == c->ranges) {
+    c->walk.records = t->found;
+    return true;
   }
-  c->rows = *best;
-  c->by_index = true;
+  if (!t->index->Find(*t->file, c->ranges, &c->walk.records)) return false;
+  t->found_for = c->ranges;
+  t->found = c->walk.records;
   return true;
 }
 
 // ---- Module methods --------------------------------------------------
 
+// xCreate, xConnect: opens the file named by the one argument and declares
+// its columns; the file is only read (its header), never written.
 int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
            sqlite3_vtab** out, char** error) {
   const std::string& folder = *static_cast<const std::string*>(aux);
@@ -298,6 +303,7 @@ int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
     auto table = std::make_unique<Table>();
     std::memset(static_cast<sqlite3_vtab*>(table.get()), 0, sizeof(sqlite3_vtab));
     table->file = File::Open(folder + Dequote(argv[3]));
+    table->index = std::make_unique<Index>(IndexPath(table->file->Path()));
     table->file->LockShared();
     table->declared = table->file->GetHeader();
     table->file->ReleaseShared();
@@ -315,36 +321,46 @@ int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
   }
 }
 
+// xDisconnect, xDestroy: closes the file, which drops any lock still held.
 int Disconnect(sqlite3_vtab* vtab) {
   delete TableOf(vtab);
   return SQLITE_OK;
 }
 
+// xBestIndex: offers every equality, and every range on a number column,
+// to the index; SQLite still checks each on every row (the index is a
+// hint), and a plan with an equality always beats a scan.
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
-  std::string columns;
-  int k = 0;
-  for (int i = 0; i < info->nConstraint && k < kMaxIndexedConstraints; ++i) {
+  const Header& h = TableOf(vtab)->declared;
+  std::vector<Constraint> constraints;
+  int equalities = 0;
+  for (int i = 0; i < info->nConstraint; ++i) {
     const auto& c = info->aConstraint[i];
-    if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
-    info->aConstraintUsage[i].argvIndex = ++k;
-    info->aConstraintUsage[i].omit = 0;  // SQLite checks again: the index is a hint
-    columns += std::to_string(c.iColumn) + ",";
+    if (!c.usable || c.iColumn < 0 || static_cast<size_t>(c.iColumn) >= h.fields.size() ||
+        !Servable(h.fields[c.iColumn], c.op) ||
+        static_cast<int>(constraints.size()) >= kMaxIndexedConstraints)
+      continue;
+    constraints.push_back(Constraint{c.iColumn, c.op});
+    info->aConstraintUsage[i].argvIndex = static_cast<int>(constraints.size());
+    info->aConstraintUsage[i].omit = 0;
+    equalities += c.op == SQLITE_INDEX_CONSTRAINT_EQ;
   }
-  const double rows = std::max<double>(1000, TableOf(vtab)->declared.record_count);
-  if (k == 0) {
+  const double rows = std::max<double>(1000, h.record_count);
+  if (constraints.empty()) {
     info->idxNum = 0;
     info->estimatedCost = 1000000 + rows;
     info->estimatedRows = static_cast<sqlite3_int64>(rows);
     return SQLITE_OK;
   }
   info->idxNum = 1;
-  info->idxStr = sqlite3_mprintf("%s", columns.c_str());
+  info->idxStr = sqlite3_mprintf("%s", EncodeConstraints(constraints).c_str());
   info->needToFreeIdxStr = 1;
-  info->estimatedCost = 10.0 / k;
-  info->estimatedRows = 4;
+  info->estimatedCost = equalities > 0 ? 10.0 / equalities : 1000 + rows / 100;
+  info->estimatedRows = equalities > 0 ? 4 : static_cast<sqlite3_int64>(rows / 10);
   return SQLITE_OK;
 }
 
+// xOpen: a cursor that reads nothing until xFilter.
 int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
   auto* c = new Cursor;
   std::memset(static_cast<sqlite3_vtab_cursor*>(c), 0, sizeof(sqlite3_vtab_cursor));
@@ -353,6 +369,7 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
   return SQLITE_OK;
 }
 
+// xClose: lets go of the cursor's shared lock.
 int Close(sqlite3_vtab_cursor* cursor) {
   Cursor* c = CursorOf(cursor);
   try {
@@ -364,6 +381,9 @@ int Close(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
+// xFilter: takes the shared lock (kept until xClose) and starts on the
+// first live record: of those the index names when it can narrow the
+// constraints, else of a scan of the whole file.
 int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str,
            int argc, sqlite3_value** argv) {
   Cursor* c = CursorOf(cursor);
@@ -373,19 +393,13 @@ int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str,
       t->AcquireShared();
       c->locked = true;
     }
-    c->eof = false;
-    c->by_index = false;
-    c->full_scan = false;
-    c->rows.clear();
-    c->next_row = 0;
-    c->next = 0;
-    c->live_seen = 0;
-    c->chunk_count = 0;
     c->end = t->file->GetHeader().record_count;
-    std::vector<int> columns = ParseColumns(idx_num == 1 ? idx_str : nullptr);
-    if (columns.empty() || static_cast<int>(columns.size()) != argc ||
-        !UseIndex(c, columns, argv))
-      c->full_scan = true;  // SQLite checks the constraints on every row
+    c->walk.records.clear();
+    c->walk.next = 0;
+    c->scan.next = c->scan.chunk_first = c->scan.chunk_count = 0;
+    c->scan.live_seen = 0;
+    c->scan.end = c->end;
+    c->by_index = idx_num == 1 && UseIndex(c, idx_str, argc, argv);
     Advance(c);
     return SQLITE_OK;
   } catch (const std::exception& e) {
@@ -394,6 +408,7 @@ int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str,
   }
 }
 
+// xNext: the next live record, or the end.
 int Next(sqlite3_vtab_cursor* cursor) {
   Cursor* c = CursorOf(cursor);
   try {
@@ -405,8 +420,11 @@ int Next(sqlite3_vtab_cursor* cursor) {
   }
 }
 
+// xEof: true past the last record.
 int Eof(sqlite3_vtab_cursor* cursor) { return CursorOf(cursor)->eof; }
 
+// xColumn: decodes one field of the current record, only when asked; a
+// field that holds no value of its type is an error naming the record.
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
   // An update leaves the bytes of the columns it does not set as they are.
   if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
@@ -437,6 +455,7 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
   return SQLITE_OK;
 }
 
+// xRowid: the record number, from 1.
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
   *rowid = CursorOf(cursor)->recno + 1;
   return SQLITE_OK;
@@ -454,7 +473,6 @@ void Insert(Table* t, sqlite3_value** values, sqlite3_int64* rowid) {
   std::string record(h.record_length, ' ');
   for (size_t i = 0; i < h.fields.size(); ++i) EncodeInto(*t, h.fields[i], values[i], &record);
   uint32_t recno = t->file->Append(record);
-  t->index.Added(h, recno, record);
   t->changed = t->inserted = true;
   *rowid = recno + 1;
 }
@@ -467,14 +485,17 @@ void Update(Table* t, uint32_t recno, sqlite3_value** values) {
   for (size_t i = 0; i < h.fields.size(); ++i)
     if (!sqlite3_value_nochange(values[i])) EncodeInto(*t, h.fields[i], values[i], &after);
   if (after == before) return;
+  t->index->Changed(h, recno, before, after);  // first: even a write cut short counts
   t->file->Rewrite(recno, after);
-  t->index.Changed(h, recno, before, after);
   t->changed = true;
 }
 
+// xUpdate: appends a new record, rewrites one in place, or notes one to
+// delete at xSync; every value is encoded (and refused when it does not
+// fit) before anything is written.
 int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
   Table* t = TableOf(vtab);
-  t->recent.clear();
+  t->ForgetReads();
   try {
     if (argc == 1) {
       t->pending_deletes.push_back(RecordOf(*t, argv[0]));
@@ -493,6 +514,7 @@ int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
   }
 }
 
+// xBegin: takes the exclusive lock for the writing statement.
 int Begin(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
@@ -502,27 +524,29 @@ int Begin(sqlite3_vtab* vtab) {
     t->changed = t->inserted = false;
     t->pending_deletes.clear();
     t->live_in_full_scan = -1;
+    t->index->BeginWrite(*t->file);
     return SQLITE_OK;
   } catch (const std::exception& e) {
     return Failed(vtab, e.what());
   }
 }
 
-// Deletions wait for the end of the statement: when they take every live
-// record, the file is cut back to its header instead of keeping deleted
-// records, so that fill-and-clear cycles never make it grow.
+// xSync: carries out the deletions and dates the header. Deletions wait
+// for the end of the statement: when they take every live record, the
+// file is cut back to its header instead of keeping deleted records, so
+// that fill-and-clear cycles never make it grow.
 int Sync(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
     if (!t->writing) return SQLITE_OK;
-    t->recent.clear();
+    t->ForgetReads();
     std::vector<uint32_t>& doomed = t->pending_deletes;
     if (!doomed.empty()) {
       if (!t->inserted && t->live_in_full_scan == static_cast<int64_t>(doomed.size())) {
+        t->index->Emptied();
         t->file->Empty();
-        t->index.Clear();
       } else {
-        t->file->MarkDeleted(doomed);
+        t->file->MarkDeleted(doomed);  // the index names deleted records anyway
       }
       doomed.clear();
       t->changed = true;
@@ -534,6 +558,7 @@ int Sync(sqlite3_vtab* vtab) {
   }
 }
 
+// xCommit: ends the writing statement and lets go of the exclusive lock.
 int Commit(sqlite3_vtab* vtab) {
   try {
     TableOf(vtab)->EndStatement();
@@ -543,10 +568,11 @@ int Commit(sqlite3_vtab* vtab) {
   return SQLITE_OK;
 }
 
+// xRollback: there are no transactions; rows already written stay, and
+// the header says so.
 int Rollback(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
-    // No transactions: rows already written stay, and the header says so.
     if (t->writing && t->changed) t->file->Touch();
   } catch (const std::exception&) {
   }

@@ -5,7 +5,8 @@
 //
 // Numbers (N, F) are REAL, dates (D) "YYYYMMDD" TEXT, logicals (L) 1 or 0,
 // text (C) UTF-8 converted from the file's code page; blank fields are
-// NULL. Equality constraints are answered from an index (dbf_index.h).
+// NULL. Equality constraints, and ranges on number columns, are answered
+// from an index (dbf_index.h) kept beside the table between processes.
 #ifndef VANDREL_PLATFORM_DBF_DBF_VTAB_H_
 #define VANDREL_PLATFORM_DBF_DBF_VTAB_H_
 

@@ -1,8 +1,13 @@
 // TQuery: one statement on the shared connection. Open reads the whole
 // result at once, so that it stays as it was while later statements change
-// the tables, and so that no file lock outlives the call.
+// the tables, and so that no file lock outlives the call. The result is
+// kept packed (a selection of every voucher of a large table would
+// otherwise take hundreds of bytes a value); the row at hand is unpacked
+// as the position moves.
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/db.h"
@@ -12,15 +17,76 @@ namespace {
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
-TField ColumnValue(sqlite3_stmt* stmt, int i) {
+enum Tag : char { kNull, kInteger, kFloat, kWholeFloat, kText };
+
+void PutVarint(uint64_t v, std::string* out) {
+  while (v >= 0x80) {
+    out->push_back(static_cast<char>(v | 0x80));
+    v >>= 7;
+  }
+  out->push_back(static_cast<char>(v));
+}
+
+uint64_t GetVarint(const std::string& in, size_t* at) {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t b = static_cast<uint8_t>(in[(*at)++]);
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if (b < 0x80) return v;
+  }
+}
+
+uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
+// Appends column i of the current row: numbers that are whole take a few
+// bytes, and still read back as the float they were.
+void PackColumn(sqlite3_stmt* stmt, int i, std::string* out) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return TField::Integer(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return TField::Float(sqlite3_column_double(stmt, i));
-    case SQLITE_NULL: return TField::Null();
+    case SQLITE_INTEGER:
+      out->push_back(kInteger);
+      PutVarint(ZigZag(sqlite3_column_int64(stmt, i)), out);
+      return;
+    case SQLITE_FLOAT: {
+      const double v = sqlite3_column_double(stmt, i);
+      if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v) && !std::signbit(v)) {
+        out->push_back(kWholeFloat);
+        PutVarint(static_cast<uint64_t>(v), out);
+      } else {
+        out->push_back(kFloat);
+        out->append(reinterpret_cast<const char*>(&v), sizeof v);
+      }
+      return;
+    }
+    case SQLITE_NULL:
+      out->push_back(kNull);
+      return;
     default: {
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-      return TField::Text(std::string(text != nullptr ? text : "", sqlite3_column_bytes(stmt, i)));
+      const int n = sqlite3_column_bytes(stmt, i);
+      out->push_back(kText);
+      PutVarint(static_cast<uint64_t>(n), out);
+      out->append(text != nullptr ? text : "", n);
     }
+  }
+}
+
+TField UnpackValue(const std::string& in, size_t* at) {
+  switch (in[(*at)++]) {
+    case kInteger: return TField::Integer(UnZigZag(GetVarint(in, at)));
+    case kWholeFloat: return TField::Float(static_cast<double>(GetVarint(in, at)));
+    case kFloat: {
+      double v;
+      std::memcpy(&v, &in[*at], sizeof v);
+      *at += sizeof v;
+      return TField::Float(v);
+    }
+    case kText: {
+      const size_t n = GetVarint(in, at);
+      *at += n;
+      return TField::Text(in.substr(*at - n, n));
+    }
+    default: return TField::Null();
   }
 }
 
@@ -57,8 +123,11 @@ struct TQuery::Impl {
   std::string sql;
   std::vector<TParameter> params;
   std::vector<std::string> columns;
-  std::vector<std::vector<TField>> rows;
+  std::string packed;  // every row, one after the other
+  size_t rows = 0;
   size_t current = 0;
+  size_t next_at = 0;          // where the row after the current one starts
+  std::vector<TField> fields;  // the current row, unpacked
   bool active = false;
 
   Statement Prepare() {
@@ -67,10 +136,19 @@ struct TQuery::Impl {
     return stmt;
   }
 
+  // Moves to row `index`, which starts at `at`.
+  void MoveTo(size_t index, size_t at) {
+    current = index;
+    fields.clear();
+    if (current >= rows) return;
+    for (size_t i = 0; i < columns.size(); ++i) fields.push_back(UnpackValue(packed, &at));
+    next_at = at;
+  }
+
   const TField& At(size_t column) const {
     static const TField kNull;
     if (!active) throw EDatabaseError("Cannot perform this operation on a closed dataset");
-    return current < rows.size() ? rows[current][column] : kNull;
+    return current < rows ? fields[column] : kNull;
   }
 };
 
@@ -102,18 +180,19 @@ void TQuery::Open() {
   if (n == 0) throw EDatabaseError("The statement returns no result set; run it with ExecSQL.");
   std::vector<std::string> columns;
   for (int i = 0; i < n; ++i) columns.push_back(sqlite3_column_name(stmt.get(), i));
-  std::vector<std::vector<TField>> rows;
+  std::string packed;
+  size_t rows = 0;
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    std::vector<TField> row;
-    row.reserve(n);
-    for (int i = 0; i < n; ++i) row.push_back(ColumnValue(stmt.get(), i));
-    rows.push_back(std::move(row));
+    for (int i = 0; i < n; ++i) PackColumn(stmt.get(), i, &packed);
+    ++rows;
   }
   if (rc != SQLITE_DONE) Fail(stmt.get());
   impl_->columns = std::move(columns);
-  impl_->rows = std::move(rows);
-  impl_->current = 0;
+  impl_->packed = std::move(packed);
+  impl_->packed.shrink_to_fit();
+  impl_->rows = rows;
+  impl_->MoveTo(0, 0);
   impl_->active = true;
 }
 
@@ -130,20 +209,22 @@ int TQuery::ExecSQL() {
 
 void TQuery::Close() {
   impl_->active = false;
-  impl_->rows.clear();
+  impl_->packed.clear();
+  impl_->rows = 0;
   impl_->columns.clear();
+  impl_->fields.clear();
   impl_->current = 0;
 }
 
-int TQuery::RecordCount() const { return static_cast<int>(impl_->rows.size()); }
+int TQuery::RecordCount() const { return static_cast<int>(impl_->rows); }
 
-void TQuery::First() { impl_->current = 0; }
+void TQuery::First() { impl_->MoveTo(0, 0); }
 
 void TQuery::Next() {
-  if (impl_->current < impl_->rows.size()) ++impl_->current;
+  if (impl_->current < impl_->rows) impl_->MoveTo(impl_->current + 1, impl_->next_at);
 }
 
-bool TQuery::Eof() const { return impl_->current >= impl_->rows.size(); }
+bool TQuery::Eof() const { return impl_->current >= impl_->rows; }
 
 const TField& TQuery::FieldByName(const std::string& name) const {
   for (size_t i = 0; i < impl_->columns.size(); ++i)

@@ -24,14 +24,17 @@ void ReadEverything(dbf::File& file) {
     for (const dbf::Field& f : h.fields) {
       dbf::Value v;
       dbf::DecodeField(f, record + f.offset, &v);
-      std::string key;
+      dbf::Key key;
       dbf::FieldKey(f, record + f.offset, &key);
     }
   }
-  dbf::Index index;
-  std::vector<int> all;
-  for (size_t i = 0; i < h.fields.size(); ++i) all.push_back(static_cast<int>(i));
-  index.Build(file, all);
+  // Every column through the index: no index file can be written beside
+  // /proc/self/fd, so it is made in memory.
+  dbf::Index index(dbf::IndexPath(file.Path()));
+  index.Check(file);
+  std::vector<uint32_t> found;
+  for (size_t i = 0; i < h.fields.size(); ++i)
+    index.Find(file, {dbf::KeyRange{static_cast<int>(i), 0, UINT64_MAX}}, &found);
 }
 
 void AppendAndCheck(dbf::File& file) {

@@ -5,9 +5,9 @@
 
 #include <ctime>
 
-#include "tables/tests/tables_fixture.h"
+#include "platform/dbf/tests/tables_fixture.h"
 
-namespace tables_test {
+namespace dbf_test {
 namespace {
 
 namespace ts = testing_support;
@@ -205,4 +205,4 @@ TEST_F(Files, RecordsPastTheCountAreLeftoversOfACutWrite) {
 }
 
 }  // namespace
-}  // namespace tables_test
+}  // namespace dbf_test

@@ -6,9 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "tables/tests/tables_fixture.h"
+#include "platform/dbf/tests/tables_fixture.h"
 
-namespace tables_test {
+namespace dbf_test {
 namespace {
 
 const char kSelectAll[] =
@@ -268,4 +268,4 @@ TEST_F(Statements, ClearingEmptiesBothTablesAndKeepsAssociatedVouchers) {
 }
 
 }  // namespace
-}  // namespace tables_test
+}  // namespace dbf_test

@@ -1,7 +1,7 @@
 // A folder with the three invoice tables made by python3-dbf, and a
 // connection on it, for tests that run statements in-process.
-#ifndef VANDREL_TABLES_TESTS_TABLES_FIXTURE_H_
-#define VANDREL_TABLES_TESTS_TABLES_FIXTURE_H_
+#ifndef VANDREL_PLATFORM_DBF_TESTS_TABLES_FIXTURE_H_
+#define VANDREL_PLATFORM_DBF_TESTS_TABLES_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/db.h"
 #include "tests/support/process.h"
 
-namespace tables_test {
+namespace dbf_test {
 
 inline std::string ConnectionString(const std::string& folder) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
@@ -63,10 +63,10 @@ class TablesTest : public ::testing::Test {
     return testing_support::ReadTable(dir_ / name);
   }
 
-  // tables/tests/pydbf.py with python3-dbf; its output as lines.
+  // platform/dbf/tests/pydbf.py with python3-dbf; its output as lines.
   static std::vector<std::string> PyDbf(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"/usr/bin/python3",
-                                     testing_support::SourceDir() + "/tables/tests/pydbf.py"};
+                                     testing_support::SourceDir() + "/platform/dbf/tests/pydbf.py"};
     argv.insert(argv.end(), args.begin(), args.end());
     testing_support::ProcessResult r = testing_support::RunProcess(argv);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -87,6 +87,6 @@ class TablesTest : public ::testing::Test {
   std::unique_ptr<TConnection> conn_;
 };
 
-}  // namespace tables_test
+}  // namespace dbf_test
 
-#endif  // VANDREL_TABLES_TESTS_TABLES_FIXTURE_H_
+#endif  // VANDREL_PLATFORM_DBF_TESTS_TABLES_FIXTURE_H_

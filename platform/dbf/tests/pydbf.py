@@ -8,6 +8,11 @@ of ours, for the tests of the tables.
   pydbf.py append PATH N TIPO                 N rows, each under an exclusive
                                               lock of the whole file, as a
                                               program beside vandrel would
+  pydbf.py set PATH RECNO FIELD VALUE         one field of record RECNO (from
+                                              0) changed in place
+  pydbf.py delete|undelete PATH RECNO         the record's deletion flag
+  pydbf.py refill PATH ROWS.json              every record removed (zap), then
+                                              the rows appended
 """
 import datetime
 import fcntl
@@ -73,6 +78,27 @@ def append(path, n, tipo):
             table.close()
 
 
+def change(path, action):
+    with open(path, "rb+") as guard:
+        lock_whole_file(guard)
+        table = dbf.Table(path)
+        table.open(dbf.READ_WRITE)
+        action(table)
+        table.close()
+
+
+def set_field(table, recno, field, v):
+    dbf.write(table[recno], **{field: value(json.loads(v))})
+
+
+def refill(table, rows_path):
+    with open(rows_path, encoding="utf-8") as f:
+        rows = json.load(f)
+    table.zap()
+    for row in rows:
+        table.append({k.lower(): value(v) for k, v in row.items()})
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "make":
@@ -81,3 +107,11 @@ if __name__ == "__main__":
         dump(sys.argv[2])
     elif command == "append":
         append(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif command == "set":
+        change(sys.argv[2], lambda t: set_field(t, int(sys.argv[3]), sys.argv[4], sys.argv[5]))
+    elif command == "delete":
+        change(sys.argv[2], lambda t: dbf.delete(t[int(sys.argv[3])]))
+    elif command == "undelete":
+        change(sys.argv[2], lambda t: dbf.undelete(t[int(sys.argv[3])]))
+    elif command == "refill":
+        change(sys.argv[2], lambda t: refill(t, sys.argv[3]))

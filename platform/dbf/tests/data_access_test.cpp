@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/sql_text.h"
-#include "tables/tests/tables_fixture.h"
+#include "platform/dbf/tests/tables_fixture.h"
 
-namespace tables_test {
+namespace dbf_test {
 namespace {
 
 TEST(ParameterNames, FoundOutsideLiteralsAndComments) {
@@ -90,4 +90,4 @@ TEST_F(DataAccess, ResultsAreWalkedAndReadByNameOrPosition) {
 }
 
 }  // namespace
-}  // namespace tables_test
+}  // namespace dbf_test

@@ -10,14 +10,14 @@
 #include <set>
 #include <thread>
 
-#include "tables/tests/tables_fixture.h"
+#include "platform/dbf/tests/tables_fixture.h"
 
-namespace tables_test {
+namespace dbf_test {
 namespace {
 
 namespace ts = testing_support;
 
-std::string InsertLoop() { return ts::BuildDir() + "/tables/tests/tables_insert_loop"; }
+std::string InsertLoop() { return ts::BuildDir() + "/platform/dbf/tests/dbf_insert_loop"; }
 
 // The (tipo_comp, nro) pairs of the live rows, as python3-dbf reads them;
 // fails on a duplicate.
@@ -167,4 +167,4 @@ TEST_F(Beside, FillAndClearCyclesDoNotGrowTheFile) {
 }
 
 }  // namespace
-}  // namespace tables_test
+}  // namespace dbf_test

@@ -1,0 +1,207 @@
+// What one voucher's run costs as the table grows: `vandrel aut` and
+// `vandrel cmp` of one voucher named by its range (-pos -tipo -desde
+// -hasta), whole process, with libqorbix.so against the sandbox, over a
+// fact_e of 1,002 rows and of 1,000,002 rows (three rows per voucher);
+// and the voucher selection over every voucher of 100,002 and 1,000,002
+// rows, run as a process of its own. Wall time (median) and peak memory
+// (largest) of each process.
+//
+// The first run on fresh tables is shown apart: it may pay for building
+// what later runs reuse.
+//
+// usage: bench_voucher_run [RUNS] [SANDBOX_STATE_PARENT] [ROWS...]
+//        bench_voucher_run --select FOLDER [SQL]   (the selection, or another
+//                                                   statement, in this process)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/support/shop_tables.h"
+#include "platform/db.h"
+#include "tests/e2e/sandbox_process.h"
+#include "tests/support/process.h"
+
+namespace ts = testing_support;
+
+namespace {
+
+int SelectEveryVoucher(const std::string& folder, const char* sql) {
+  TConnection c(bench_support::ConnectionString(folder));
+  TQuery q(c);
+  q.SetSQL(sql);
+  q.Open();
+  std::printf("%d vouchers\n", q.RecordCount());
+  return 0;
+}
+
+struct Measure {
+  double ms = 0;
+  double cpu_ms = 0;
+  long max_rss_kb = 0;
+  int exit_code = -1;
+  std::string out;
+};
+
+// Runs argv in `cwd` with `env` added, stdout and stderr to a file; the
+// child's own wall time and peak resident memory.
+Measure Run(const std::vector<std::string>& argv, const std::string& cwd,
+            const std::vector<std::pair<std::string, std::string>>& env) {
+  const std::string log = cwd + "/bench-run.log";
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Measure m;
+  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+             .count();
+  m.max_rss_kb = usage.ru_maxrss;
+  m.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  m.out = ts::ReadFile(log);
+  return m;
+}
+
+struct Series {
+  Measure first;
+  std::vector<Measure> rest;
+  double Median(double Measure::*field) const {
+    std::vector<double> v;
+    for (const Measure& m : rest) v.push_back(m.*field);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
+  long MaxRssKb() const {
+    long kb = 0;
+    for (const Measure& m : rest) kb = std::max(kb, m.max_rss_kb);
+    return kb;
+  }
+};
+
+// Wall time suffers most from a busy machine; the process's own CPU time
+// (vandrel's, not the sandbox's) shows what the change itself costs.
+void Print(const std::string& what, int rows, const Series& s) {
+  std::printf("%-28s %8d rows: first %8.1f ms (cpu %7.1f) %6.1f MB | median of %zu: "
+              "%8.1f ms (cpu %7.1f), peak %6.1f MB\n",
+              what.c_str(), rows, s.first.ms, s.first.cpu_ms, s.first.max_rss_kb / 1024.0,
+              s.rest.size(), s.Median(&Measure::ms), s.Median(&Measure::cpu_ms),
+              s.MaxRssKb() / 1024.0);
+  std::fflush(stdout);
+}
+
+class Shop {
+ public:
+  Shop(const std::string& pki, const std::string& state_parent, int rows)
+      : rows_(rows),
+        sandbox_(SandboxOptionsFor(pki, state_parent)) {
+    ts::CopyDist(dir_.path());
+    for (const char* f : {"certificado.crt", "clave.key"})
+      std::filesystem::copy_file(pki + "/" + f, dir_ / f);
+    env_ = {{"VANDREL_REGISTRY", dir_ / "registry"},
+            {"QORBIX_CA_FILE", pki + "/ca.crt"},
+            {"QORBIX_TA_CACHE", dir_ / "cache"},
+            {"VANDREL_WSAA_TEST_HOST", sandbox_.url()},
+            {"VANDREL_WSFE_TEST_HOST", sandbox_.url()}};
+    Run({dir_ / "regsvr", "/s", dir_ / "libqorbix.so"}, dir_.path(), env_);
+    bench_support::Vouchers v;
+    v.rows = rows;
+    v.tipo = 6;
+    v.pos = 1;
+    v.fecha = e2e::TodayInArgentina();
+    v.associated = false;  // a B invoice names no associated voucher
+    bench_support::MakeShopTables(dir_.path(), v);
+  }
+  ~Shop() {
+    if (!state_.empty()) std::filesystem::remove_all(state_);
+  }
+
+  // vandrel COMMAND for voucher `nro` alone.
+  Measure Vandrel(const std::string& command, int nro) {
+    const std::string n = std::to_string(nro);
+    Measure m = Run({dir_ / "vandrel", command, "-cuit", e2e::kIssuerCuit, "-pos", "1", "-tipo",
+                     "6", "-desde", n, "-hasta", n},
+                    dir_.path(), env_);
+    bool ok = m.exit_code == 0 && (command != "aut" || m.out.find("Felicitaciones") != std::string::npos);
+    if (!ok) std::fprintf(stderr, "%s %d did not succeed:\n%s\n", command.c_str(), nro, m.out.c_str());
+    return m;
+  }
+
+  Measure Selection(const std::string& self) {
+    return Run({self, "--select", dir_.path()}, dir_.path(), {});
+  }
+
+ private:
+  e2e::SandboxOptions SandboxOptionsFor(const std::string& pki, const std::string& parent) {
+    e2e::SandboxOptions o;
+    o.pki = pki;
+    state_ = parent.empty() ? "" : parent + "/" + std::filesystem::path(dir_.path()).filename().string();
+    o.state = state_.empty() ? dir_ / "state" : state_;
+    return o;
+  }
+
+  int rows_;
+  ts::TempDir dir_;
+  std::string state_;
+  e2e::Sandbox sandbox_;
+  std::vector<std::pair<std::string, std::string>> env_;
+};
+
+Series Repeat(int runs, const std::function<Measure(int)>& once) {
+  Series s;
+  s.first = once(1);
+  for (int i = 2; i <= runs + 1; ++i) s.rest.push_back(once(i));
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--select")
+    return SelectEveryVoucher(argv[2], argc == 4 ? argv[3] : bench_support::kSelectEveryVoucher);
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+  std::string state_parent = argc > 2 ? argv[2] : "";
+  std::vector<int> sizes;
+  for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1002, 100002, 1000002};
+  ts::TempDir pki;
+  e2e::MakeTestPki(pki.path());
+  for (int rows : sizes) {
+    std::fprintf(stderr, "making %d rows...\n", rows);
+    Shop shop(pki.path(), state_parent, rows);
+    if (rows != 100002) {
+      // aut first, so that cmp finds each voucher at AFIP and records its CAE.
+      Print("vandrel aut, one voucher", rows,
+            Repeat(runs, [&](int nro) { return shop.Vandrel("aut", nro); }));
+      Print("vandrel cmp, one voucher", rows,
+            Repeat(runs, [&](int nro) { return shop.Vandrel("cmp", nro); }));
+    }
+    if (rows >= 100000)
+      Print("selection of every voucher", rows,
+            Repeat(std::max(1, runs / 3), [&](int) { return shop.Selection(self); }));
+  }
+  return 0;
+}
