@@ -2,10 +2,6 @@
 # Installs, on a Debian machine as root, everything the build, the tests,
 # the benchmarks and the demo need. Safe to run again.
 set -e
-if [ "$(id -u)" -ne 0 ]; then
-  echo "install-deps.sh: run as root (or with sudo)" >&2
-  exit 1
-fi
 # fluid: Debian's FLTK CMake files name /usr/bin/fluid among their targets,
 # and configuring fails without it, although the dialog never uses it.
 PACKAGES="
@@ -17,13 +13,5 @@ PACKAGES="
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation
   hyperfine
 "
-missing=""
-for p in $PACKAGES; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  # shellcheck disable=SC2086
-  apt-get install -y -qq --no-install-recommends $missing
-fi
+# shellcheck disable=SC2086
+"$(dirname "$0")/install-missing.sh" $PACKAGES
