@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // A number as AFIP wrote it; NaN when it wrote none, which matches nothing.
 double Number(const std::string& text) {
   if (text.empty()) return std::nan("");
@@ -25,6 +24,12 @@ std::string RecordField(Wsfev1Proxy& wsfe, const char* name) {
   }
 }
 
+// AFIP's currency code against the one sent. A record without one (a
+// component that cannot tell) does not decide: date, total and buyer do.
+bool SameCurrency(const std::string& afip, const std::string& sent) {
+  return afip.empty() || afip == sent;
+}
+
 std::string Checking(const std::string& what) {
   return what + " Verifique el comprobante antes de seguir facturando.";
 }
@@ -37,7 +42,8 @@ bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale) {
   return wsfe.QueriedField("CbteFch") == sale.date &&
          std::fabs(Number(wsfe.QueriedField("ImpTotal")) - sale.total) < 0.005 &&
          Number(wsfe.QueriedField("DocTipo")) == sale.doc_type &&
-         Number(wsfe.QueriedField("DocNro")) == sale.doc_number;
+         Number(wsfe.QueriedField("DocNro")) == sale.doc_number &&
+         SameCurrency(wsfe.QueriedField("MonId"), sale.currency);
 }
 
 AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe) {

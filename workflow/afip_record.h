@@ -25,7 +25,8 @@ struct SentVoucher : AuthorizedSale {
 };
 
 // After a QueryVoucher that found the voucher: true when AFIP's record
-// carries the sale's date, total and buyer's document.
+// carries the sale's date, total, buyer's document and currency: the same
+// figure in dollars is another sale.
 bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale);
 
 // After a QueryVoucher that found the voucher: the sale as AFIP's record

@@ -10,7 +10,7 @@ std::vector<std::string> LookUp(int nro) {
   std::string n = std::to_string(nro);
   return {"QueryVoucher(1, 3, " + n + ")", "QueriedField(\"CbteFch\")",
           "QueriedField(\"ImpTotal\")", "QueriedField(\"DocTipo\")",
-          "QueriedField(\"DocNro\")"};
+          "QueriedField(\"DocNro\")", "QueriedField(\"MonId\")"};
 }
 
 std::vector<std::string> Request(int nro) {
@@ -39,14 +39,17 @@ TEST_F(VandrelRun, TakenNumberOfThisSaleIsRecordedAndTheBatchGoesOn) {
                                                   "42|12345678901234|20261225|"}));
 }
 
-// AFIP holds the number for another sale (another date, another total):
+// AFIP holds the number for another sale (another date, another total,
+// the same figure in another currency):
 // the number is at fault, as the diagnosis always said.
 TEST_F(VandrelRun, TakenNumberOfAnotherSaleKeepsTheNumberDiagnosis) {
   const std::string message =
       "El nro no se corresponden con lo esperado por la AFIP. Proximo "
       "comprobante esperado:43\r\nActualice el dato FACT_E.NRO con dicho valor.";
   for (const char* answer : {"QueriedField 20240101\n",
-                             "QueriedField 20250102\nQueriedField 500.00\n"}) {
+                             "QueriedField 20250102\nQueriedField 500.00\n",
+                             "QueriedField 20250102\nQueriedField 121.00\nQueriedField 80\n"
+                             "QueriedField 20222222223\nQueriedField DOL\n"}) {
     MakeTables(Tables().E(1, 3, 41, 100, 21));
     Script(std::string("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 42\n") +
            answer);

@@ -16,7 +16,7 @@ const char kNotReached[] =
 // The look-up of voucher 15 and the comparison of AFIP's record with it.
 const std::vector<std::string> kLookUp15 = {
     "QueryVoucher(1, 3, 15)", "QueriedField(\"CbteFch\")", "QueriedField(\"ImpTotal\")",
-    "QueriedField(\"DocTipo\")", "QueriedField(\"DocNro\")"};
+    "QueriedField(\"DocTipo\")", "QueriedField(\"DocNro\")", "QueriedField(\"MonId\")"};
 
 // Voucher 15 carries the error of an earlier run; 16 follows it.
 Tables TwoVouchers() {
