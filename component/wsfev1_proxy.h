@@ -1,5 +1,7 @@
 // The caller's view of Iwsfev1: each operation checks its status at once
 // and raises the component's failure, and hands its result back as a value.
+// Texts stay UTF-8 std::string on this side whatever the interface takes
+// (ComText and ComTextResult convert where it takes COM strings).
 #ifndef VANDREL_COMPONENT_WSFEV1_PROXY_H_
 #define VANDREL_COMPONENT_WSFEV1_PROXY_H_
 
@@ -19,14 +21,14 @@ class Wsfev1Proxy {
                   int32_t service_to, int32_t payment_due,
                   const std::string& currency, double currency_rate) {
     Check(o_->AddInvoice(concept, doc_type, doc_number, first_number,
-                         last_number, date, total, non_taxed, net, exempt,
-                         service_from, service_to, payment_due, currency,
-                         currency_rate));
+                         last_number, ComText(date), total, non_taxed, net,
+                         exempt, service_from, service_to, payment_due,
+                         ComText(currency), currency_rate));
   }
   bool Login(const std::string& cert, const std::string& key,
              const std::string& url) {
     VARIANT_BOOL ok = VARIANT_FALSE;
-    Check(o_->Login(cert, key, url, &ok));
+    Check(o_->Login(ComText(cert), ComText(key), ComText(url), &ok));
     return ok != 0;
   }
   bool Authorize(int32_t point_of_sale, int32_t voucher_type) {
@@ -35,20 +37,20 @@ class Wsfev1Proxy {
     return ok != 0;
   }
   int32_t ErrorCode() {
-    int32_t code = 0;
+    LONG code = 0;
     Check(o_->ErrorCode(&code));
     return code;
   }
   std::string ErrorDescription() { return Text(&Iwsfev1::ErrorDescription); }
   void ResetInvoice() { Check(o_->ResetInvoice()); }
-  void ServiceUrl(const std::string& url) { Check(o_->ServiceUrl(url)); }
+  void ServiceUrl(const std::string& url) { Check(o_->ServiceUrl(ComText(url))); }
   void Cuit(double cuit) { Check(o_->Cuit(cuit)); }
   std::string ObservationText(int32_t item) {
     return ItemText(&Iwsfev1::ObservationText, item);
   }
   void AddTax(int32_t id, const std::string& desc, double base, double rate,
               double amount) {
-    Check(o_->AddTax(id, desc, base, rate, amount));
+    Check(o_->AddTax(id, ComText(desc), base, rate, amount));
   }
   void AddVat(int32_t id, double base, double amount) {
     Check(o_->AddVat(id, base, amount));
@@ -87,9 +89,9 @@ class Wsfev1Proxy {
     return ItemText(&Iwsfev1::ObservationCode, item);
   }
   std::string QueriedField(const std::string& name) {
-    std::string value;
-    Check(o_->QueriedField(name, &value));
-    return value;
+    ComTextResult value;
+    Check(o_->QueriedField(ComText(name), value.Out()));
+    return value.Value();
   }
   void ReceptorCondition(int32_t condition) {
     Check(o_->ReceptorCondition(condition));
@@ -97,21 +99,24 @@ class Wsfev1Proxy {
   std::string LoginWarning() { return Text(&Iwsfev1::LoginWarning); }
   void AddAssociatedVoucherDetail(int32_t type, int32_t pos, double number,
                                   double cuit, const std::string& date) {
-    Check(o_->AddAssociatedVoucherDetail(type, pos, number, cuit, date));
+    Check(o_->AddAssociatedVoucherDetail(type, pos, number, cuit,
+                                         ComText(date)));
   }
 
  private:
   void Check(HRESULT status) { OleCheck(status, o_); }
-  std::string Text(HRESULT (Iwsfev1::*op)(std::string*)) {
-    std::string text;
-    Check((o_->*op)(&text));
-    return text;
+  // `op` is an operation of Iwsfev1 that hands back one text.
+  template <class Operation>
+  std::string Text(Operation op) {
+    ComTextResult text;
+    Check((o_->*op)(text.Out()));
+    return text.Value();
   }
-  std::string ItemText(HRESULT (Iwsfev1::*op)(int32_t, std::string*),
-                       int32_t item) {
-    std::string text;
-    Check((o_->*op)(item, &text));
-    return text;
+  template <class Operation>
+  std::string ItemText(Operation op, int32_t item) {
+    ComTextResult text;
+    Check((o_->*op)(item, text.Out()));
+    return text.Value();
   }
 
   Iwsfev1* o_;

@@ -3,25 +3,16 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstdio>
 #include <mutex>
 
 #include "platform/class_registry.h"
+#include "platform/com_status.h"
 
 namespace {
 
 std::string StatusText(HRESULT status) {
-  switch (status) {
-    case E_FAIL: return "Unspecified error";
-    case E_NOINTERFACE: return "No such interface supported";
-    case E_POINTER: return "Invalid pointer";
-    case E_INVALIDARG: return "The parameter is incorrect";
-    case REGDB_E_CLASSNOTREG: return "Class not registered";
-    case CLASS_E_CLASSNOTAVAILABLE: return "ClassFactory cannot supply requested class";
-  }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "Error 0x%08X", static_cast<unsigned>(status));
-  return buf;
+  std::string text = KnownStatusText(status);
+  return text.empty() ? StatusCodeText(status) : text;
 }
 
 // Libraries loaded for component classes, for CoFreeUnusedLibraries.

@@ -9,17 +9,28 @@
 
 #include "platform/unknown.h"
 #include "platform/exception.h"
+#include "platform/com_text.h"
 
 // Raises EOleException when `status` is a failure: the object's error text,
 // else a text for the status.
 void OleCheck(HRESULT status, IUnknown* object);
 
+#ifdef _WIN32
+// Creates the registered class in-process (COM initialised first, once, in
+// the single-threaded apartment), asking IUnknown, then queries `iid`.
+// Raises EOleException on any failure. Windows' own CoFreeUnusedLibraries
+// lets go of servers no longer used.
+void* CreateComObject(REFCLSID class_id, REFIID iid);
+// The same, the class named by its ProgID.
+void* CreateComObject(const std::string& prog_id, REFIID iid);
+#else
 // Looks the class up in the registry, loads its library, creates the object
 // and queries `iid`. Raises EOleException on any failure.
 void* CreateComObject(const std::string& class_name, const char* iid);
 
 // Unloads the libraries whose objects are all released.
 void CoFreeUnusedLibraries();
+#endif
 
 // Full paths of the shared objects loaded in this process, in load order.
 std::vector<std::string> LoadedModulePaths();
@@ -50,9 +61,9 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
-template <class T>
-ComPtr<T> CreateComInstance(const std::string& class_name, const char* iid) {
-  return ComPtr<T>(static_cast<T*>(CreateComObject(class_name, iid)));
+template <class T, class ClassId, class InterfaceId>
+ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid) {
+  return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid)));
 }
 
 #endif  // VANDREL_PLATFORM_COM_H_

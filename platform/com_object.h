@@ -4,6 +4,10 @@
 #ifndef VANDREL_PLATFORM_COM_OBJECT_H_
 #define VANDREL_PLATFORM_COM_OBJECT_H_
 
+#ifdef _WIN32
+#include "platform/com_object_win.h"
+#else
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -65,5 +69,7 @@ class ComObject : public Interface {
 // to find the library's own full path.
 HRESULT RegisterServerClasses(const std::vector<std::string>& classes,
                               const void* anchor, bool unregister);
+
+#endif  // _WIN32
 
 #endif  // VANDREL_PLATFORM_COM_OBJECT_H_

@@ -5,6 +5,11 @@
 #ifndef VANDREL_PLATFORM_UNKNOWN_H_
 #define VANDREL_PLATFORM_UNKNOWN_H_
 
+#ifdef _WIN32
+// The real COM: IUnknown, HRESULT, BSTR and VARIANT_BOOL from Windows.
+#include "platform/unknown_win.h"
+#else
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +25,9 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline bool Failed(HRESULT hr) { return hr < 0; }
+
+// 32-bit integer of an interface's operations.
+typedef int32_t LONG;
 
 // 16-bit boolean flag passed back through out-parameters: non-zero is true.
 typedef int16_t VARIANT_BOOL;
@@ -60,5 +68,10 @@ constexpr const char* kDllRegisterServer = "DllRegisterServer";
 constexpr const char* kDllUnregisterServer = "DllUnregisterServer";
 constexpr const char* kDllCanUnloadNow = "DllCanUnloadNow";
 constexpr HRESULT S_FALSE = 1;
+
+// The component's objects are themselves what callers get.
+using NativeUnknown = IUnknown;
+
+#endif  // _WIN32
 
 #endif  // VANDREL_PLATFORM_UNKNOWN_H_

@@ -12,9 +12,9 @@
 
 namespace qorbix {
 
-class WsaaObject : public ComObject<Iwsaa> {
+class WsaaObject : public ComObject<WsaaNative> {
  public:
-  WsaaObject() : ComObject<Iwsaa>(IID_Iwsaa) {}
+  WsaaObject() : ComObject<WsaaNative>(IID_Iwsaa) {}
 
   HRESULT Login(const std::string& certificate_file,
                 const std::string& key_file, const std::string& service,

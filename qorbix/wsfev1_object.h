@@ -18,9 +18,9 @@
 
 namespace qorbix {
 
-class Wsfev1Object : public ComObject<Iwsfev1> {
+class Wsfev1Object : public ComObject<Wsfev1Native> {
  public:
-  Wsfev1Object() : ComObject<Iwsfev1>(IID_Iwsfev1) {}
+  Wsfev1Object() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
 
   HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
                      double first_number, double last_number,

@@ -1,0 +1,94 @@
+// The caller's side of COM under Windows: creating registered classes in
+// this thread's single-threaded apartment and turning failing statuses into
+// exceptions with the component's error info.
+#include "platform/com.h"
+#include "platform/com_status.h"
+
+namespace {
+
+// Once per process, on the thread that first creates an object (vandrel's
+// only thread), and never left: the apartment lasts until the process
+// ends. A thread already in COM (S_FALSE, or another apartment's mode) is
+// used as it is.
+void EnterApartment() {
+  static const HRESULT entered =
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  (void)entered;
+}
+
+// The system's text for a status, without its closing period and line
+// end. Wine's system has texts for few statuses: the well-known ones then
+// read as on Windows, any other as its number.
+std::string StatusText(HRESULT status) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text),
+      0, nullptr);
+  while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.'))
+    --length;
+  std::string message = length > 0 ? WideToUtf8(text, length) : "";
+  LocalFree(text);
+  if (message.empty()) message = KnownStatusText(status);
+  return message.empty() ? StatusCodeText(status) : message;
+}
+
+// The thread's error info, taken (and so cleared) whatever the object, so
+// that none is left to be mistaken for a later failure's; its description
+// counts only when the object says it gives error info.
+std::string ErrorInfoText(IUnknown* object) {
+  IErrorInfo* info = nullptr;
+  if (::GetErrorInfo(0, &info) != S_OK || info == nullptr) return "";
+  std::string text;
+  ISupportErrorInfo* support = nullptr;
+  if (object != nullptr &&
+      SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo,
+                                       reinterpret_cast<void**>(&support)))) {
+    support->Release();
+    BSTR description = nullptr;
+    if (SUCCEEDED(info->GetDescription(&description)))
+      text = BstrToUtf8(description);
+    SysFreeString(description);
+  }
+  info->Release();
+  return text;
+}
+
+void* QueryOrRaise(IUnknown* unknown, REFIID iid) {
+  void* object = nullptr;
+  HRESULT status = unknown->QueryInterface(iid, &object);
+  unknown->Release();
+  if (FAILED(status) || object == nullptr)
+    throw EOleException(StatusText(E_NOINTERFACE), E_NOINTERFACE);
+  return object;
+}
+
+}  // namespace
+
+void OleCheck(HRESULT status, IUnknown* object) {
+  if (SUCCEEDED(status)) return;
+  std::string text = ErrorInfoText(object);
+  throw EOleException(text.empty() ? StatusText(status) : text, status);
+}
+
+void* CreateComObject(REFCLSID class_id, REFIID iid) {
+  EnterApartment();
+  IUnknown* unknown = nullptr;
+  HRESULT status =
+      CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                       reinterpret_cast<void**>(&unknown));
+  if (FAILED(status) || unknown == nullptr)
+    throw EOleException(StatusText(FAILED(status) ? status : E_POINTER), status);
+  return QueryOrRaise(unknown, iid);
+}
+
+void* CreateComObject(const std::string& prog_id, REFIID iid) {
+  EnterApartment();
+  CLSID class_id;
+  BSTR name = Utf8ToBstr(prog_id);
+  HRESULT status = CLSIDFromProgID(name, &class_id);
+  SysFreeString(name);
+  if (FAILED(status)) throw EOleException(StatusText(status), status);
+  return CreateComObject(class_id, iid);
+}

@@ -1,0 +1,187 @@
+// The COM boundary under Windows, with kit_probe.dll beside this program:
+// registration through the system's regsvr32, creation, text conversion,
+// error info, unloading and unregistration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/com.h"
+#include "platform/tests/win/kit_probe.h"
+
+namespace {
+
+std::wstring ProgramFolder() {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring full(path, n);
+  return full.substr(0, full.find_last_of(L"\\/") + 1);
+}
+
+std::wstring ProbeDll() { return ProgramFolder() + L"kit_probe.dll"; }
+
+// Runs the system folder's regsvr32 with `arguments`; its exit code.
+DWORD Regsvr32(const std::wstring& arguments) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  std::wstring line = L"\"" + std::wstring(system) + L"\\regsvr32.exe\" " + arguments;
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &start, &process))
+    return static_cast<DWORD>(-1);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+// The default value of an HKLM\Software\Classes key; "" when missing.
+std::wstring ClassesValue(const std::wstring& key, const wchar_t* name = nullptr) {
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  std::wstring path = L"Software\\Classes\\" + key;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ,
+                   nullptr, value, &size) != ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+const wchar_t kProbeClassKey[] =
+    L"CLSID\\{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}";
+
+class ComTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Regsvr32(L"/s \"" + ProbeDll() + L"\""), 0u);
+  }
+  static ComPtr<IKitProbe> Probe() {
+    return CreateComInstance<IKitProbe>(CLSID_KitProbe, IID_IKitProbe);
+  }
+};
+
+TEST_F(ComTest, RegistrationWritesTheClassWithTheDllsFullPath) {
+  std::wstring path = ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32");
+  EXPECT_EQ(CompareStringOrdinal(path.c_str(), -1, ProbeDll().c_str(), -1, TRUE),
+            CSTR_EQUAL);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32",
+                         L"ThreadingModel"),
+            L"Apartment");
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID"),
+            kProgIdKitProbe);
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID"),
+            L"{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}");
+}
+
+TEST_F(ComTest, CreatedByClassIdAndByProgIdTextsRoundTrip) {
+  const std::string text = "Año 2026: ñandú, €, 日本";
+  ComPtr<IKitProbe> by_id = Probe();
+  ComTextResult echoed;
+  OleCheck(by_id->Echo(ComText(text), echoed.Out()), by_id.Get());
+  EXPECT_EQ(echoed.Value(), text);
+
+  ComPtr<IKitProbe> by_name(static_cast<IKitProbe*>(
+      CreateComObject(std::string("VandrelTests.KitProbe"), IID_IKitProbe)));
+  ComTextResult empty;
+  OleCheck(by_name->Echo(ComText(""), empty.Out()), by_name.Get());
+  EXPECT_EQ(empty.Value(), "");
+}
+
+TEST_F(ComTest, ErrorInfoReachesOleChecksException) {
+  ComPtr<IKitProbe> probe = Probe();
+  try {
+    OleCheck(probe->Fail(ComText("Certificado vencido: ñ"), E_FAIL), probe.Get());
+    FAIL() << "no exception";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message(), "Certificado vencido: ñ");
+    EXPECT_EQ(e.Status(), E_FAIL);
+  }
+  // A failure without error info reads as its status, never as an earlier
+  // failure's description left unread.
+  probe->Fail(ComText("left unread"), E_FAIL);
+  try {
+    OleCheck(probe->Fail(ComText(""), E_INVALIDARG), probe.Get());
+    FAIL() << "no exception";
+  } catch (const EOleException& e) {
+    EXPECT_NE(e.Message(), "left unread");
+    EXPECT_FALSE(e.Message().empty());
+    EXPECT_EQ(e.Message().find("Error 0x"), std::string::npos) << e.Message();
+    EXPECT_EQ(e.Status(), E_INVALIDARG);
+  }
+}
+
+TEST_F(ComTest, ServerUnloadsOnlyWithoutObjectsFactoriesOrLocks) {
+  HMODULE dll = LoadLibraryW(ProbeDll().c_str());
+  ASSERT_NE(dll, nullptr);
+  auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+      GetProcAddress(dll, "DllCanUnloadNow"));
+  auto get_class = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
+      GetProcAddress(dll, "DllGetClassObject"));
+  ASSERT_TRUE(can_unload != nullptr && get_class != nullptr);
+  EXPECT_EQ(can_unload(), S_OK);
+
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory,
+                      reinterpret_cast<void**>(&factory)), S_OK);
+  EXPECT_EQ(can_unload(), S_FALSE);
+  IUnknown* object = nullptr;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKitProbe,
+                                    reinterpret_cast<void**>(&object)), S_OK);
+  factory->LockServer(TRUE);
+  factory->Release();
+  EXPECT_EQ(can_unload(), S_FALSE);  // an object and a lock
+  object->Release();
+  EXPECT_EQ(can_unload(), S_FALSE);  // the lock
+  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory,
+                      reinterpret_cast<void**>(&factory)), S_OK);
+  factory->LockServer(FALSE);
+  factory->Release();
+  EXPECT_EQ(can_unload(), S_OK);
+
+  EXPECT_EQ(get_class(IID_IKitProbe, IID_IClassFactory,
+                      reinterpret_cast<void**>(&factory)),
+            CLASS_E_CLASSNOTAVAILABLE);
+  FreeLibrary(dll);
+}
+
+TEST_F(ComTest, UnregistrationRemovesTheKeysOfThisCopyOnly) {
+  // Another copy of the DLL does not remove what this one registered.
+  std::wstring copy_folder = ProgramFolder() + L"kit_probe_copy\\";
+  CreateDirectoryW(copy_folder.c_str(), nullptr);
+  std::wstring copy = copy_folder + L"kit_probe.dll";
+  ASSERT_TRUE(CopyFileW(ProbeDll().c_str(), copy.c_str(), FALSE));
+  EXPECT_EQ(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
+  EXPECT_NE(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
+
+  EXPECT_EQ(Regsvr32(L"/u /s \"" + ProbeDll() + L"\""), 0u);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID"), L"");
+  EXPECT_THROW(Probe(), EOleException);
+}
+
+TEST(Regsvr32, ExitCodesTellWhatFailed) {
+  struct Case {
+    std::wstring arguments;
+    DWORD code;
+  } cases[] = {
+      {L"/s \"" + ProgramFolder() + L"no_such.dll\"", 3},  // does not load
+      {L"/s kernel32.dll", 4},  // no DllRegisterServer
+  };
+  for (const Case& c : cases) EXPECT_EQ(Regsvr32(c.arguments), c.code);
+}
+
+TEST(ComCreation, UnregisteredClassFailsWithTheStatusText) {
+  // {00000000-...-0001}: no server serves it.
+  const CLSID nobody = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  try {
+    CreateComObject(nobody, IID_IUnknown);
+    FAIL() << "created";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Status(), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(e.Message(), "Class not registered");
+  }
+  EXPECT_THROW(CreateComObject(std::string("VandrelTests.Nobody"), IID_IUnknown),
+               EOleException);
+}
