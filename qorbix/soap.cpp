@@ -2,10 +2,9 @@
 
 namespace qorbix {
 
-std::string_view LocalName(const char* name) {
-  std::string_view n(name);
-  size_t colon = n.find(':');
-  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+std::string_view LocalName(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 namespace {
@@ -30,20 +29,19 @@ std::string SoapEnvelope(std::string_view body) {
   return out;
 }
 
-bool HasLocalName(pugi::xml_node node, std::string_view local_name) {
-  return node.type() == pugi::node_element && LocalName(node.name()) == local_name;
+bool HasLocalName(const XmlElement* node, std::string_view local_name) {
+  return node != nullptr && LocalName(node->name) == local_name;
 }
 
-pugi::xml_node Child(pugi::xml_node node, std::string_view local_name) {
-  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && LocalName(c.name()) == local_name)
-      return c;
-  }
-  return pugi::xml_node();
+const XmlElement* Child(const XmlElement* node, std::string_view local_name) {
+  if (node == nullptr) return nullptr;
+  for (const XmlElement& c : node->children)
+    if (LocalName(c.name) == local_name) return &c;
+  return nullptr;
 }
 
-pugi::xml_node Path(pugi::xml_node node, std::string_view path) {
-  while (node && !path.empty()) {
+const XmlElement* Path(const XmlElement* node, std::string_view path) {
+  while (node != nullptr && !path.empty()) {
     size_t slash = path.find('/');
     node = Child(node, path.substr(0, slash));
     path = slash == std::string_view::npos ? "" : path.substr(slash + 1);
@@ -51,28 +49,23 @@ pugi::xml_node Path(pugi::xml_node node, std::string_view path) {
   return node;
 }
 
-std::string Text(pugi::xml_node node, std::string_view path) {
-  pugi::xml_node n = Path(node, path);
-  return n ? Trim(n.child_value()) : "";
+std::string Text(const XmlElement* node, std::string_view path) {
+  const XmlElement* n = Path(node, path);
+  return n != nullptr ? Trim(n->text) : "";
 }
 
 SoapAnswer ParseSoap(std::string_view text) {
   SoapAnswer a;
-  a.doc = std::make_shared<pugi::xml_document>();
-  pugi::xml_parse_result r =
-      a.doc->load_buffer(text.data(), text.size(), pugi::parse_default,
-                         pugi::encoding_utf8);
-  if (!r) return a;
-  pugi::xml_node envelope = a.doc->document_element();
-  if (LocalName(envelope.name()) != "Envelope") return a;
-  pugi::xml_node body = Child(envelope, "Body");
-  if (!body) return a;
-  pugi::xml_node first = body.find_child(
-      [](pugi::xml_node n) { return n.type() == pugi::node_element; });
-  if (!first) return a;
+  std::shared_ptr<const XmlElement> doc = ParseXml(text);
+  const XmlElement* envelope = RootOf(doc.get());
+  if (!HasLocalName(envelope, "Envelope")) return a;
+  const XmlElement* body = Child(envelope, "Body");
+  if (body == nullptr || body->children.empty()) return a;
+  const XmlElement* first = &body->children.front();
   a.parsed = true;
+  a.doc = doc;
   a.payload = first;
-  if (LocalName(first.name()) == "Fault") {
+  if (LocalName(first->name) == "Fault") {
     a.fault = true;
     a.fault_code = Text(first, "faultcode");
     a.fault_string = Text(first, "faultstring");

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <pugixml.hpp>
+#include "qorbix/xml_tree.h"
 
 namespace qorbix {
 
@@ -20,22 +20,23 @@ struct SoapAnswer {
   bool fault = false;
   std::string fault_code;
   std::string fault_string;
-  pugi::xml_node payload;  // the first element inside Body
-  std::shared_ptr<pugi::xml_document> doc;
+  const XmlElement* payload = nullptr;  // the first element inside Body
+  std::shared_ptr<const XmlElement> doc;  // holds `payload`
 };
 
 SoapAnswer ParseSoap(std::string_view text);
 
 // An element's name without its namespace prefix.
-std::string_view LocalName(const char* name);
-bool HasLocalName(pugi::xml_node node, std::string_view local_name);
+std::string_view LocalName(std::string_view name);
+// Each takes a null element as an absent one and gives null or "" then.
+bool HasLocalName(const XmlElement* node, std::string_view local_name);
 
-// The first child element with this local name, or an empty node.
-pugi::xml_node Child(pugi::xml_node node, std::string_view local_name);
+// The first child element with this local name, or null.
+const XmlElement* Child(const XmlElement* node, std::string_view local_name);
 // Follows a path of local names separated by "/".
-pugi::xml_node Path(pugi::xml_node node, std::string_view path);
+const XmlElement* Path(const XmlElement* node, std::string_view path);
 // The trimmed text of the element at `path` ("" when absent).
-std::string Text(pugi::xml_node node, std::string_view path);
+std::string Text(const XmlElement* node, std::string_view path);
 
 }  // namespace qorbix
 

@@ -44,9 +44,8 @@ bool ReadLoginAnswer(const SoapAnswer& soap, LoginAnswer* out) {
   if (!HasLocalName(soap.payload, "loginCmsResponse")) return false;
   // The ticket travels as an escaped XML document inside loginCmsReturn.
   std::string inner = Text(soap.payload, "loginCmsReturn");
-  pugi::xml_document doc;
-  if (!doc.load_buffer(inner.data(), inner.size())) return false;
-  pugi::xml_node root = doc.document_element();
+  std::unique_ptr<XmlElement> doc = ParseXml(inner);
+  const XmlElement* root = RootOf(doc.get());
   if (!HasLocalName(root, "loginTicketResponse")) return false;
   Ticket& t = out->ticket;
   t.token = Text(root, "credentials/token");

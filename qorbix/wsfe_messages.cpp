@@ -79,11 +79,17 @@ bool IsTypeA(int32_t voucher_type) {
   }
 }
 
-pugi::xml_node ResultOf(const SoapAnswer& soap, const char* response,
-                        const char* result) {
-  if (!soap.parsed || soap.fault) return pugi::xml_node();
-  if (!HasLocalName(soap.payload, response)) return pugi::xml_node();
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
+                          const char* result) {
+  if (!soap.parsed || soap.fault) return nullptr;
+  if (!HasLocalName(soap.payload, response)) return nullptr;
   return Child(soap.payload, result);
+}
+
+// An element that holds a value: text and no elements inside.
+bool IsSimple(const XmlElement& e) {
+  return e.children.empty() &&
+         e.text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 }  // namespace
@@ -190,28 +196,28 @@ std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
   return w.str();
 }
 
-WsfeError FirstError(pugi::xml_node result) {
+WsfeError FirstError(const XmlElement* result) {
   WsfeError e;
-  pugi::xml_node err = Path(result, "Errors/Err");
-  if (!err) return e;
+  const XmlElement* err = Path(result, "Errors/Err");
+  if (err == nullptr) return e;
   e.code = std::atoi(Text(err, "Code").c_str());
   e.message = Text(err, "Msg");
   return e;
 }
 
 bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
-  pugi::xml_node r =
+  const XmlElement* r =
       ResultOf(soap, "FECAESolicitarResponse", "FECAESolicitarResult");
-  if (!r) return false;
+  if (r == nullptr) return false;
   *out = CaeAnswer();
   out->error = FirstError(r);
-  pugi::xml_node item = Path(r, "FeDetResp/FECAEDetResponse");
-  if (!item) return true;
+  const XmlElement* item = Path(r, "FeDetResp/FECAEDetResponse");
+  if (item == nullptr) return true;
   out->has_item = true;
   out->result = Text(item, "Resultado");
   out->cae = Text(item, "CAE");
   out->cae_due = Text(item, "CAEFchVto");
-  pugi::xml_node obs = Path(item, "Observaciones/Obs");
+  const XmlElement* obs = Path(item, "Observaciones/Obs");
   out->obs_code = Text(obs, "Code");
   out->obs_text = Text(obs, "Msg");
   // A rejection whose reason AFIP gave only in Errors still carries it as
@@ -226,9 +232,9 @@ bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
 
 bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
                               LastAuthorizedAnswer* out) {
-  pugi::xml_node r = ResultOf(soap, "FECompUltimoAutorizadoResponse",
+  const XmlElement* r = ResultOf(soap, "FECompUltimoAutorizadoResponse",
                               "FECompUltimoAutorizadoResult");
-  if (!r) return false;
+  if (r == nullptr) return false;
   *out = LastAuthorizedAnswer();
   out->error = FirstError(r);
   std::string number = Text(r, "CbteNro");
@@ -242,19 +248,19 @@ bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
 }
 
 bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
-  pugi::xml_node r =
+  const XmlElement* r =
       ResultOf(soap, "FECompConsultarResponse", "FECompConsultarResult");
-  if (!r) return false;
+  if (r == nullptr) return false;
   *out = QueryAnswer();
   out->error = FirstError(r);
-  pugi::xml_node got = Child(r, "ResultGet");
-  if (got && out->error.code == 0) {
+  const XmlElement* got = Child(r, "ResultGet");
+  if (got != nullptr && out->error.code == 0) {
     out->found = true;
     out->cae = Text(got, "CodAutorizacion");
     out->cae_due = Text(got, "FchVto");
-    for (pugi::xml_node field : got.children()) {
-      if (field.first_child().type() == pugi::node_pcdata)
-        out->fields[std::string(LocalName(field.name()))] = field.child_value();
+    for (const XmlElement& field : got->children) {
+      if (IsSimple(field))
+        out->fields[std::string(LocalName(field.name))] = field.text;
     }
   }
   return true;

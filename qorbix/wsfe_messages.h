@@ -94,7 +94,7 @@ struct WsfeError {
   int32_t code = 0;
   std::string message;
 };
-WsfeError FirstError(pugi::xml_node result);
+WsfeError FirstError(const XmlElement* result);
 
 struct CaeAnswer {
   bool has_item = false;  // FECAEDetResponse present

@@ -7,7 +7,7 @@ set -e
 PACKAGES="
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libssl-dev openssl libcurl4-openssl-dev curl ca-certificates
-  libpugixml-dev libfltk1.3-dev fluid libqrencode-dev libpng-dev
+  libpugixml-dev libexpat1-dev libfltk1.3-dev fluid libqrencode-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread zbar-tools
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation

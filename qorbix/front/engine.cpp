@@ -34,7 +34,7 @@ Engine Load() {
   }
   std::string path(self);
   path = path.substr(0, path.rfind('/') + 1) + kEngineFile;
-  // Local symbols: the engine's OpenSSL and pugixml stay out of the
+  // Local symbols: the engine's OpenSSL and expat stay out of the
   // caller's way. The engine is never unloaded (linked -z nodelete).
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {

@@ -67,7 +67,7 @@ TEST(CurlLoading, ComponentLibraryDoesNotNeedLibcurl) {
       EXPECT_NE(all.find("libssl"), std::string::npos) << all;
       continue;
     }
-    for (const char* heavy : {"libssl", "libcrypto", "libpugixml"})
+    for (const char* heavy : {"libssl", "libcrypto", "libexpat"})
       EXPECT_EQ(all.find(heavy), std::string::npos) << heavy << ": " << all;
   }
 }

@@ -11,10 +11,10 @@ namespace {
 TEST(WsaaMessages, TraIsValidAroundNowForTheService) {
   const std::time_t now = 1797336000;
   std::string tra = BuildTra(3422218312u, now, "wsfe");
-  pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string(tra.c_str()));
-  pugi::xml_node root = doc.child("loginTicketRequest");
-  EXPECT_STREQ(root.attribute("version").value(), "1.0");
+  std::unique_ptr<XmlElement> doc = ParseXml(tra);
+  const XmlElement* root = RootOf(doc.get());
+  ASSERT_TRUE(HasLocalName(root, "loginTicketRequest")) << tra;
+  EXPECT_EQ(root->Attribute("version"), "1.0");
   EXPECT_EQ(Text(root, "header/uniqueId"), "3422218312");
   EXPECT_EQ(Text(root, "service"), "wsfe");
   std::time_t from = 0, to = 0;

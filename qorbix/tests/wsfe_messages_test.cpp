@@ -32,15 +32,14 @@ PendingVoucher Voucher() {
 
 // The FECAEDetRequest of a built request, parsed back.
 struct Parsed {
-  pugi::xml_document doc;
-  pugi::xml_node det;
-  explicit Parsed(const std::string& body) {
-    doc.load_string(body.c_str());
-    det = Path(doc, "FECAESolicitar/FeCAEReq/FeDetReq/FECAEDetRequest");
+  std::unique_ptr<XmlElement> doc;
+  const XmlElement* det;
+  explicit Parsed(const std::string& body) : doc(ParseXml(body)) {
+    det = Path(doc.get(), "FECAESolicitar/FeCAEReq/FeDetReq/FECAEDetRequest");
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (pugi::xml_node c : det.children()) names.push_back(c.name());
+    for (const XmlElement& c : det->children) names.push_back(c.name);
     return names;
   }
 };
@@ -49,8 +48,8 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
   std::string body = CaeRequestBody(kAuth, 2, 1, Voucher());
   Parsed p(body);
   ASSERT_TRUE(p.det) << body;
-  pugi::xml_node op = p.doc.first_child();
-  EXPECT_STREQ(op.attribute("xmlns").value(), kWsfeNamespace);
+  const XmlElement* op = RootOf(p.doc.get());
+  EXPECT_EQ(op->Attribute("xmlns"), kWsfeNamespace);
   EXPECT_EQ(Text(op, "Auth/Cuit"), "20111111112");
   EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/CantReg"), "1");
   EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/PtoVta"), "2");
@@ -112,9 +111,9 @@ TEST(WsfeRequest, AssociatedVoucherWithIssuerAndDate) {
   v.associated = {{201, 2, 41, 30712345671.0, "20261201"}, {1, 2, 40, 0, ""}};
   Parsed p(CaeRequestBody(kAuth, 2, 203, v));
   std::vector<std::string> items;
-  for (pugi::xml_node a : Child(p.det, "CbtesAsoc").children()) {
+  for (const XmlElement& a : Child(p.det, "CbtesAsoc")->children) {
     std::string item;
-    for (pugi::xml_node f : a.children()) item += std::string(f.name()) + "=" + f.text().get() + " ";
+    for (const XmlElement& f : a.children) item += f.name + "=" + f.text + " ";
     items.push_back(item);
   }
   EXPECT_EQ(items, (std::vector<std::string>{
@@ -143,15 +142,14 @@ TEST(WsfeRequest, ReceptorConditionDerivedFromTypeAndDocument) {
 }
 
 TEST(WsfeRequest, LookUpsNameTheVoucher) {
-  pugi::xml_document last, query;
-  last.load_string(LastAuthorizedBody(kAuth, 3, 6).c_str());
-  EXPECT_EQ(Text(last, "FECompUltimoAutorizado/PtoVta"), "3");
-  EXPECT_EQ(Text(last, "FECompUltimoAutorizado/CbteTipo"), "6");
-  query.load_string(QueryBody(kAuth, 6, 3, 42).c_str());
-  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/CbteTipo"), "6");
-  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/PtoVta"), "3");
-  EXPECT_EQ(Text(query, "FECompConsultar/FeCompConsReq/CbteNro"), "42");
-  EXPECT_EQ(Text(query, "FECompConsultar/Auth/Token"), "TOKEN");
+  std::unique_ptr<XmlElement> last = ParseXml(LastAuthorizedBody(kAuth, 3, 6));
+  EXPECT_EQ(Text(last.get(), "FECompUltimoAutorizado/PtoVta"), "3");
+  EXPECT_EQ(Text(last.get(), "FECompUltimoAutorizado/CbteTipo"), "6");
+  std::unique_ptr<XmlElement> query = ParseXml(QueryBody(kAuth, 6, 3, 42));
+  EXPECT_EQ(Text(query.get(), "FECompConsultar/FeCompConsReq/CbteTipo"), "6");
+  EXPECT_EQ(Text(query.get(), "FECompConsultar/FeCompConsReq/PtoVta"), "3");
+  EXPECT_EQ(Text(query.get(), "FECompConsultar/FeCompConsReq/CbteNro"), "42");
+  EXPECT_EQ(Text(query.get(), "FECompConsultar/Auth/Token"), "TOKEN");
 }
 
 std::string Answer(const std::string& inner) {
