@@ -8,6 +8,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/x509.h>
 
 #include "qorbix/file_format.h"
@@ -68,20 +69,30 @@ std::string CuitOf(X509* cert) {
   return text;
 }
 
+CertificateInfo InfoOf(X509* cert, const std::string& cert_path) {
+  CertificateInfo info;
+  info.file = cert_path;
+  info.cuit = CuitOf(cert);
+  info.not_before = EpochOf(X509_get0_notBefore(cert));
+  info.not_after = EpochOf(X509_get0_notAfter(cert));
+  return info;
+}
+
 }  // namespace
 
-Credentials::Credentials(X509* cert, EVP_PKEY* key, const std::string& cert_path)
-    : cert_(cert), key_(key) {
-  info_.file = cert_path;
-  info_.cuit = CuitOf(cert);
-  info_.not_before = EpochOf(X509_get0_notBefore(cert));
-  info_.not_after = EpochOf(X509_get0_notAfter(cert));
-}
+struct Credentials::Keys {
+  X509* cert;
+  EVP_PKEY* key;
+  ~Keys() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
 
-Credentials::~Credentials() {
-  X509_free(cert_);
-  EVP_PKEY_free(key_);
-}
+Credentials::Credentials(std::unique_ptr<Keys> keys, const CertificateInfo& info)
+    : keys_(std::move(keys)), info_(info) {}
+
+Credentials::~Credentials() = default;
 
 std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
                                                const std::string& key_path,
@@ -116,20 +127,23 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
              "\" no corresponde al certificado \"" + cert_path + "\"";
     return nullptr;
   }
-  return std::unique_ptr<Credentials>(new Credentials(cert, key, cert_path));
+  const CertificateInfo info = InfoOf(cert, cert_path);
+  return std::unique_ptr<Credentials>(
+      new Credentials(std::unique_ptr<Keys>(new Keys{cert, key}), info));
 }
 
 std::string Credentials::Fingerprint() const {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  X509_digest(cert_, EVP_sha256(), md, &n);
+  X509_digest(keys_->cert, EVP_sha256(), md, &n);
   return Hex(md, n);
 }
 
 std::string Credentials::Sign(const std::string& content) const {
   BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
   CMS_ContentInfo* cms =
-      CMS_sign(cert_, key_, nullptr, in, CMS_BINARY | CMS_NOSMIMECAP);
+      CMS_sign(keys_->cert, keys_->key, nullptr, in,
+               CMS_BINARY | CMS_NOSMIMECAP);
   BIO_free(in);
   std::string out;
   if (cms != nullptr) {
@@ -148,6 +162,13 @@ std::string Sha256Hex(const std::string& data) {
   unsigned int n = 0;
   EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr);
   return Hex(md, n);
+}
+
+uint32_t RandomUint32() {
+  uint32_t value = 0;
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
+    value = static_cast<uint32_t>(std::time(nullptr));
+  return value;
 }
 
 }  // namespace qorbix

@@ -1,15 +1,14 @@
 // The issuer's certificate and private key, and the CMS signature WSAA
-// asks for. The key is read straight from its file into OpenSSL and never
-// copied, logged or put into a message.
+// asks for: OpenSSL on Linux, CryptoAPI on Windows. The key goes from its
+// file into the crypto library's memory only; it is never logged, written
+// or put into a message.
 #ifndef QORBIX_CREDENTIALS_H_
 #define QORBIX_CREDENTIALS_H_
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
-
-typedef struct x509_st X509;
-typedef struct evp_pkey_st EVP_PKEY;
 
 namespace qorbix {
 
@@ -42,14 +41,18 @@ class Credentials {
   std::string Sign(const std::string& content) const;
 
  private:
-  Credentials(X509* cert, EVP_PKEY* key, const std::string& cert_path);
-  X509* cert_;
-  EVP_PKEY* key_;
+  struct Keys;  // the crypto library's certificate and key
+  Credentials(std::unique_ptr<Keys> keys, const CertificateInfo& info);
+  std::unique_ptr<Keys> keys_;
   CertificateInfo info_;
 };
 
 // Hex SHA-256 of any text.
 std::string Sha256Hex(const std::string& data);
+
+// From the system's cryptographic random source; the login request's
+// uniqueId.
+uint32_t RandomUint32();
 
 }  // namespace qorbix
 

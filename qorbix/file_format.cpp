@@ -1,42 +1,18 @@
 #include "qorbix/file_format.h"
 
-#include <openssl/bio.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
+#include <cstdio>
+
+#include "qorbix/der_format.h"
+#include "qorbix/files.h"
 
 namespace qorbix {
 namespace {
-
-enum class Format {
-  kUnknown,
-  kPemKey,
-  kPemEncryptedKey,
-  kPemCertificate,
-  kPkcs12,
-  kDerKey,
-  kDerEncryptedKey,
-  kDerCertificate,
-};
 
 // Certificates and keys are a few kilobytes; a larger file is none of them.
 constexpr int kMaxBytes = 1 << 20;
 
 bool Has(const std::string& text, const char* what) {
   return text.find(what) != std::string::npos;
-}
-
-// Tries `d2i` on the whole buffer; true when it parses as that structure.
-template <class T>
-bool Parses(const std::string& bytes, T* (*d2i)(T**, const unsigned char**, long),
-            void (*release)(T*)) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  T* parsed = d2i(nullptr, &p, static_cast<long>(bytes.size()));
-  if (parsed == nullptr) return false;
-  release(parsed);
-  return true;
 }
 
 Format Detect(const std::string& bytes) {
@@ -46,27 +22,20 @@ Format Detect(const std::string& bytes) {
   if (Has(bytes, "PRIVATE KEY-----")) return Format::kPemKey;
   if (Has(bytes, "-----BEGIN CERTIFICATE-----")) return Format::kPemCertificate;
   if (bytes.empty() || bytes[0] != 0x30) return Format::kUnknown;  // DER SEQUENCE
-  if (Parses(bytes, d2i_PKCS12, PKCS12_free)) return Format::kPkcs12;
-  if (Parses(bytes, d2i_X509, X509_free)) return Format::kDerCertificate;
-  if (Parses(bytes, d2i_X509_SIG, X509_SIG_free)) return Format::kDerEncryptedKey;
-  if (Parses(bytes, d2i_AutoPrivateKey, EVP_PKEY_free)) return Format::kDerKey;
-  return Format::kUnknown;
+  return DetectDer(bytes);
 }
 
 // The file's format. Its bytes are wiped afterwards: they may be a key.
 Format DetectFile(const std::string& path) {
-  BIO* bio = BIO_new_file(path.c_str(), "rb");
-  if (bio == nullptr) {
-    ERR_clear_error();
-    return Format::kUnknown;
-  }
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return Format::kUnknown;
   std::string bytes(kMaxBytes, '\0');
-  int n = BIO_read(bio, &bytes[0], kMaxBytes);
-  BIO_free(bio);
-  bytes.resize(n > 0 && n < kMaxBytes ? static_cast<size_t>(n) : 0);
+  size_t n = std::fread(&bytes[0], 1, bytes.size(), file);
+  std::fclose(file);
+  bytes.resize(n < bytes.size() ? n : 0);
   Format f = Detect(bytes);
-  OPENSSL_cleanse(&bytes[0], bytes.size());
-  ERR_clear_error();
+  bytes.resize(kMaxBytes);  // the wipe covers every byte read, also of a large file
+  Wipe(&bytes);
   return f;
 }
 

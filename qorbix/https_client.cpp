@@ -4,8 +4,10 @@
 #include "qorbix/transport_failure.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -72,40 +74,43 @@ constexpr std::chrono::seconds kIdleTrusted(2);
 
 }  // namespace
 
-long RequestTimeoutSeconds() {
-  const char* v = std::getenv("QORBIX_TIMEOUT");
-  if (v == nullptr || *v == '\0') return 60;
-  char* end = nullptr;
-  long seconds = std::strtol(v, &end, 10);
-  return (*end == '\0' && seconds > 0) ? seconds : 60;
-}
-
 std::string TlsCiphers() {
   const char* v = std::getenv("QORBIX_TLS_CIPHERS");
   return (v == nullptr || *v == '\0') ? "DEFAULT@SECLEVEL=1" : v;
 }
 
-HttpsClient::HttpsClient() : curl_(nullptr), api_(nullptr) {}
+struct HttpsClient::Connection {
+  CURL* curl = nullptr;
+  const CurlApi* api = nullptr;
+  std::map<std::string, std::chrono::steady_clock::time_point> last_used;
 
-HttpsClient::~HttpsClient() {
-  if (curl_ != nullptr) api_->easy_cleanup(curl_);
-}
+  ~Connection() {
+    if (curl != nullptr) api->easy_cleanup(curl);
+  }
 
-bool HttpsClient::Start(std::string* error) {
-  if (curl_ != nullptr) return true;
-  api_ = LoadCurl(error);
-  if (api_ == nullptr) return false;
-  curl_ = api_->easy_init();
-  if (curl_ == nullptr) *error = "no se pudo iniciar libcurl";
-  return curl_ != nullptr;
-}
+  // Loads libcurl and makes the handle once; false with `*error` set.
+  bool Start(std::string* error) {
+    if (curl != nullptr) return true;
+    api = LoadCurl(error);
+    if (api == nullptr) return false;
+    curl = api->easy_init();
+    if (curl == nullptr) *error = "no se pudo iniciar libcurl";
+    return curl != nullptr;
+  }
+};
+
+HttpsClient::HttpsClient() : connection_(new Connection) {}
+
+HttpsClient::~HttpsClient() = default;
 
 HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& soap_action,
                                 const std::string& body, bool repeatable) {
   HttpReply reply;
-  if (!Start(&reply.error)) return reply;
-  const CurlApi& api = *api_;
+  Connection& c = *connection_;
+  if (!c.Start(&reply.error)) return reply;
+  const CurlApi& api = *c.api;
+  CURL* curl = c.curl;
   char error[CURL_ERROR_SIZE] = "";
   std::string action = "SOAPAction: \"" + soap_action + "\"";
   curl_slist* headers = nullptr;
@@ -115,48 +120,48 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   headers = api.slist_append(headers, "Expect:");
 
   long timeout = RequestTimeoutSeconds();
-  api.easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  api.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
-  api.easy_setopt(curl_, CURLOPT_POST, 1L);
+  api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  api.easy_setopt(curl, CURLOPT_POST, 1L);
   BodyReader reader{&body, 0};
   if (repeatable) {
-    api.easy_setopt(curl_, CURLOPT_POSTFIELDS, body.data());
-    api.easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
+    api.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    api.easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
   } else {
-    api.easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
-    api.easy_setopt(curl_, CURLOPT_READFUNCTION, ReadBody);
-    api.easy_setopt(curl_, CURLOPT_READDATA, &reader);
+    api.easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    api.easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
+    api.easy_setopt(curl, CURLOPT_READDATA, &reader);
   }
-  api.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
+  api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(body.size()));
   const std::string origin = Origin(url);
   auto now = std::chrono::steady_clock::now();
-  auto last = last_used_.find(origin);
-  bool idle = last == last_used_.end() || now - last->second > kIdleTrusted;
-  api.easy_setopt(curl_, CURLOPT_FRESH_CONNECT, (!repeatable && idle) ? 1L : 0L);
-  api.easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-  api.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
-  api.easy_setopt(curl_, CURLOPT_WRITEDATA, &reply.body);
-  api.easy_setopt(curl_, CURLOPT_ERRORBUFFER, error);
-  api.easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  api.easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
-  api.easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, timeout);
-  api.easy_setopt(curl_, CURLOPT_TIMEOUT, timeout);
+  auto last = c.last_used.find(origin);
+  bool idle = last == c.last_used.end() || now - last->second > kIdleTrusted;
+  api.easy_setopt(curl, CURLOPT_FRESH_CONNECT, (!repeatable && idle) ? 1L : 0L);
+  api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
+  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
+  api.easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
   // AFIP's front ends offer DH groups that OpenSSL's default level refuses;
   // the cipher string changes only what is negotiated, never the checks
   // of the server's certificate and name below.
   const std::string ciphers = TlsCiphers();
-  api.easy_setopt(curl_, CURLOPT_SSL_CIPHER_LIST, ciphers.c_str());
-  api.easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-  api.easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-  api.easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
+  api.easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, ciphers.c_str());
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
 
-  CURLcode rc = api.easy_perform(curl_);
-  last_used_[origin] = std::chrono::steady_clock::now();
+  CURLcode rc = api.easy_perform(curl);
+  c.last_used[origin] = std::chrono::steady_clock::now();
   api.slist_free_all(headers);
-  api.easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
-  api.easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
-  api.easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
+  api.easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  api.easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   if (rc != CURLE_OK) {
     const char* ca_file = std::getenv("QORBIX_CA_FILE");
     std::string detail = error[0] != '\0' ? error : api.easy_strerror(rc);
@@ -169,7 +174,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     reply.error = DescribeTransportFailure(rc, url, detail, timeout);
     return reply;
   }
-  api.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &reply.status);
+  api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
   reply.delivered = true;
   return reply;
 }

@@ -1,19 +1,19 @@
 // One HTTPS connection kept for the life of a component object, so a run's
-// requests share one TLS handshake. libcurl is loaded at the first request
-// (see curl_api.h); when it cannot be, that request fails saying so. Server certificates are always checked
-// against the system's trust store plus QORBIX_CA_FILE.
+// requests share one TLS handshake. Server certificates and names are
+// always checked.
+//
+// Linux: libcurl, loaded at the first request (see curl_api.h); when it
+// cannot be, that request fails saying so. Trusted: the system's store plus
+// QORBIX_CA_FILE.
+// Windows: WinHTTP. Trusted: the Windows certificate store, or, when
+// QORBIX_CA_FILE is set, exactly the CAs in that file.
 #ifndef QORBIX_HTTPS_CLIENT_H_
 #define QORBIX_HTTPS_CLIENT_H_
 
-#include <chrono>
-#include <map>
+#include <memory>
 #include <string>
 
-typedef void CURL;
-
 namespace qorbix {
-
-struct CurlApi;
 
 struct HttpReply {
   bool delivered = false;  // false: no complete answer (see `error`)
@@ -42,16 +42,12 @@ class HttpsClient {
                      const std::string& body, bool repeatable);
 
  private:
-  // Loads libcurl and makes the handle once; false with `*error` set.
-  bool Start(std::string* error);
-
-  CURL* curl_;
-  const CurlApi* api_;
-  std::map<std::string, std::chrono::steady_clock::time_point> last_used_;
+  struct Connection;  // the transport's handles, made at the first request
+  std::unique_ptr<Connection> connection_;
 };
 
 // The OpenSSL cipher string of QORBIX_TLS_CIPHERS, "DEFAULT@SECLEVEL=1"
-// when unset.
+// when unset. Linux only: WinHTTP takes the ciphers Windows allows.
 std::string TlsCiphers();
 
 // The seconds QORBIX_TIMEOUT asks for, 60 when unset or not a positive

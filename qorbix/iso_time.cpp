@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "qorbix/local_time.h"
+
 namespace qorbix {
 namespace {
 
@@ -31,9 +33,8 @@ bool Digits(const std::string& s, size_t at, size_t n, int* value) {
 }  // namespace
 
 std::string FormatIsoTime(std::time_t when) {
-  std::tm local;
-  localtime_r(&when, &local);
-  long offset = local.tm_gmtoff / 60;
+  const std::tm local = LocalTm(when);
+  long offset = UtcOffsetSeconds(when) / 60;
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
   char buf[64];

@@ -1,7 +1,10 @@
 #include "qorbix/login_diagnosis.h"
 
+#include <cstdio>
 #include <ctime>
 #include <string>
+
+#include "qorbix/local_time.h"
 
 namespace qorbix {
 namespace {
@@ -12,17 +15,21 @@ constexpr std::time_t kWarnAhead = 30 * kDay;
 constexpr std::time_t kTicketLife = 12 * 3600;
 
 std::string Format(std::time_t when, const char* format) {
-  std::tm tm = {};
-  localtime_r(&when, &tm);
+  const std::tm tm = LocalTm(when);
   char text[64];
   return std::strftime(text, sizeof text, format, &tm) ? text : "";
 }
 
 // "15/12/2026 09:50:00 (UTC-03:00)": the zone shows a wrong time zone even
-// when the clock looks right.
+// when the clock looks right. Computed, not strftime's %z, which some C
+// libraries write as the zone's name.
 std::string LocalDateWithZone(std::time_t when) {
-  std::string zone = Format(when, "%z");  // "-0300"
-  if (zone.size() == 5) zone = "UTC" + zone.substr(0, 3) + ":" + zone.substr(3);
+  long minutes = UtcOffsetSeconds(when) / 60;
+  const char sign = minutes < 0 ? '-' : '+';
+  if (minutes < 0) minutes = -minutes;
+  char zone[48];
+  std::snprintf(zone, sizeof zone, "UTC%c%02ld:%02ld", sign, minutes / 60,
+                minutes % 60);
   return Format(when, "%d/%m/%Y %H:%M:%S") + " (" + zone + ")";
 }
 

@@ -1,17 +1,13 @@
 #include "qorbix/ticket_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "qorbix/credentials.h"
+#include "qorbix/files.h"
 #include "qorbix/iso_time.h"
+#include "qorbix/private_files.h"
 
 namespace qorbix {
 namespace {
@@ -21,17 +17,6 @@ const char* kHeader = "qorbix-ticket 1";
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Values stay on one line whatever the server put in them.
@@ -68,37 +53,27 @@ TicketCache::TicketCache(std::string folder) : folder_(std::move(folder)) {
 
 std::string TicketCache::DefaultFolder() {
   std::string configured = Env("QORBIX_TA_CACHE");
-  if (!configured.empty()) return configured;
-  std::string base = Env("XDG_CACHE_HOME");
-  if (base.empty()) base = Env("HOME") + "/.cache";
-  return base + "/qorbix";
+  return configured.empty() ? DefaultPrivateFolder() : configured;
 }
 
 std::string TicketCache::FileFor(const std::string& fingerprint,
                                  const std::string& service,
                                  const std::string& endpoint) const {
-  return folder_ + "/" +
+  return folder_ + kPathSeparator +
          Sha256Hex(fingerprint + "\n" + service + "\n" + endpoint) + ".ta";
 }
 
 bool TicketCache::MakeFolder() const {
-  // Every missing level is made owner-only; an existing folder of ours is
-  // narrowed to the owner, since it will hold live credentials.
-  for (size_t at = 1; at <= folder_.size(); ++at) {
-    if (at != folder_.size() && folder_[at] != '/') continue;
-    std::string level = folder_.substr(0, at);
-    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  if (stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 077) != 0 && st.st_uid == geteuid())
-    chmod(folder_.c_str(), 0700);
-  return true;
+  // An existing folder of ours is narrowed to the owner too, since it
+  // will hold live credentials.
+  return MakePrivateFolder(folder_);
 }
 
 bool TicketCache::Load(const std::string& file, std::time_t now,
                        Ticket* ticket, std::time_t margin) const {
-  std::ifstream in(file);
+  std::string text;
+  if (!ReadSmallFile(file, &text)) return false;
+  std::istringstream in(text);
   std::string line;
   if (!in || !std::getline(in, line) || line != kHeader) return false;
   std::map<std::string, std::string> values;
@@ -126,18 +101,9 @@ bool TicketCache::Store(const std::string& file, const Ticket& ticket) const {
        << "token=" << Escape(ticket.token) << "\n"
        << "sign=" << Escape(ticket.sign) << "\n"
        << "expiration=" << Escape(ticket.expiration) << "\n";
-  std::string temp = file + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);  // created 0600
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.str()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), file.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return ReplacePrivateFile(file, text.str());
 }
 
-void TicketCache::Forget(const std::string& file) const {
-  unlink(file.c_str());
-}
+void TicketCache::Forget(const std::string& file) const { RemoveFile(file); }
 
 }  // namespace qorbix

@@ -17,7 +17,8 @@ constexpr std::time_t kTicketMargin = 10 * 60;
 
 class TicketCache {
  public:
-  // `folder` "" picks QORBIX_TA_CACHE, else ${XDG_CACHE_HOME:-$HOME/.cache}/qorbix.
+  // `folder` "" picks QORBIX_TA_CACHE, else DefaultPrivateFolder()
+  // (${XDG_CACHE_HOME:-$HOME/.cache}/qorbix, %LOCALAPPDATA%\qorbix).
   explicit TicketCache(std::string folder = "");
 
   static std::string DefaultFolder();

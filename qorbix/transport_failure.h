@@ -1,6 +1,6 @@
 // Why a request got no answer, said so that a shop can act on it: which
 // host, and whether the name, the connection, the secure (TLS) handshake
-// or the time limit failed. libcurl's own text stays at the end.
+// or the time limit failed. The transport's own text stays at the end.
 #ifndef QORBIX_TRANSPORT_FAILURE_H_
 #define QORBIX_TRANSPORT_FAILURE_H_
 
@@ -8,9 +8,17 @@
 
 namespace qorbix {
 
-// `curl_code` is the CURLcode of the failed transfer, `detail` libcurl's
-// text for it.
-std::string DescribeTransportFailure(int curl_code, const std::string& url,
+enum class TransportFailure { kNameResolution, kConnection, kTimeout, kTls, kCut };
+
+// The text for a failure of this kind; `tls_advice` says what to check
+// after a TLS failure, `detail` is the transport's own text.
+std::string DescribeFailure(TransportFailure kind, const std::string& tls_advice,
+                            const std::string& url, const std::string& detail,
+                            long timeout_seconds);
+
+// `code` is the failed request's error in the transport's terms: a
+// CURLcode on Linux, a WinHTTP error on Windows; `detail` its text.
+std::string DescribeTransportFailure(int code, const std::string& url,
                                      const std::string& detail,
                                      long timeout_seconds);
 

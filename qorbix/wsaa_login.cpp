@@ -3,8 +3,6 @@
 #include <ctime>
 #include <memory>
 
-#include <openssl/rand.h>
-
 #include "qorbix/credentials.h"
 #include "qorbix/file_lookup.h"
 #include "qorbix/login_diagnosis.h"
@@ -13,17 +11,10 @@
 namespace qorbix {
 namespace {
 
-uint32_t NewUniqueId() {
-  uint32_t id = 0;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&id), sizeof id) != 1)
-    id = static_cast<uint32_t>(std::time(nullptr));
-  return id;
-}
-
 void CallLoginCms(HttpsClient& http, const Credentials& credentials,
                   const std::string& service, const std::string& url,
                   LoginOutcome* out) {
-  std::string cms = credentials.Sign(BuildTra(NewUniqueId(), std::time(nullptr),
+  std::string cms = credentials.Sign(BuildTra(RandomUint32(), std::time(nullptr),
                                               service));
   if (cms.empty()) {
     out->error = "No se pudo firmar el pedido de acceso con el certificado";
