@@ -1,0 +1,271 @@
+#include "qorbix/https_client.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+#include "qorbix/server_trust_win.h"
+#include "qorbix/transport_failure.h"
+#include "qorbix/win_text.h"
+
+namespace qorbix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Servers close idle kept-alive connections after a few seconds; one that
+// has been idle this long is not trusted with a request that must not be
+// repeated.
+constexpr std::chrono::seconds kIdleTrusted(2);
+
+struct Target {
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring path;  // with the query
+};
+
+bool Crack(const std::string& url, Target* t, std::string* why) {
+  const std::wstring wide = Wide(url);
+  URL_COMPONENTS parts = {};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  parts.dwUrlPathLength = static_cast<DWORD>(-1);
+  parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0,
+                       &parts)) {
+    *why = "la direccion no es un URL valido";
+    return false;
+  }
+  if (parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    *why = "solo se admiten direcciones https://";
+    return false;
+  }
+  t->host.assign(parts.lpszHostName, parts.dwHostNameLength);
+  t->port = parts.nPort;
+  t->path.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  t->path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (t->path.empty()) t->path = L"/";
+  return true;
+}
+
+std::string Detail(DWORD error) {
+  std::string text = SystemMessage(error, L"winhttp.dll");
+  return "WinHTTP " + std::to_string(error) + (text.empty() ? "" : ": " + text);
+}
+
+// Closes a WinHTTP handle when it goes out of scope.
+struct Handle {
+  HINTERNET h = nullptr;
+  ~Handle() { Reset(); }
+  void Reset() {
+    if (h != nullptr) WinHttpCloseHandle(h);
+    h = nullptr;
+  }
+};
+
+// QORBIX_TIMEOUT bounds the whole exchange: every blocking step gets what
+// is left of it.
+class Deadline {
+ public:
+  explicit Deadline(long seconds)
+      : end_(Clock::now() + std::chrono::seconds(seconds)) {}
+  // False when the time is up.
+  bool Apply(HINTERNET request) const {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    end_ - Clock::now()).count();
+    if (left <= 0) return false;
+    int ms = left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
+    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+  }
+
+ private:
+  Clock::time_point end_;
+};
+
+}  // namespace
+
+// One session and one connect handle per server, so WinHTTP keeps one
+// TLS connection to it for the object's life.
+struct HttpsClient::Connection {
+  struct Server {
+    Handle session;
+    Handle connect;
+    Clock::time_point last_used;
+  };
+  std::map<std::wstring, Server> servers;  // by "host:port"
+
+  // The server's handles; new ones (so a new connection) when `fresh`.
+  Server* Open(const Target& t, bool fresh, DWORD* error) {
+    Server& s = servers[t.host + L":" + std::to_wstring(t.port)];
+    if (fresh) {
+      s.connect.Reset();
+      s.session.Reset();
+    }
+    if (s.connect.h != nullptr) return &s;
+    s.session.h = WinHttpOpen(L"qorbix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (s.session.h != nullptr)
+      s.connect.h = WinHttpConnect(s.session.h, t.host.c_str(), t.port, 0);
+    if (s.connect.h == nullptr) {
+      *error = GetLastError();
+      s.session.Reset();
+      return nullptr;
+    }
+    return &s;
+  }
+};
+
+HttpsClient::HttpsClient() : connection_(new Connection) {}
+
+HttpsClient::~HttpsClient() = default;
+
+namespace {
+
+// What one request needs besides the server's handles.
+struct Exchange {
+  const std::string& url;
+  const Target& target;
+  const ServerTrust* trust;  // null: the Windows store decides
+  const std::string& soap_action;
+  const std::string& body;
+  long timeout;
+  HttpReply* reply;
+
+  // Fails the reply with WinHTTP's error; always false.
+  bool Fail(DWORD error) const {
+    reply->error = DescribeTransportFailure(static_cast<int>(error), url,
+                                            Detail(error), timeout);
+    return false;
+  }
+};
+
+bool SetOption(HINTERNET h, DWORD option, DWORD value) {
+  return WinHttpSetOption(h, option, &value, sizeof value) != FALSE;
+}
+
+// Headers first, the body's length announced; the body only once the
+// server is known to be the right one, so a rogue server gets none of it.
+// Handing WinHTTP the body apart from the request also means it cannot
+// send it again on a new connection by itself.
+bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
+  std::wstring headers = L"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" +
+                         Wide(x.soap_action) + L"\"\r\n";
+  if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
+  if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(-1),
+                          WINHTTP_NO_REQUEST_DATA, 0,
+                          static_cast<DWORD>(x.body.size()), 0))
+    return x.Fail(GetLastError());
+  if (x.trust != nullptr) {
+    PCCERT_CONTEXT server = nullptr;
+    DWORD size = sizeof server;
+    std::string why = "el servidor no presento certificado";
+    bool trusted =
+        WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server,
+                           &size) &&
+        x.trust->Verify(server, x.target.host, &why);
+    if (server != nullptr) CertFreeCertificateContext(server);
+    if (!trusted) {
+      x.reply->error = DescribeTransportFailure(
+          ERROR_WINHTTP_SECURE_INVALID_CA, x.url, why, x.timeout);
+      return false;
+    }
+  }
+  size_t sent = 0;
+  while (sent < x.body.size()) {
+    DWORD n = 0;
+    if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
+    if (!WinHttpWriteData(request, x.body.data() + sent,
+                          static_cast<DWORD>(x.body.size() - sent), &n))
+      return x.Fail(GetLastError());
+    sent += n;
+  }
+  return true;
+}
+
+bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
+  if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
+  // ERROR_WINHTTP_RESEND_REQUEST lands here too: sending again is the
+  // caller's decision, never the transport's.
+  if (!WinHttpReceiveResponse(request, nullptr)) return x.Fail(GetLastError());
+  DWORD status = 0, size = sizeof status;
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  x.reply->status = static_cast<long>(status);
+  char buffer[16384];
+  for (;;) {
+    DWORD n = 0;
+    if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
+    if (!WinHttpReadData(request, buffer, sizeof buffer, &n))
+      return x.Fail(GetLastError());
+    if (n == 0) return true;
+    x.reply->body.append(buffer, n);
+  }
+}
+
+}  // namespace
+
+HttpReply HttpsClient::PostSoap(const std::string& url,
+                                const std::string& soap_action,
+                                const std::string& body, bool repeatable) {
+  HttpReply reply;
+  const long timeout = RequestTimeoutSeconds();
+  Target target;
+  std::string why;
+  if (!Crack(url, &target, &why)) {
+    reply.error = DescribeFailure(TransportFailure::kCut, "", url, why, timeout);
+    return reply;
+  }
+  ServerTrust trust;
+  const char* ca_file = std::getenv("QORBIX_CA_FILE");
+  const bool own_ca = ca_file != nullptr && *ca_file != '\0';
+  if (own_ca && !trust.Load(ca_file)) {
+    reply.error = DescribeFailure(
+        TransportFailure::kTls,
+        "no se pudieron leer los certificados de confianza; revise "
+        "QORBIX_CA_FILE.",
+        url,
+        std::string("QORBIX_CA_FILE \"") + ca_file +
+            "\" no se puede leer o no tiene certificados PEM",
+        timeout);
+    return reply;
+  }
+  const Deadline deadline(timeout);
+  const auto key = target.host + L":" + std::to_wstring(target.port);
+  auto known = connection_->servers.find(key);
+  const bool idle = known == connection_->servers.end() ||
+                    Clock::now() - known->second.last_used > kIdleTrusted;
+  const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body,
+                   timeout, &reply};
+  DWORD error = 0;
+  Connection::Server* server = connection_->Open(target, !repeatable && idle, &error);
+  if (server == nullptr) {
+    x.Fail(error);
+    return reply;
+  }
+  Handle request;
+  request.h = WinHttpOpenRequest(server->connect.h, L"POST", target.path.c_str(),
+                                 nullptr, WINHTTP_NO_REFERER,
+                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                 WINHTTP_FLAG_SECURE);
+  if (request.h == nullptr) {
+    x.Fail(GetLastError());
+    return reply;
+  }
+  // As on Linux: no redirects followed, no cookies kept.
+  SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE,
+            WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES);
+  // Only an unknown CA is let through, and only to be checked against
+  // QORBIX_CA_FILE before the body goes out; name and dates stay checked.
+  if (own_ca)
+    SetOption(request.h, WINHTTP_OPTION_SECURITY_FLAGS,
+              SECURITY_FLAG_IGNORE_UNKNOWN_CA);
+  reply.delivered = Send(x, request.h, deadline) && Receive(x, request.h, deadline);
+  server->last_used = Clock::now();
+  return reply;
+}
+
+}  // namespace qorbix

@@ -1,0 +1,18 @@
+// UTF-8 inside the component, UTF-16 at the Windows API.
+#ifndef QORBIX_WIN_TEXT_H_
+#define QORBIX_WIN_TEXT_H_
+
+#include <string>
+
+namespace qorbix {
+
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+
+// The system's text for a Windows error code (from `module` when given,
+// e.g. winhttp.dll's own messages), without the trailing line end.
+std::string SystemMessage(unsigned long code, const wchar_t* module = nullptr);
+
+}  // namespace qorbix
+
+#endif  // QORBIX_WIN_TEXT_H_
