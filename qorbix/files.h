@@ -13,6 +13,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 
 bool PathExists(const std::string& path);
 
+// The whole (small) file; false when it cannot be read.
+bool ReadSmallFile(const std::string& path, std::string* bytes);
+
 // An absolute path: from the root, or on Windows from a drive or share.
 bool IsAbsolutePath(const std::string& path);
 

@@ -77,8 +77,11 @@ class Deadline {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     end_ - Clock::now()).count();
     if (left <= 0) return false;
-    int ms = left > 0x7fffffff ? 0x7fffffff : static_cast<int>(left);
-    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+    DWORD ms = left > 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(left);
+    // The wait for the answer's headers has a limit of its own.
+    return WinHttpSetTimeouts(request, ms, ms, ms, ms) &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                            &ms, sizeof ms);
   }
 
  private:

@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-
-#include "qorbix/files.h"
 
 namespace qorbix {
 namespace {
@@ -62,17 +59,5 @@ bool ReplacePrivateFile(const std::string& file, const std::string& data) {
 }
 
 void RemoveFile(const std::string& file) { unlink(file.c_str()); }
-
-bool ReadSmallFile(const std::string& file, std::string* text) {
-  std::FILE* f = OpenFile(file, "rb");
-  if (f == nullptr) return false;
-  text->clear();
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
 
 }  // namespace qorbix

@@ -23,9 +23,6 @@ bool ReplacePrivateFile(const std::string& file, const std::string& data);
 
 void RemoveFile(const std::string& file);
 
-// The whole (small) file; false when it cannot be read.
-bool ReadSmallFile(const std::string& file, std::string* text);
-
 }  // namespace qorbix
 
 #endif  // QORBIX_PRIVATE_FILES_H_

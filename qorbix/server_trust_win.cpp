@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "qorbix/private_files.h"
+#include "qorbix/files.h"
 #include "qorbix/win_text.h"
 
 namespace qorbix {

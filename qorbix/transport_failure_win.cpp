@@ -39,13 +39,21 @@ std::string TlsAdvice(int code) {
          "la fecha de la computadora.";
 }
 
+// Wine's WinHTTP passes some socket errors through as they are.
+constexpr int kSocketTimedOut = 10060;       // WSAETIMEDOUT
+constexpr int kSocketRefused = 10061;        // WSAECONNREFUSED
+constexpr int kSocketHostNotFound = 11001;   // WSAHOST_NOT_FOUND
+
 TransportFailure KindOf(int code) {
   switch (code) {
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+    case kSocketHostNotFound:
       return TransportFailure::kNameResolution;
     case ERROR_WINHTTP_CANNOT_CONNECT:
+    case kSocketRefused:
       return TransportFailure::kConnection;
     case ERROR_WINHTTP_TIMEOUT:
+    case kSocketTimedOut:
       return TransportFailure::kTimeout;
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
     case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qorbix/tests/test_env.h"
+
 namespace qorbix {
 namespace {
 
@@ -19,17 +21,17 @@ class LoginDiagnosisTest : public ::testing::Test {
     const char* tz = std::getenv("TZ");
     had_tz_ = tz != nullptr;
     if (had_tz_) old_tz_ = tz;
-    setenv("TZ", "<-03>3", 1);
-    tzset();
+    SetEnv("TZ", kArgentinaTz);
+    ReadTz();
     cert_.file = "certificado.crt";
     cert_.cuit = "20111111112";
     cert_.not_before = 1796094000;  // 01/12/2026 00:00
     cert_.not_after = 1827630000;   // 01/12/2027 00:00
   }
   void TearDown() override {
-    if (had_tz_) setenv("TZ", old_tz_.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
+    if (had_tz_) SetEnv("TZ", old_tz_);
+    else UnsetEnv("TZ");
+    ReadTz();
   }
   static bool Has(const std::string& text, const std::string& what) {
     return text.find(what) != std::string::npos;
