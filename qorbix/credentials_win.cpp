@@ -42,6 +42,7 @@ bool ReadWhole(const std::string& path, const char* what, std::string* bytes,
   bytes->assign(kMaxBytes, '\0');
   size_t n = std::fread(&(*bytes)[0], 1, bytes->size(), f);
   std::fclose(f);
+  if (n >= kMaxBytes) Wipe(bytes);  // none of them, and maybe a key
   bytes->resize(n < kMaxBytes ? n : 0);
   return true;
 }
