@@ -29,9 +29,10 @@ std::string Utf8(const std::wstring& wide) {
 
 std::string SystemMessage(unsigned long code, const wchar_t* module) {
   HMODULE from = module != nullptr ? GetModuleHandleW(module) : nullptr;
+  // The module's table first, then the system's (socket errors).
   DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                (from != nullptr ? FORMAT_MESSAGE_FROM_HMODULE
-                                 : FORMAT_MESSAGE_FROM_SYSTEM);
+                FORMAT_MESSAGE_FROM_SYSTEM |
+                (from != nullptr ? FORMAT_MESSAGE_FROM_HMODULE : 0);
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(flags, from, code, 0,
                            reinterpret_cast<wchar_t*>(&text), 0, nullptr);
