@@ -11,16 +11,19 @@
 namespace qorbix {
 namespace {
 
-std::string Der(int n, unsigned char* bytes) {
-  std::string out(reinterpret_cast<char*>(bytes), n > 0 ? n : 0);
+// The DER OpenSSL's i2d_* function writes for `object`.
+template <class T>
+std::string Der(int (*i2d)(T*, unsigned char**), T* object) {
+  unsigned char* bytes = nullptr;
+  const int n = i2d(object, &bytes);
+  std::string out(n > 0 ? reinterpret_cast<char*>(bytes) : "", n > 0 ? n : 0);
   OPENSSL_free(bytes);
   return out;
 }
 
 std::string Pkcs8Of(EVP_PKEY* key) {
   PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(key);
-  unsigned char* der = nullptr;
-  std::string out = Der(i2d_PKCS8_PRIV_KEY_INFO(info, &der), der);
+  std::string out = Der<const PKCS8_PRIV_KEY_INFO>(i2d_PKCS8_PRIV_KEY_INFO, info);
   PKCS8_PRIV_KEY_INFO_free(info);
   return out;
 }
@@ -29,8 +32,7 @@ std::string Pkcs8Of(EVP_PKEY* key) {
 // other algorithm, truncation or stray byte is refused.
 TEST(Der, UnwrapsRsaKeysOfPkcs8Only) {
   EVP_PKEY* rsa = NewKey();
-  unsigned char* der = nullptr;
-  const std::string pkcs1 = Der(i2d_PrivateKey(rsa, &der), der);
+  const std::string pkcs1 = Der<const EVP_PKEY>(i2d_PrivateKey, rsa);
   const std::string pkcs8 = Pkcs8Of(rsa);
   std::string got;
   ASSERT_TRUE(RsaKeyOfPkcs8(pkcs8, &got));
@@ -51,8 +53,7 @@ TEST(Der, UnwrapsRsaKeysOfPkcs8Only) {
   X509_SIG* encrypted = PKCS8_encrypt(-1, EVP_aes_128_cbc(), "pw", 2, nullptr,
                                       0, 1000, info);
   PKCS8_PRIV_KEY_INFO_free(info);
-  der = nullptr;
-  const std::string sealed = Der(i2d_X509_SIG(encrypted, &der), der);
+  const std::string sealed = Der<const X509_SIG>(i2d_X509_SIG, encrypted);
   X509_SIG_free(encrypted);
   EXPECT_TRUE(IsEncryptedPkcs8(sealed));
   EXPECT_FALSE(IsPlainPrivateKey(sealed));
