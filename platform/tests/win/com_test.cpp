@@ -116,9 +116,9 @@ TEST_F(ComTest, ServerUnloadsOnlyWithoutObjectsFactoriesOrLocks) {
   HMODULE dll = LoadLibraryW(ProbeDll().c_str());
   ASSERT_NE(dll, nullptr);
   auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-      GetProcAddress(dll, "DllCanUnloadNow"));
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
   auto get_class = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(dll, "DllGetClassObject"));
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
   ASSERT_TRUE(can_unload != nullptr && get_class != nullptr);
   EXPECT_EQ(can_unload(), S_OK);
 
@@ -185,3 +185,5 @@ TEST(ComCreation, UnregisteredClassFailsWithTheStatusText) {
   EXPECT_THROW(CreateComObject(std::string("VandrelTests.Nobody"), IID_IUnknown),
                EOleException);
 }
+
+}  // namespace
