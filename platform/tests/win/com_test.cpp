@@ -7,36 +7,11 @@
 
 #include "platform/com.h"
 #include "platform/tests/win/kit_probe.h"
+#include "platform/tests/win/win_test_support.h"
 
 namespace {
 
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring full(path, n);
-  return full.substr(0, full.find_last_of(L"\\/") + 1);
-}
-
 std::wstring ProbeDll() { return ProgramFolder() + L"kit_probe.dll"; }
-
-// Runs the system folder's regsvr32 with `arguments`; its exit code.
-DWORD Regsvr32(const std::wstring& arguments) {
-  wchar_t system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  std::wstring line = L"\"" + std::wstring(system) + L"\\regsvr32.exe\" " + arguments;
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &start, &process))
-    return static_cast<DWORD>(-1);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
 
 // The default value of an HKLM\Software\Classes key; "" when missing.
 std::wstring ClassesValue(const std::wstring& key, const wchar_t* name = nullptr) {
@@ -116,9 +91,9 @@ TEST_F(ComTest, ServerUnloadsOnlyWithoutObjectsFactoriesOrLocks) {
   HMODULE dll = LoadLibraryW(ProbeDll().c_str());
   ASSERT_NE(dll, nullptr);
   auto can_unload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-      GetProcAddress(dll, "DllCanUnloadNow"));
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
   auto get_class = reinterpret_cast<HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**)>(
-      GetProcAddress(dll, "DllGetClassObject"));
+      reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
   ASSERT_TRUE(can_unload != nullptr && get_class != nullptr);
   EXPECT_EQ(can_unload(), S_OK);
 
@@ -185,3 +160,5 @@ TEST(ComCreation, UnregisteredClassFailsWithTheStatusText) {
   EXPECT_THROW(CreateComObject(std::string("VandrelTests.Nobody"), IID_IUnknown),
                EOleException);
 }
+
+}  // namespace

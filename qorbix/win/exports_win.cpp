@@ -1,0 +1,25 @@
+// qorbix.dll's classes: the engine's Cowsfev1 and Cowsaa, each behind the
+// COM object that converts COM's types and gives its failures as error
+// info. One DLL: WinHTTP and CryptoAPI are system DLLs, already cheap to
+// load, so creating an object costs no more than Linux's light fronts.
+#include <memory>
+
+#include "component/component_classes.h"
+#include "qorbix/wsaa_object.h"
+#include "qorbix/wsfev1_object.h"
+
+namespace {
+
+std::unique_ptr<Wsfev1Native> MakeWsfev1() {
+  return std::make_unique<qorbix::Wsfev1Object>();
+}
+
+std::unique_ptr<WsaaNative> MakeWsaa() {
+  return std::make_unique<qorbix::WsaaObject>();
+}
+
+}  // namespace
+
+const ServedClasses& ServerClasses() {
+  return ComponentClasses<MakeWsfev1, MakeWsaa>();
+}
