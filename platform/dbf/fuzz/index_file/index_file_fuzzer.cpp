@@ -11,7 +11,8 @@
 // another version of it) could, so that the fuzzer gets past the
 // checksums to what the index takes on trust. Bits 1-2 choose the write
 // made through the index: a record rewritten, one appended, or the table
-// emptied.
+// emptied. Bits 3-4 leave out the look-up by one column or the other
+// before the write, so that the write may meet the file's index as read.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -149,14 +150,16 @@ std::vector<uint32_t> Matching(const dbf::File& file, int column, dbf::Key low, 
   return records;
 }
 
-// One look-up per column; `trusted`: the index file may have been taken
-// on trust, so only the form of the answer can be checked.
-void LookUp(dbf::Index* index, const dbf::File& file, bool trusted) {
-  const std::string name = "N1        ";
-  const std::vector<dbf::KeyRange> ranges = {
-      {0, dbf::NumberKey(2), dbf::NumberKey(5)},
-      {1, dbf::TextKey(name.data(), 2), dbf::TextKey(name.data(), 2)}};
+// A look-up by each column `columns` names (bit 0: NRO, bit 1: NAME): a
+// column the index does not hold makes it anew. `trusted`: the index file
+// may have been taken on trust, so only the form of the answer can be
+// checked.
+void LookUp(dbf::Index* index, const dbf::File& file, unsigned columns, bool trusted) {
+  const std::string name = "N1";
+  const dbf::KeyRange ranges[] = {{0, dbf::NumberKey(2), dbf::NumberKey(5)},
+                                  {1, dbf::TextKey(name.data(), 2), dbf::TextKey(name.data(), 2)}};
   for (const dbf::KeyRange& range : ranges) {
+    if ((columns >> range.column & 1) == 0) continue;
     std::vector<uint32_t> found;
     if (!index->Find(file, {range}, &found)) continue;
     for (size_t i = 0; i < found.size(); ++i)
@@ -206,15 +209,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteFile(dbf::IndexPath(table), sidecar);
     dbf::Index index(dbf::IndexPath(table));
     index.Check(*file);
-    LookUp(&index, *file, trusted);
+    LookUp(&index, *file, (data[0] >> 3 & 3) ^ 3, trusted);
     file->ReleaseShared();
 
-    Write(&index, file.get(), (data[0] >> 1) % 3);
+    Write(&index, file.get(), (data[0] >> 1 & 3) % 3);
     // Another process after that write, with what it left in the file.
     dbf::Index next(dbf::IndexPath(table));
     file->LockShared();
     next.Check(*file);
-    LookUp(&next, *file, trusted);
+    LookUp(&next, *file, 3, trusted);
     file->ReleaseShared();
   } catch (const EDatabaseError&) {
     std::abort();  // the table is sound: no index file may make it fail
