@@ -230,10 +230,24 @@ void File::MarkDeleted(std::vector<uint32_t> recnos) {
 void File::Empty() {
   header_.record_count = 0;
   WriteDateAndCount();
-  WriteAt(header_.header_length, std::string(1, static_cast<char>(kEndMarker)));
-  const uint64_t end = header_.header_length + 1;
+  CutLeftovers();
+}
+
+// Readers that go on to the end marker rather than stop at the count
+// (dbfread among them) would show what lies past the counted records as
+// rows: an append or an emptying killed before its cut leaves them.
+bool File::CutLeftovers() {
+  const uint64_t end = header_.DataEnd() + 1;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) Fail("cannot read the file's size: " + ErrnoText());
+  char last = 0;
+  if (static_cast<uint64_t>(st.st_size) == end && pread(fd_, &last, 1, end - 1) == 1 &&
+      last == static_cast<char>(kEndMarker))
+    return false;
+  WriteAt(end - 1, std::string(1, static_cast<char>(kEndMarker)));
   if (ftruncate(fd_, end) != 0) Fail("cannot cut the file: " + ErrnoText());
   stamp_.size = end;
+  return true;
 }
 
 void File::Touch() { WriteDateAndCount(); }

@@ -8,7 +8,9 @@
 //
 // Write order keeps the file readable after a crash at any point: a new
 // record and the end marker go past the counted records first, and only
-// then does the header count them; emptying zeroes the count first.
+// then does the header count them; emptying zeroes the count first. Bytes
+// that a write killed halfway leaves past the counted records are cut by
+// the next write.
 #ifndef VANDREL_PLATFORM_DBF_DBF_FILE_H_
 #define VANDREL_PLATFORM_DBF_DBF_FILE_H_
 
@@ -69,6 +71,9 @@ class File {
   void Rewrite(uint32_t recno, const std::string& record);
   void MarkDeleted(std::vector<uint32_t> recnos);
   void Empty();  // no records at all, the file cut to its header
+  // Cuts the file to its counted records and the end marker; true when
+  // there was something to cut or the marker was missing.
+  bool CutLeftovers();
   void Touch();  // last-update date: today
   void Restamp();  // after writes, so that the stamp is ours again
 

@@ -24,6 +24,14 @@ std::vector<PageRef>::const_iterator FirstPage(const ColumnMeta& m, Key low) {
                           [](const PageRef& p, Key k) { return p.last < k; });
 }
 
+// Every column an index file keeps must be one of the table's: writes
+// compare the bytes of each such field.
+bool NamesColumnsOf(const IndexHeader& index, const Header& table) {
+  for (const ColumnMeta& m : index.columns)
+    if (m.column >= table.fields.size()) return false;
+  return true;
+}
+
 }  // namespace
 
 #pragma pack(push, 4)
@@ -64,7 +72,7 @@ void Index::Load(const File& file) {
   Forget();
   if (!reader_.Open(path_)) return;
   const IndexHeader& h = reader_.GetHeader();
-  if (h.layout != LayoutHash(file.GetHeader())) return;
+  if (h.layout != LayoutHash(file.GetHeader()) || !NamesColumnsOf(h, file.GetHeader())) return;
   stamp_ = h.stamp;
   covered_ = h.covered;
   columns_ = h.columns;

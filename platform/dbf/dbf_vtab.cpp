@@ -534,7 +534,9 @@ int Begin(sqlite3_vtab* vtab) {
 // xSync: carries out the deletions and dates the header. Deletions wait
 // for the end of the statement: when they take every live record, the
 // file is cut back to its header instead of keeping deleted records, so
-// that fill-and-clear cycles never make it grow.
+// that fill-and-clear cycles never make it grow. Every writing statement,
+// even one that finds nothing to delete, also cuts what a write killed
+// halfway left past the counted records.
 int Sync(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
@@ -551,6 +553,7 @@ int Sync(sqlite3_vtab* vtab) {
       doomed.clear();
       t->changed = true;
     }
+    if (t->file->CutLeftovers()) t->changed = true;
     if (t->changed) t->file->Touch();
     return SQLITE_OK;
   } catch (const std::exception& e) {

@@ -204,5 +204,40 @@ TEST_F(Files, RecordsPastTheCountAreLeftoversOfACutWrite) {
   EXPECT_EQ(ts::ReadFile(Path("fact_tr.dbf")).size(), 257 + 2 * record_length + 1);
 }
 
+// An emptying killed after the count went to 0 but before the cut, or an
+// append killed before it was counted, leaves whole rows past the counted
+// ones. dbfread reads on to the end marker and shows them, so the next
+// write of any kind cuts them, even one that finds no row to change.
+TEST_F(Files, WritesCutRowsLeftPastTheCount) {
+  struct Case {
+    uint32_t count;  // what the header says of the two rows in the file
+    std::string sql;
+  };
+  const Case cases[] = {
+      {0, "DELETE FROM FACT_E"},
+      {0, "DELETE FROM FACT_E WHERE NRO=15"},
+      {0, "UPDATE FACT_E SET ERROR='x'"},
+      {1, "DELETE FROM FACT_E WHERE NRO=99"},
+      {1, "UPDATE FACT_E SET ERROR='x' WHERE NRO=15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql + " with count " + std::to_string(c.count));
+    Make(kTwoRows);
+    std::string bytes = ts::ReadFile(Path("fact_e.dbf"));
+    const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+    const size_t record = (bytes.size() - 1 - header) / 2;
+    bytes[4] = static_cast<char>(c.count);
+    ts::WriteFile(Path("fact_e.dbf"), bytes);
+    ASSERT_EQ(Table("fact_e.dbf").size(), 2u);  // the stale rows show
+
+    Exec(c.sql);
+    const std::vector<std::string> rows = Table("fact_e.dbf");
+    ASSERT_EQ(rows.size(), c.count);
+    if (c.count == 1) EXPECT_EQ(rows[0].substr(0, 7), "1|3|15|");
+    EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=" + std::to_string(c.count));
+    EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")).size(), header + c.count * record + 1);
+  }
+}
+
 }  // namespace
 }  // namespace dbf_test
