@@ -52,3 +52,5 @@ void MakeFolder(const std::string& path) {
   if (error == EEXIST) error = ENOTDIR;
   throw EInOutError("Cannot create folder \"" + path + "\". " + std::strerror(error));
 }
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }

@@ -14,4 +14,8 @@ void ReplaceFile(const std::string& path, const std::string& bytes);
 // Raises EInOutError naming `path` when it cannot be made.
 void MakeFolder(const std::string& path);
 
+// Removes the file `path` when it is there; a file that cannot be removed
+// stays, unreported.
+void RemoveFile(const std::string& path);
+
 #endif  // VANDREL_PLATFORM_FILES_H_

@@ -24,12 +24,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void ConsoleWriteLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string bytes;
   const std::string codepage = AnsiCodePage();
