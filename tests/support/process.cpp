@@ -71,8 +71,22 @@ bool IsUtf8(const std::string& s) {
 // where there is one. An argument that is not UTF-8 is the calling
 // application's ANSI text, which Windows hands over as the characters of
 // code page 1252 (CreateProcessA); wine takes them from UTF-8.
+// Registration with regsvr becomes Windows' regsvr32 on the DLL of the
+// same name ("libqorbix.so" is "qorbix.dll").
 std::vector<std::string> Launch(const std::vector<std::string>& argv, bool* windows = nullptr) {
-  if (!Windows().On() || argv.empty() || !fs::exists(argv[0] + ".exe")) return argv;
+  if (!Windows().On() || argv.empty()) return argv;
+  if (fs::path(argv[0]).filename() == "regsvr") {
+    std::vector<std::string> command = {Windows().launcher, "regsvr32"};
+    for (size_t i = 1; i < argv.size(); ++i) {
+      fs::path a(argv[i]);
+      std::string name = a.filename().string();
+      bool library = a.extension() == ".so" && name.compare(0, 3, "lib") == 0;
+      command.push_back(library ? (a.parent_path() / (name.substr(3, name.size() - 6) + ".dll")).string()
+                                : argv[i]);
+    }
+    return command;
+  }
+  if (!fs::exists(argv[0] + ".exe")) return argv;
   if (windows != nullptr) *windows = true;
   std::vector<std::string> command = {Windows().launcher, argv[0] + ".exe"};
   for (size_t i = 1; i < argv.size(); ++i)
