@@ -94,10 +94,29 @@ std::vector<std::string> Launch(const std::vector<std::string>& argv, bool* wind
   return command;
 }
 
+// Wine shows the Linux root as drive Z:, so a path the program names as
+// "Z:\tmp\x\qr/a.png" is the test's "/tmp/x/qr/a.png" (up to a blank
+// or a quote: the tests' folders have none).
+std::string LinuxPaths(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "Z:\\") != 0) {
+      out += text[i];
+      continue;
+    }
+    for (i += 2; i < text.size() && text[i] != ' ' && text[i] != '"' && text[i] != '\'' &&
+                 text[i] != '\r' && text[i] != '\n';
+         ++i)
+      out += text[i] == '\\' ? '/' : text[i];
+    --i;
+  }
+  return out;
+}
+
 // A Windows console line is ANSI text ending in CR LF; the tests read
 // UTF-8 lines ending in LF. A line end without its CR stays visible.
 std::string FromWindowsConsole(const std::string& out) {
-  std::string text = Convert(out, "UTF-8", "CP1252"), lines;
+  std::string text = LinuxPaths(Convert(out, "UTF-8", "CP1252")), lines;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += "<LF without CR>";
