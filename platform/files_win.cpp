@@ -26,7 +26,7 @@ bool WriteAll(HANDLE h, const std::string& bytes) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
   const std::wstring target = WidePath(path);
   const std::wstring temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId());
   HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -34,7 +34,7 @@ void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lin
     if (parts.empty()) parts.push_back("");  // an empty line stays a line
     for (const auto& part : parts) bytes += FromUtf8(part, codepage) + "\r\n";
   }
-  ReplaceFile(path, bytes);
+  WriteWholeFile(path, bytes);
 }
 
 namespace {

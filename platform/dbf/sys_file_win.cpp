@@ -96,13 +96,25 @@ bool SysFile::CreateTemporary(const std::string& path, unsigned, std::string* te
   return true;
 }
 
+// Windows refuses to rename over a file that is open, as the old index is
+// while a reader holds it. Every handle on it shares deletion, so the old
+// file can be moved aside and deleted (it goes when its last reader lets
+// go); a reader that looks in between finds no index and makes do.
 bool SysFile::Publish(const std::string& temp, const std::string& path, unsigned) {
   Close();
-  if (MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  last_error = GetLastError();
-  DeleteFileW(WidePath(temp).c_str());
+  const std::wstring from = WidePath(temp), to = WidePath(path);
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+  const std::wstring aside = to + L".old-" + std::to_wstring(GetCurrentProcessId());
+  if (MoveFileExW(to.c_str(), aside.c_str(), flags)) {
+    bool moved = MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+    last_error = GetLastError();
+    DeleteFileW(aside.c_str());
+    if (moved) return true;
+  } else {
+    last_error = GetLastError();
+  }
+  DeleteFileW(from.c_str());
   return false;
 }
 

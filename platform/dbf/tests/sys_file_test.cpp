@@ -102,9 +102,13 @@ TEST_F(SysFileTest, ReplacedWhileAReaderHoldsTheOldFile) {
   SysFile again;
   ASSERT_EQ(again.Open(path, SysFile::kReadOnly), OpenResult::kOpened);
   EXPECT_EQ(Read(again, 0, 10), "new!");
+  reader.Close();
+  again.Close();
   std::vector<std::string> names = FolderEntries(dir_.string());
   EXPECT_EQ(std::count(names.begin(), names.end(), "t.dbf.vandrel-index"), 1);
-  EXPECT_EQ(names.size(), 3u);  // ".", ".." and the index: no temporary left
+  // ".", ".." and the index: nothing of the old file or the new one's
+  // making is left once the readers let go.
+  EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(SysFileTest, NamesThatAreNotThere) {
