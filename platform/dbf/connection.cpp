@@ -130,7 +130,8 @@ bool TConnection::FindColumn(const std::string& table, const std::string& name,
 TConnection::TConnection(const std::string& connection_string) : impl_(new Impl) {
   impl_->connection_string = connection_string;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
-  if (!impl_->folder.empty() && impl_->folder.back() != '/') impl_->folder += '/';
+  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
+    impl_->folder += '/';
 }
 
 TConnection::~TConnection() { Close(); }

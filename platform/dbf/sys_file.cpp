@@ -136,6 +136,8 @@ LockResult SysFile::TryLock(LockKind kind) {
   return LockResult::kLocked;
 }
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::string LastErrorText() { return std::strerror(errno); }
 
 bool PathStamp(const std::string& path, Stamp* stamp) {

@@ -72,6 +72,10 @@ class SysFile {
   LockKind held_ = LockKind::kNone;
 };
 
+// True for the characters that end a folder's name in a path: "/", and on
+// Windows "\" too.
+bool IsPathSeparator(char c);
+
 // The system's text for the last failure of a call above.
 std::string LastErrorText();
 

@@ -192,6 +192,8 @@ LockResult SysFile::TryLock(LockKind kind) {
   return LockResult::kLocked;
 }
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string LastErrorText() { return SystemErrorText(last_error); }
 
 bool PathStamp(const std::string& path, Stamp* stamp) {

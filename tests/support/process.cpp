@@ -148,7 +148,8 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 ProcessResult RunProcess(const std::vector<std::string>& given,
                          const ProcessOptions& options) {
-  const std::vector<std::string> argv = Launch(given);
+  bool windows = false;
+  const std::vector<std::string> argv = Launch(given, &windows);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
