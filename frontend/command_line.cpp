@@ -1,18 +1,7 @@
 #include "frontend/entry.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include "platform/code_page.h"
 #include "platform/rtl.h"
-
-std::string ProgramFolder() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "./";
-  std::string full(path, static_cast<size_t>(n));
-  return full.substr(0, full.rfind('/') + 1);
-}
 
 std::string BuildCommandLine(const std::vector<std::string>& arguments) {
   std::string line;

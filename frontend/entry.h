@@ -10,12 +10,10 @@
 #include "component/iwsfev1.h"
 #include "platform/com.h"
 #include "platform/db.h"
+#include "platform/program.h"
 #include "run/reporter.h"
 #include "run/settings.h"
 #include "run/uParserParametros.h"
-
-// The folder of the running program's own file, with a trailing "/".
-std::string ProgramFolder();
 
 // Joins the arguments after the program name as the calling application's
 // system would pass them: double quotes removed, empty arguments dropped,

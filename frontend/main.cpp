@@ -1,9 +1,8 @@
 // vandrel: one command per start. Every outcome is told on the console, in
 // the result file and in fact_e; the exit code is always 0.
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "frontend/entry.h"
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     Process p;
     p.settings.app_dir = ProgramFolder();
     try {
-      RunCommand(std::vector<std::string>(argv + 1, argv + argc), p);
+      RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {
       ReportFailure(p.reporter);
     }
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
     // A failure while reporting ends the run at once, with nothing more
     // written.
     std::fflush(stdout);
-    _exit(0);
+    std::_Exit(0);
   }
   return 0;
 }

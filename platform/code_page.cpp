@@ -1,42 +1,10 @@
 #include "platform/code_page.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/exception.h"
+#include "platform/code_page_converter.h"
 
 namespace {
-
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
-      throw Exception("Unknown code page: " + (to == "UTF-8" ? from : to));
-  }
-  ~Converter() { iconv_close(cd_); }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts one unit of input (`length` bytes); false when it cannot.
-  bool Convert(const char* in, size_t length, std::string* out) {
-    char buf[16];
-    char* src = const_cast<char*>(in);
-    char* dst = buf;
-    size_t in_left = length, out_left = sizeof buf;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &src, &in_left, &dst, &out_left) == static_cast<size_t>(-1))
-      return false;
-    out->append(buf, dst - buf);
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is invalid.
 size_t Utf8Length(const std::string& s, size_t i) {
@@ -62,13 +30,13 @@ bool IsUtf8(const std::string& text) {
 
 std::string AnsiCodePage() {
   const char* cp = std::getenv("VANDREL_CODEPAGE");
-  return cp != nullptr && cp[0] != '\0' ? cp : "CP1252";
+  return cp != nullptr && cp[0] != '\0' ? cp : SystemAnsiCodePage();
 }
 
 std::string FromUtf8(const std::string& utf8, const std::string& codepage) {
   std::string out;
   out.reserve(utf8.size());
-  Converter conv(codepage, "UTF-8");
+  CodePageConverter conv(codepage, CodePageConverter::kFromUtf8);
   for (size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
       out += utf8[i++];  // ASCII is the same in every supported code page
@@ -84,7 +52,7 @@ std::string FromUtf8(const std::string& utf8, const std::string& codepage) {
 std::string ToUtf8(const std::string& bytes, const std::string& codepage) {
   std::string out;
   out.reserve(bytes.size());
-  Converter conv("UTF-8", codepage);
+  CodePageConverter conv(codepage, CodePageConverter::kToUtf8);
   for (char c : bytes) {
     if (static_cast<unsigned char>(c) < 0x80) {
       out += c;

@@ -24,7 +24,7 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
@@ -52,3 +52,5 @@ void MakeFolder(const std::string& path) {
   if (error == EEXIST) error = ENOTDIR;
   throw EInOutError("Cannot create folder \"" + path + "\". " + std::strerror(error));
 }
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }

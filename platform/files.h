@@ -6,12 +6,17 @@
 
 #include <string>
 
-// Writes `bytes` beside `path`, then renames the new file over it. Raises
+// Writes `bytes` beside `path`, then renames the new file over it. (Not
+// "ReplaceFile": <windows.h> takes that name for a macro.) Raises
 // EInOutError naming `path` on failure, leaving no temporary file behind.
-void ReplaceFile(const std::string& path, const std::string& bytes);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // Creates the folder `path` when it is missing; its parent must exist.
 // Raises EInOutError naming `path` when it cannot be made.
 void MakeFolder(const std::string& path);
+
+// Removes the file `path` when it is there; a file that cannot be removed
+// stays, unreported.
+void RemoveFile(const std::string& path);
 
 #endif  // VANDREL_PLATFORM_FILES_H_

@@ -24,12 +24,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void ConsoleWriteLine(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string bytes;
   const std::string codepage = AnsiCodePage();
@@ -40,7 +34,7 @@ void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lin
     if (parts.empty()) parts.push_back("");  // an empty line stays a line
     for (const auto& part : parts) bytes += FromUtf8(part, codepage) + "\r\n";
   }
-  ReplaceFile(path, bytes);
+  WriteWholeFile(path, bytes);
 }
 
 namespace {

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// One line to standard output.
-void ConsoleWriteLine(const std::string& text);
+#include "platform/program.h"  // ConsoleWriteLine
 
 // Cuts a text into lines at CR LF, CR or LF, as a string list does: a line
 // break at the very end adds no empty line.

@@ -134,7 +134,7 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
   try {
     url = AfipQrUrl(qr);
     MakeFolder(settings_.app_dir + "qr");
-    ReplaceFile(settings_.app_dir + name, QrPng(url));
+    WriteWholeFile(settings_.app_dir + name, QrPng(url));
     RecordQrImageName(qr.voucher, name);
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + settings_.app_dir +

@@ -1,7 +1,6 @@
 #include "run/settings.h"
 
-#include <unistd.h>
-
+#include "platform/files.h"
 #include "run/uParserParametros.h"
 
 void ReadRunSettings(const TParserParametros& parser, RunSettings* s) {
@@ -9,7 +8,7 @@ void ReadRunSettings(const TParserParametros& parser, RunSettings* s) {
     s->output_file = parser.AsString("salida");
     // The file of an earlier run must never be read as this run's outcome:
     // a run that ends with nothing to tell leaves no file at all.
-    unlink(s->output_file.c_str());
+    RemoveFile(s->output_file);
   }
   if (s->command != "aut" && s->command != "cmp") return;
   parser.CheckParam("cuit");

@@ -39,6 +39,31 @@ if [ ! -f "$third/libexpat/lib/xmlparse.c" ]; then
     --strip-components=3 package/deps/libexpat/lib
 fi
 
+# libqrencode: the source Debian builds the Linux build's library from,
+# fetched by apt from Debian's source index (a list of our own, so the
+# machine's apt set-up is left as it is) and checked against its digest.
+qrencode_tar="$third/qrencode_4.1.1.orig.tar.bz2"
+if [ ! -f "$third/qrencode/qrencode.c" ]; then
+  apt_dir="$third/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    > "$apt_dir/sources.list"
+  apt_opts="-o Dir::Etc::SourceList=$apt_dir/sources.list -o Dir::Etc::SourceParts=/nonexistent
+    -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root"
+  if [ ! -f "$qrencode_tar" ]; then
+    apt-get $apt_opts -qq update
+    (cd "$third" && apt-get $apt_opts -qq source --download-only --tar-only qrencode=4.1.1-1)
+  fi
+  echo "e455d9732f8041cf5b9c388e345a641fd15707860f928e94507b1961256a6923  $qrencode_tar" |
+    sha256sum -c --quiet - || {
+    echo "build-windows.sh: $qrencode_tar does not match its digest" >&2
+    rm -f "$qrencode_tar"
+    exit 1
+  }
+  mkdir -p "$third/qrencode"
+  tar -xjf "$qrencode_tar" -C "$third/qrencode" --strip-components=1
+fi
+
 cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \

@@ -4,5 +4,5 @@
 set -e
 exec "$(dirname "$0")/install-missing.sh" \
   g++-mingw-w64-x86-64 wine wine64 fonts-wine \
-  cmake ninja-build curl ca-certificates \
+  cmake ninja-build curl ca-certificates bzip2 \
   xvfb xauth xdotool imagemagick

@@ -1,9 +1,7 @@
 // TConnection: one in-memory SQLite database whose tables are the .dbf
 // files of the data source, made known to SQLite the first time a
 // statement names them.
-#include <dirent.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/dbf_vtab.h"
 #include "platform/dbf/sql_text.h"
+#include "platform/dbf/sys_file.h"
 
 namespace {
 
@@ -68,12 +67,9 @@ struct TConnection::Impl {
 
   std::vector<std::string> FilesFor(const std::string& table) const {
     std::vector<std::string> found;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return found;
     const std::string wanted = table + ".dbf";
-    while (dirent* entry = readdir(dir))
-      if (dbf::SameName(entry->d_name, wanted)) found.push_back(entry->d_name);
-    closedir(dir);
+    for (const std::string& name : dbf::FolderEntries(folder))
+      if (dbf::SameName(name, wanted)) found.push_back(name);
     return found;
   }
 
@@ -134,7 +130,8 @@ bool TConnection::FindColumn(const std::string& table, const std::string& name,
 TConnection::TConnection(const std::string& connection_string) : impl_(new Impl) {
   impl_->connection_string = connection_string;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
-  if (!impl_->folder.empty() && impl_->folder.back() != '/') impl_->folder += '/';
+  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
+    impl_->folder += '/';
 }
 
 TConnection::~TConnection() { Close(); }
@@ -146,9 +143,8 @@ const std::string& TConnection::DataSource() const { return impl_->folder; }
 void TConnection::Open() {
   if (impl_->db != nullptr) return;
   const std::string& folder = impl_->folder;
-  struct stat st;
   if (folder.empty()) throw EDatabaseError("The connection names no data source folder.");
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  if (!dbf::IsFolder(folder))
     throw EDatabaseError("'" + folder + "' is not a valid path: the folder does not exist.");
   sqlite3* db = nullptr;
   // One thread uses a connection, and nothing reads SQLite's memory

@@ -1,14 +1,7 @@
 #include "platform/dbf/dbf_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <ctime>
 #include <thread>
 
 #include "platform/exception.h"
@@ -19,55 +12,42 @@ namespace {
 // How long a statement waits for another program to let go of a file.
 constexpr auto kLockPatience = std::chrono::seconds(30);
 
-int64_t Nanoseconds(const timespec& t) {
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() { return LastErrorText(); }
 
 }  // namespace
 
 std::unique_ptr<File> File::Open(const std::string& path) {
   bool writable = true;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+  auto file = std::make_unique<SysFile>();
+  OpenResult opened = file->Open(path, SysFile::kReadWrite);
+  if (opened == OpenResult::kDenied) {
     writable = false;
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    opened = file->Open(path, SysFile::kReadOnly);
   }
-  if (fd < 0) {
-    if (errno == ENOENT) throw EDatabaseError("Could not find file '" + path + "'.");
+  if (opened == OpenResult::kMissing)
+    throw EDatabaseError("Could not find file '" + path + "'.");
+  if (opened != OpenResult::kOpened)
     throw EDatabaseError(path + ": cannot open the file: " + ErrnoText());
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    throw EDatabaseError(path + ": is not a regular file");
-  }
-  return std::unique_ptr<File>(new File(fd, writable, path));
+  if (!file->IsRegular()) throw EDatabaseError(path + ": is not a regular file");
+  return std::unique_ptr<File>(new File(std::move(file), writable, path));
 }
 
-File::File(int fd, bool writable, std::string path)
-    : fd_(fd), writable_(writable), path_(std::move(path)) {}
+File::File(std::unique_ptr<SysFile> file, bool writable, std::string path)
+    : file_(std::move(file)), writable_(writable), path_(std::move(path)) {}
 
-File::~File() { close(fd_); }  // also drops any lock still held
+File::~File() = default;  // closing drops any lock still held
 
 void File::Fail(const std::string& fault) const {
   throw EDatabaseError(path_ + ": " + fault);
 }
 
-// Open-file-description locks: they belong to this descriptor, so closing
-// some other descriptor of the same file never drops them, and they still
-// conflict with the classic fcntl/lockf locks of other programs.
-void File::Lock(short type) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
+void File::Lock(LockKind kind) {
   auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   auto pause = std::chrono::microseconds(500);
-  while (fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EACCES) Fail("cannot lock the file: " + ErrnoText());
+  for (;;) {
+    LockResult result = file_->TryLock(kind);
+    if (result == LockResult::kLocked) return;
+    if (result == LockResult::kFailed) Fail("cannot lock the file: " + ErrnoText());
     if (std::chrono::steady_clock::now() > deadline)
       Fail("another program keeps the file locked");
     std::this_thread::sleep_for(pause);
@@ -77,11 +57,11 @@ void File::Lock(short type) {
 
 void File::LockShared() {
   if (!Locked()) {
-    Lock(F_RDLCK);
+    Lock(LockKind::kShared);
     try {
       Refresh();
     } catch (...) {
-      Lock(F_UNLCK);
+      Lock(LockKind::kNone);
       throw;
     }
   }
@@ -92,12 +72,14 @@ void File::LockExclusive() {
   if (!writable_) Fail("the file is read-only");
   if (exclusive_ == 0) {
     bool was_locked = Locked();
-    Lock(F_WRLCK);
+    Lock(LockKind::kExclusive);
     try {
-      if (!was_locked) Refresh();
+      // Where the change from shared let go of the file for a moment,
+      // another program may have written in between.
+      if (!was_locked || !SysFile::kAtomicLockChange) Refresh();
       CheckWritable();
     } catch (...) {
-      Lock(was_locked ? F_RDLCK : F_UNLCK);
+      Lock(was_locked ? LockKind::kShared : LockKind::kNone);
       throw;
     }
   }
@@ -105,7 +87,7 @@ void File::LockExclusive() {
 }
 
 void File::ReleaseShared() {
-  if (--shared_ == 0 && exclusive_ == 0) Lock(F_UNLCK);
+  if (--shared_ == 0 && exclusive_ == 0) Lock(LockKind::kNone);
 }
 
 void File::ReleaseExclusive() {
@@ -113,7 +95,15 @@ void File::ReleaseExclusive() {
   // Taken while the lock still keeps others out, so that the stamp names
   // exactly the bytes this process left.
   Restamp();
-  Lock(shared_ > 0 ? F_RDLCK : F_UNLCK);
+  if (shared_ == 0) {
+    Lock(LockKind::kNone);
+    return;
+  }
+  Lock(LockKind::kShared);
+  // The statement reading on sees what another program may have written
+  // while the change let go of the file; the new stamp then tells the
+  // index it is no longer ours.
+  if (!SysFile::kAtomicLockChange) Refresh();
 }
 
 void File::CheckWritable() const {
@@ -123,14 +113,14 @@ void File::CheckWritable() const {
 
 void File::Refresh() {
   std::string bytes(kHeaderPrefix, '\0');
-  ssize_t n = pread(fd_, &bytes[0], bytes.size(), 0);
+  int64_t n = file_->ReadAt(0, &bytes[0], bytes.size());
   if (n < 0) Fail("cannot read the header: " + ErrnoText());
   bytes.resize(n);
   uint16_t length = 0;
   std::string fault = ParseHeaderLength(bytes, &length);
   if (!fault.empty()) Fail(fault);
   bytes.assign(length, '\0');
-  n = pread(fd_, &bytes[0], bytes.size(), 0);
+  n = file_->ReadAt(0, &bytes[0], bytes.size());
   if (n < 0) Fail("cannot read the header: " + ErrnoText());
   bytes.resize(n);
   Header h;
@@ -146,48 +136,29 @@ void File::Refresh() {
 }
 
 void File::Restamp() {
-  struct stat st;
-  if (fstat(fd_, &st) != 0) {
-    stamp_ = Stamp();  // matches nothing: whatever relies on it starts over
-    return;
-  }
-  stamp_.device = st.st_dev;
-  stamp_.inode = st.st_ino;
-  stamp_.size = st.st_size;
-  stamp_.mtime_ns = Nanoseconds(st.st_mtim);
-  stamp_.ctime_ns = Nanoseconds(st.st_ctim);
+  // A stamp the system cannot tell matches nothing: whatever relies on it
+  // starts over.
+  if (!file_->GetStamp(&stamp_)) stamp_ = Stamp();
 }
 
 void File::Read(uint32_t first, uint32_t count, std::string* out) const {
   const uint64_t length = uint64_t{count} * header_.record_length;
   const uint64_t at = header_.header_length + uint64_t{first} * header_.record_length;
   out->resize(length);
-  uint64_t done = 0;
-  while (done < length) {
-    ssize_t n = pread(fd_, &(*out)[done], length - done, at + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("cannot read: " + ErrnoText());
-    if (n == 0) Fail("the file ends inside record " + std::to_string(first + 1 + done / header_.record_length));
-    done += n;
-  }
+  int64_t n = file_->ReadAt(at, &(*out)[0], length);
+  if (n < 0) Fail("cannot read: " + ErrnoText());
+  if (static_cast<uint64_t>(n) < length)
+    Fail("the file ends inside record " + std::to_string(first + 1 + n / header_.record_length));
 }
 
 void File::WriteAt(uint64_t offset, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("cannot write: " + ErrnoText());
-    done += n;
-  }
+  if (!file_->WriteAt(offset, bytes.data(), bytes.size())) Fail("cannot write: " + ErrnoText());
 }
 
 void File::WriteDateAndCount() {
-  std::time_t now = std::time(nullptr);
-  std::tm local;
-  localtime_r(&now, &local);
-  WriteAt(1, EncodeDateAndCount(local.tm_year + 1900, local.tm_mon + 1,
-                                local.tm_mday, header_.record_count));
+  int year, month, day;
+  LocalDate(&year, &month, &day);
+  WriteAt(1, EncodeDateAndCount(year, month, day, header_.record_count));
 }
 
 uint32_t File::Append(const std::string& record) {
@@ -207,7 +178,7 @@ uint32_t File::Append(const std::string& record) {
   const uint64_t end = at + record.size() + 1;
   // Leftovers of a write that never got counted: cut, now that the count
   // no longer reaches them.
-  if (static_cast<uint64_t>(stamp_.size) > end && ftruncate(fd_, end) != 0)
+  if (static_cast<uint64_t>(stamp_.size) > end && !file_->Truncate(end))
     Fail("cannot cut the file: " + ErrnoText());
   stamp_.size = end;
   return recno;
@@ -238,14 +209,14 @@ void File::Empty() {
 // rows: an append or an emptying killed before its cut leaves them.
 bool File::CutLeftovers() {
   const uint64_t end = header_.DataEnd() + 1;
-  struct stat st;
-  if (fstat(fd_, &st) != 0) Fail("cannot read the file's size: " + ErrnoText());
+  Stamp now;
   char last = 0;
-  if (static_cast<uint64_t>(st.st_size) == end && pread(fd_, &last, 1, end - 1) == 1 &&
-      last == static_cast<char>(kEndMarker))
+  // A system that cannot tell the size gets the cut anyway: it is cheap.
+  if (file_->GetStamp(&now) && static_cast<uint64_t>(now.size) == end &&
+      file_->ReadAt(end - 1, &last, 1) == 1 && last == static_cast<char>(kEndMarker))
     return false;
   WriteAt(end - 1, std::string(1, static_cast<char>(kEndMarker)));
-  if (ftruncate(fd_, end) != 0) Fail("cannot cut the file: " + ErrnoText());
+  if (!file_->Truncate(end)) Fail("cannot cut the file: " + ErrnoText());
   stamp_.size = end;
   return true;
 }

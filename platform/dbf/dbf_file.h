@@ -1,10 +1,11 @@
 // One open .dbf file: its header, its records and the locks that keep it
 // consistent beside other programs.
 //
-// Lock protocol: a POSIX record lock over the whole file, shared while a
-// statement reads, exclusive while one writes. Another program that takes
-// the same locks (fcntl/lockf on the whole file) never sees a half-made
-// change and never loses a row of its own. Locks nest within the process.
+// Lock protocol: a lock over the whole file (a POSIX record lock, or
+// LockFileEx on Windows), shared while a statement reads, exclusive while
+// one writes. Another program that takes the same locks never sees a
+// half-made change and never loses a row of its own. Locks nest within the
+// process.
 //
 // Write order keeps the file readable after a crash at any point: a new
 // record and the end marker go past the counted records first, and only
@@ -14,30 +15,15 @@
 #ifndef VANDREL_PLATFORM_DBF_DBF_FILE_H_
 #define VANDREL_PLATFORM_DBF_DBF_FILE_H_
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/dbf_format.h"
+#include "platform/dbf/sys_file.h"
 
 namespace dbf {
-
-// Identifies one state of the file's bytes as far as the system tells:
-// any write by any process changes the size or a time stamp.
-struct Stamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  int64_t mtime_ns = 0;
-  int64_t ctime_ns = 0;
-  bool operator==(const Stamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           mtime_ns == o.mtime_ns && ctime_ns == o.ctime_ns;
-  }
-};
 
 class File {
  public:
@@ -81,14 +67,14 @@ class File {
   [[noreturn]] void Fail(const std::string& fault) const;
 
  private:
-  File(int fd, bool writable, std::string path);
-  void Lock(short type);
+  File(std::unique_ptr<SysFile> file, bool writable, std::string path);
+  void Lock(LockKind kind);
   void Refresh();
   void CheckWritable() const;
   void WriteAt(uint64_t offset, const std::string& bytes);
   void WriteDateAndCount();
 
-  int fd_;
+  std::unique_ptr<SysFile> file_;
   bool writable_;
   std::string path_;
   Header header_;

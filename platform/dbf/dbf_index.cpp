@@ -1,7 +1,5 @@
 #include "platform/dbf/dbf_index.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 namespace dbf {
@@ -244,8 +242,7 @@ void Index::Build(const File& file, const std::vector<KeyRange>& ranges) {
 // Sorts and pages each column, writes them to a new index file and
 // reopens it; what cannot be written stays in memory.
 void Index::Store(const File& file, std::vector<std::vector<Entry>>* entries) {
-  struct stat st;
-  const unsigned mode = stat(file.Path().c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+  const unsigned mode = FileMode(file.Path());
   IndexWriter writer;
   writer.Open(path_, mode);
   for (size_t c = 0; c < columns_.size(); ++c) {

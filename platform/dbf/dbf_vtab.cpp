@@ -582,32 +582,32 @@ int Rollback(sqlite3_vtab* vtab) {
   return Commit(vtab);
 }
 
-const sqlite3_module kModule = {
-    1,           // iVersion
-    Create,      // xCreate
-    Create,      // xConnect
-    BestIndex,   // xBestIndex
-    Disconnect,  // xDisconnect
-    Disconnect,  // xDestroy
-    Open,        // xOpen
-    Close,       // xClose
-    Filter,      // xFilter
-    Next,        // xNext
-    Eof,         // xEof
-    Column,      // xColumn
-    Rowid,       // xRowid
-    UpdateRow,   // xUpdate
-    Begin,       // xBegin
-    Sync,        // xSync
-    Commit,      // xCommit
-    Rollback,    // xRollback
-    nullptr,     // xFindFunction
-    nullptr,     // xRename
-    nullptr,     // xSavepoint
-    nullptr,     // xRelease
-    nullptr,     // xRollbackTo
-    nullptr,     // xShadowName
-};
+// Members by name: the methods a later SQLite adds (xIntegrity, in the
+// amalgamation the Windows build compiles) stay null.
+sqlite3_module MakeModule() {
+  sqlite3_module m = {};
+  m.iVersion = 1;
+  m.xCreate = Create;
+  m.xConnect = Create;
+  m.xBestIndex = BestIndex;
+  m.xDisconnect = Disconnect;
+  m.xDestroy = Disconnect;
+  m.xOpen = Open;
+  m.xClose = Close;
+  m.xFilter = Filter;
+  m.xNext = Next;
+  m.xEof = Eof;
+  m.xColumn = Column;
+  m.xRowid = Rowid;
+  m.xUpdate = UpdateRow;
+  m.xBegin = Begin;
+  m.xSync = Sync;
+  m.xCommit = Commit;
+  m.xRollback = Rollback;
+  return m;
+}
+
+const sqlite3_module kModule = MakeModule();
 
 }  // namespace
 

@@ -1,10 +1,5 @@
 #include "platform/dbf/index_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace dbf {
@@ -48,12 +43,8 @@ class In {
     return true;
   }
   bool GetStamp(Stamp* s) {
-    uint64_t device = 0, inode = 0;
-    bool ok = Get(&device) && Get(&inode) && Get(&s->size) && Get(&s->mtime_ns) &&
-              Get(&s->ctime_ns);
-    s->device = static_cast<dev_t>(device);
-    s->inode = static_cast<ino_t>(inode);
-    return ok;
+    return Get(&s->device) && Get(&s->inode) && Get(&s->size) && Get(&s->mtime_ns) &&
+           Get(&s->ctime_ns);
   }
 
  private:
@@ -145,27 +136,13 @@ size_t DecodeEntry(const char* bytes, size_t length, LogEntry* e) {
   return size;
 }
 
-bool ReadAt(int fd, uint64_t offset, size_t length, std::string* out) {
+bool ReadAt(const SysFile& file, uint64_t offset, size_t length, std::string* out) {
   out->resize(length);
-  size_t done = 0;
-  while (done < length) {
-    ssize_t n = pread(fd, &(*out)[done], length - done, offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
+  return length == 0 || file.ReadAt(offset, &(*out)[0], length) == static_cast<int64_t>(length);
 }
 
-bool WriteAt(int fd, uint64_t offset, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
+bool WriteAt(SysFile& file, uint64_t offset, const std::string& bytes) {
+  return file.WriteAt(offset, bytes.data(), bytes.size());
 }
 
 std::string PageBytes(const Page& page) {
@@ -173,35 +150,6 @@ std::string PageBytes(const Page& page) {
   bytes.append(reinterpret_cast<const char*>(page.records.data()),
                page.records.size() * sizeof(uint32_t));
   return bytes;
-}
-
-std::string Folder(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-// A file no other process can see until it is complete: unnamed where
-// the system allows it, so that a kill leaves nothing behind.
-int OpenUnnamed(const std::string& path, unsigned mode, std::string* temp) {
-  *temp = path + ".tmp-" + std::to_string(getpid());
-  int fd = open(Folder(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (fd >= 0) return fd;
-  unlink(temp->c_str());
-  return open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-}
-
-bool NameAndReplace(int fd, const std::string& temp, const std::string& path) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  if (st.st_nlink == 0) {  // unnamed: give it the temporary name first
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    unlink(temp.c_str());
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      return false;
-  }
-  if (rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
 }
 
 }  // namespace
@@ -231,48 +179,48 @@ uint64_t LayoutHash(const Header& header) {
 
 std::string IndexPath(const std::string& table_path) { return table_path + ".vandrel-index"; }
 
-IndexReader::~IndexReader() {
-  if (fd_ >= 0) close(fd_);
-}
+IndexReader::IndexReader() : file_(new SysFile) {}
+
+IndexReader::~IndexReader() = default;
 
 bool IndexReader::Open(const std::string& path) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
+  Stamp st;
+  if (file_->Open(path, SysFile::kReadOnly) != OpenResult::kOpened || !file_->IsRegular() ||
+      !file_->GetStamp(&st))
+    return false;
+  identity_ = st;
   std::string prefix, bytes;
   uint64_t at = 0;
   uint32_t size = 0;
-  if (!ReadAt(fd_, 0, kPrefix, &prefix) || prefix.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
+  if (!ReadAt(*file_, 0, kPrefix, &prefix) ||
+      prefix.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
     return false;
   std::memcpy(&at, &prefix[8], sizeof at);
   std::memcpy(&size, &prefix[16], sizeof size);
   header_ = IndexHeader();
-  return size <= kMaxHeader && at + size <= static_cast<uint64_t>(st.st_size) &&
-         ReadAt(fd_, at, size, &bytes) && DecodeHeader(bytes, &header_) &&
+  return size <= kMaxHeader && at + size <= static_cast<uint64_t>(st.size) &&
+         ReadAt(*file_, at, size, &bytes) && DecodeHeader(bytes, &header_) &&
          header_.log_offset == at + size;
 }
 
 bool IndexReader::Same(const std::string& path) const {
-  struct stat st;
-  return fd_ >= 0 && stat(path.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+  Stamp st;
+  return file_->IsOpen() && PathStamp(path, &st) && st.SameFile(identity_);
 }
 
-bool IndexReader::Same(int fd) const {
-  struct stat st;
-  return fd_ >= 0 && fstat(fd, &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+bool IndexReader::Same(const SysFile& file) const {
+  Stamp st;
+  return file_->IsOpen() && file.GetStamp(&st) && st.SameFile(identity_);
 }
 
 std::vector<LogEntry> IndexReader::ReadLog(uint64_t* offset) const {
   std::vector<LogEntry> entries;
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) <= *offset ||
-      static_cast<uint64_t>(st.st_size) - *offset > kMaxLog)
+  Stamp st;
+  if (!file_->IsOpen() || !file_->GetStamp(&st) || static_cast<uint64_t>(st.size) <= *offset ||
+      static_cast<uint64_t>(st.size) - *offset > kMaxLog)
     return entries;  // nothing new, or more than any index replays: stale
   std::string bytes;
-  if (!ReadAt(fd_, *offset, st.st_size - *offset, &bytes)) return entries;
+  if (!ReadAt(*file_, *offset, st.size - *offset, &bytes)) return entries;
   size_t at = 0;
   while (at < bytes.size()) {
     LogEntry e;
@@ -287,7 +235,7 @@ std::vector<LogEntry> IndexReader::ReadLog(uint64_t* offset) const {
 
 bool IndexReader::ReadPage(const PageRef& ref, Page* page) const {
   std::string bytes;
-  if (!ReadAt(fd_, ref.offset, size_t{ref.entries} * (sizeof(Key) + sizeof(uint32_t)), &bytes) ||
+  if (!ReadAt(*file_, ref.offset, size_t{ref.entries} * (sizeof(Key) + sizeof(uint32_t)), &bytes) ||
       Checksum(bytes.data(), bytes.size()) != ref.checksum)
     return false;
   page->keys.resize(ref.entries);
@@ -298,22 +246,24 @@ bool IndexReader::ReadPage(const PageRef& ref, Page* page) const {
   return true;
 }
 
+IndexWriter::IndexWriter() : file_(new SysFile) {}
+
 IndexWriter::~IndexWriter() { Abandon(); }
 
 void IndexWriter::Abandon() {
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
-  unlink(temp_.c_str());
+  if (!file_->IsOpen()) return;
+  file_->Close();
+  RemovePath(temp_);
 }
+
+bool IndexWriter::Ok() const { return file_->IsOpen(); }
 
 bool IndexWriter::Open(const std::string& path, unsigned mode) {
   Abandon();
   path_ = path;
   mode_ = mode;
-  fd_ = OpenUnnamed(path, mode, &temp_);
   offset_ = kPrefix;
-  return fd_ >= 0;
+  return file_->CreateTemporary(path, mode, &temp_);
 }
 
 PageRef IndexWriter::Write(const Page& page) {
@@ -324,13 +274,13 @@ PageRef IndexWriter::Write(const Page& page) {
   const std::string bytes = PageBytes(page);
   ref.offset = offset_;
   ref.checksum = Checksum(bytes.data(), bytes.size());
-  if (fd_ >= 0 && !WriteAt(fd_, offset_, bytes)) Abandon();
+  if (file_->IsOpen() && !WriteAt(*file_, offset_, bytes)) Abandon();
   offset_ += bytes.size();
   return ref;
 }
 
 bool IndexWriter::Commit(IndexHeader header) {
-  if (fd_ < 0) return false;
+  if (!file_->IsOpen()) return false;
   const uint64_t at = offset_;
   header.log_offset = at + EncodeHeader(header).size();  // its size does not depend on it
   const std::string bytes = EncodeHeader(header);
@@ -338,26 +288,24 @@ bool IndexWriter::Commit(IndexHeader header) {
   prefix.append(reinterpret_cast<const char*>(&at), sizeof at);
   const uint64_t size = bytes.size();
   prefix.append(reinterpret_cast<const char*>(&size), sizeof size);
-  bool ok = WriteAt(fd_, at, bytes) && WriteAt(fd_, 0, prefix) && fchmod(fd_, mode_) == 0 &&
-            NameAndReplace(fd_, temp_, path_);
+  bool ok = WriteAt(*file_, at, bytes) && WriteAt(*file_, 0, prefix) &&
+            file_->Publish(temp_, path_, mode_);
   if (!ok) {
     Abandon();
     return false;
   }
-  close(fd_);
-  fd_ = -1;
+  file_->Close();
   return true;
 }
 
 bool AppendLogEntry(const std::string& path, const IndexReader& reader, uint64_t offset,
                     const LogEntry& entry, uint64_t* end) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  struct stat st;
-  bool ok = fd >= 0 && reader.Same(fd) && fstat(fd, &st) == 0 &&
-            static_cast<uint64_t>(st.st_size) == offset;
+  SysFile file;
+  Stamp st;
+  bool ok = file.Open(path, SysFile::kWriteOnly) == OpenResult::kOpened && reader.Same(file) &&
+            file.GetStamp(&st) && static_cast<uint64_t>(st.size) == offset;
   const std::string bytes = EncodeEntry(entry);
-  ok = ok && WriteAt(fd, offset, bytes);
-  if (fd >= 0) close(fd);
+  ok = ok && WriteAt(file, offset, bytes);
   if (ok) *end = offset + bytes.size();
   return ok;
 }

@@ -19,12 +19,14 @@
 #define VANDREL_PLATFORM_DBF_INDEX_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/index_key.h"
+#include "platform/dbf/sys_file.h"
 
 namespace dbf {
 
@@ -73,14 +75,14 @@ std::string IndexPath(const std::string& table_path);
 // false means "do not use this file".
 class IndexReader {
  public:
-  IndexReader() = default;
+  IndexReader();
   ~IndexReader();
   IndexReader(const IndexReader&) = delete;
   IndexReader& operator=(const IndexReader&) = delete;
 
   bool Open(const std::string& path);
   bool Same(const std::string& path) const;  // still the file at path?
-  bool Same(int fd) const;
+  bool Same(const SysFile& file) const;
   const IndexHeader& GetHeader() const { return header_; }
   // The log's whole entries from `*offset` on; `*offset` moves past them.
   // Stops at the end of the file or at the first damaged entry.
@@ -88,8 +90,8 @@ class IndexReader {
   bool ReadPage(const PageRef& ref, Page* page) const;
 
  private:
-  int fd_ = -1;
-  uint64_t device_ = 0, inode_ = 0;
+  std::unique_ptr<SysFile> file_;
+  Stamp identity_;
   IndexHeader header_;
 };
 
@@ -99,20 +101,20 @@ class IndexReader {
 // was; the caller then keeps its index in memory only.
 class IndexWriter {
  public:
-  IndexWriter() = default;
+  IndexWriter();
   ~IndexWriter();
   IndexWriter(const IndexWriter&) = delete;
   IndexWriter& operator=(const IndexWriter&) = delete;
 
   bool Open(const std::string& path, unsigned mode);
-  bool Ok() const { return fd_ >= 0; }
+  bool Ok() const;
   // The page's place in the file; its offset and checksum filled in.
   PageRef Write(const Page& page);
   bool Commit(IndexHeader header);
 
  private:
   void Abandon();
-  int fd_ = -1;
+  std::unique_ptr<SysFile> file_;
   std::string path_, temp_;
   unsigned mode_ = 0;
   uint64_t offset_ = 0;

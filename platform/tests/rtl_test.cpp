@@ -55,10 +55,13 @@ TEST(Conversion, Dates) {
 }
 
 TEST(Conversion, DateSeparatorFromRegionalSettings) {
-  setenv("VANDREL_DATE_SEPARATOR", "-", 1);
+  // putenv, which both systems have; an empty value is no setting.
+  static char dash[] = "VANDREL_DATE_SEPARATOR=-";
+  static char none[] = "VANDREL_DATE_SEPARATOR=";
+  putenv(dash);
   EXPECT_NE(Failure([] { StrToDate("2026/10/04"); }), "");
   EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026-10-04")), "20261004");
-  unsetenv("VANDREL_DATE_SEPARATOR");
+  putenv(none);
 }
 
 TEST(Rounding, HalvesToEven) {
@@ -75,6 +78,34 @@ TEST(CodePages, Windows1252BothWays) {
   EXPECT_EQ(ToUtf8(ansi, "CP1252"), utf8);
   // Characters the code page lacks, and broken UTF-8, become "?".
   EXPECT_EQ(FromUtf8("\xE4\xB8\xAD x \xFF", "CP1252"), "? x ?");
+}
+
+// The names and holes of code pages read the same whichever converter the
+// system has (iconv, or the Windows API).
+TEST(CodePages, NamesAndHolesAlike) {
+  struct Case {
+    const char* codepage;
+    std::string utf8, bytes;
+  } cases[] = {
+      {"IBM850", "\xC3\xB3", "\xA2"},          // o acute in the DOS code page
+      {"CP850", "\xC3\x91", "\xA5"},           // N tilde
+      {"windows-1252", "\xC3\xB1", "\xF1"},    // any case, with its dash
+      {"ISO-8859-15", "\xE2\x82\xAC", "\xA4"},  // the euro of Latin-9
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FromUtf8(c.utf8, c.codepage), c.bytes) << c.codepage;
+    EXPECT_EQ(ToUtf8(c.bytes, c.codepage), c.utf8) << c.codepage;
+  }
+  // 0x81 is a hole in 1252, never U+0081; and no look-alike stands in for
+  // a character the code page lacks (o with double acute is not "o").
+  EXPECT_EQ(ToUtf8("\x81", "CP1252"), "?");
+  EXPECT_EQ(FromUtf8("\xC2\x81 \xC5\x91", "CP1252"), "? ?");
+  try {
+    FromUtf8("x", "NO-SUCH-PAGE");
+    ADD_FAILURE() << "an unknown code page converted";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Unknown code page: NO-SUCH-PAGE");
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using testing_support::BuildDir;
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
+using testing_support::WindowsBuildUnderTest;
 using testing_support::SourceDir;
 
 void MakeTestPki(const std::string& folder, const std::string& cuit) {
@@ -82,6 +83,11 @@ Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
     throw std::runtime_error("afip-sandbox did not start: " + line + why);
   }
   url_ = line.substr(prefix.size(), line.find('\n') - prefix.size());
+  // WinHTTP under wine matches only DNS names against the certificate,
+  // which names the sandbox "localhost" too.
+  const std::string ip = "https://127.0.0.1:";
+  if (WindowsBuildUnderTest() && url_.compare(0, ip.size(), ip) == 0)
+    url_ = "https://localhost:" + url_.substr(ip.size());
 }
 
 Sandbox::~Sandbox() { Stop(); }

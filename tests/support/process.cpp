@@ -1,6 +1,7 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -19,6 +20,110 @@ namespace fs = std::filesystem;
 
 namespace testing_support {
 namespace {
+
+// The Windows build's programs, when the environment names its dist/
+// folder: each program a test starts as "<folder>/vandrel" runs as
+// "<folder>/vandrel.exe" under VANDREL_TEST_LAUNCHER (scripts/wine-run),
+// so that every test holds for both builds.
+struct WindowsBuild {
+  std::string dist, launcher, component;
+  bool On() const { return !dist.empty(); }
+};
+
+const WindowsBuild& Windows() {
+  static const WindowsBuild build = [] {
+    auto get = [](const char* name) {
+      const char* v = std::getenv(name);
+      return std::string(v != nullptr ? v : "");
+    };
+    return WindowsBuild{get("VANDREL_TEST_WINDOWS_DIST"), get("VANDREL_TEST_LAUNCHER"),
+                        get("VANDREL_TEST_WINDOWS_COMPONENT")};
+  }();
+  return build;
+}
+
+std::string Convert(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  char* dst = &out[0];
+  size_t in_left = text.size(), out_left = out.size();
+  size_t r = iconv(cd, &in, &in_left, &dst, &out_left);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return text;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+bool IsUtf8(const std::string& s) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-8");
+  std::string copy(s.size() + 1, '\0');
+  char* in = const_cast<char*>(s.data());
+  char* dst = &copy[0];
+  size_t in_left = s.size(), out_left = copy.size();
+  bool ok = iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<size_t>(-1);
+  iconv_close(cd);
+  return ok;
+}
+
+// The command that starts `argv`: the Windows program under the launcher
+// where there is one. An argument that is not UTF-8 is the calling
+// application's ANSI text, which Windows hands over as the characters of
+// code page 1252 (CreateProcessA); wine takes them from UTF-8.
+// Registration with regsvr becomes Windows' regsvr32 on the DLL of the
+// same name ("libqorbix.so" is "qorbix.dll").
+std::vector<std::string> Launch(const std::vector<std::string>& argv, bool* windows = nullptr) {
+  if (!Windows().On() || argv.empty()) return argv;
+  if (fs::path(argv[0]).filename() == "regsvr") {
+    std::vector<std::string> command = {Windows().launcher, "regsvr32"};
+    for (size_t i = 1; i < argv.size(); ++i) {
+      fs::path a(argv[i]);
+      std::string name = a.filename().string();
+      bool library = a.extension() == ".so" && name.compare(0, 3, "lib") == 0;
+      command.push_back(library ? (a.parent_path() / (name.substr(3, name.size() - 6) + ".dll")).string()
+                                : argv[i]);
+    }
+    return command;
+  }
+  if (!fs::exists(argv[0] + ".exe")) return argv;
+  if (windows != nullptr) *windows = true;
+  std::vector<std::string> command = {Windows().launcher, argv[0] + ".exe"};
+  for (size_t i = 1; i < argv.size(); ++i)
+    command.push_back(IsUtf8(argv[i]) ? argv[i] : Convert(argv[i], "UTF-8", "CP1252"));
+  return command;
+}
+
+// Wine shows the Linux root as drive Z:, so a path the program names as
+// "Z:\tmp\x\qr/a.png" is the test's "/tmp/x/qr/a.png" (up to a blank
+// or a quote: the tests' folders have none).
+std::string LinuxPaths(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "Z:\\") != 0) {
+      out += text[i];
+      continue;
+    }
+    for (i += 2; i < text.size() && text[i] != ' ' && text[i] != '"' && text[i] != '\'' &&
+                 text[i] != '\r' && text[i] != '\n';
+         ++i)
+      out += text[i] == '\\' ? '/' : text[i];
+    --i;
+  }
+  return out;
+}
+
+// A Windows console line is ANSI text ending in CR LF; the tests read
+// UTF-8 lines ending in LF. A line end without its CR stays visible.
+std::string FromWindowsConsole(const std::string& out) {
+  std::string text = LinuxPaths(Convert(out, "UTF-8", "CP1252")), lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += "<LF without CR>";
+    lines += text[i];
+  }
+  return lines;
+}
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -41,8 +146,10 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
+ProcessResult RunProcess(const std::vector<std::string>& given,
                          const ProcessOptions& options) {
+  bool windows = false;
+  const std::vector<std::string> argv = Launch(given, &windows);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
@@ -102,11 +209,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   int status = 0;
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) && !result.timed_out ? WEXITSTATUS(status) : -1;
+  if (windows) result.out = FromWindowsConsole(result.out);
   return result;
 }
 
-pid_t StartProcess(const std::vector<std::string>& argv,
+pid_t StartProcess(const std::vector<std::string>& given,
                    const ProcessOptions& options) {
+  const std::vector<std::string> argv = Launch(given);
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) throw std::runtime_error("cannot open /dev/null");
   const pid_t pid = fork();
@@ -142,8 +251,11 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
 
-std::string DistDir() { return VANDREL_DIST_DIR; }
-std::string TestComponentPath() { return VANDREL_TEST_COMPONENT; }
+std::string DistDir() { return Windows().On() ? Windows().dist : VANDREL_DIST_DIR; }
+std::string TestComponentPath() {
+  return Windows().On() ? Windows().component : VANDREL_TEST_COMPONENT;
+}
+bool WindowsBuildUnderTest() { return Windows().On(); }
 std::string SourceDir() { return VANDREL_SOURCE_DIR; }
 std::string BuildDir() { return VANDREL_BUILD_DIR; }
 
@@ -154,7 +266,16 @@ void CopyDist(const std::string& folder) {
                     fs::copy_options::overwrite_existing);
 }
 
+// On Windows, as a shop registers it: Windows' own regsvr32 writes the
+// class into the registry (of the launcher's wine prefix).
 ProcessResult RegisterTestComponent(const std::string& folder) {
+  if (Windows().On()) {
+    std::string dll = folder + "/testcomponent.dll";
+    WriteFile(dll, ReadFile(TestComponentPath()));
+    ProcessOptions o;
+    o.cwd = folder;
+    return RunProcess({Windows().launcher, "regsvr32", "/s", dll}, o);
+  }
   std::string lib = folder + "/libtestcomponent.so";
   WriteFile(lib, ReadFile(TestComponentPath()));
   ProcessOptions o;

@@ -57,8 +57,13 @@ std::string ReadFile(const std::string& path);  // "" when missing
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
-// The build's dist/ folder, the test component and the source tree.
+// The build's dist/ folder, the test component and the source tree. With
+// VANDREL_TEST_WINDOWS_DIST set, the first two are the Windows build's
+// (VANDREL_TEST_WINDOWS_COMPONENT), and RunProcess and StartProcess run
+// each "<folder>/<program>" that has a "<program>.exe" beside it under
+// VANDREL_TEST_LAUNCHER, its console read back from ANSI with CR LF.
 std::string DistDir();
+bool WindowsBuildUnderTest();
 std::string TestComponentPath();
 std::string SourceDir();
 std::string BuildDir();
@@ -68,7 +73,8 @@ void CopyDist(const std::string& folder);
 
 // Copies the test component into `folder` and registers it, with the
 // folder's copy of regsvr, in the class registry `folder`/registry (the one
-// tests point VANDREL_REGISTRY at). Returns regsvr's outcome.
+// tests point VANDREL_REGISTRY at), or on Windows with regsvr32. Returns
+// the registration's outcome.
 ProcessResult RegisterTestComponent(const std::string& folder);
 
 // Creates fact_e, fact_tr and fact_ca in `folder` with python3-dbf and

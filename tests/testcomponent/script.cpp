@@ -105,7 +105,8 @@ ScriptAnswer Script::Next(const std::string& operation) {
 void LogCall(const std::string& line) {
   const char* path = std::getenv("TESTCOMP_LOG");
   if (path == nullptr || *path == '\0') return;
-  if (FILE* f = std::fopen(path, "a")) {
+  // Binary: one LF per call on both systems, as the tests read the log.
+  if (FILE* f = std::fopen(path, "ab")) {
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
   }

@@ -1,0 +1,31 @@
+// One character at a time between UTF-8 and a single-byte code page, by
+// the system's own converter: iconv (code_page_iconv.cpp) or the Windows
+// API (code_page_win.cpp). platform/code_page.h is built on it.
+#ifndef VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_
+#define VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_
+
+#include <cstddef>
+#include <string>
+
+class CodePageConverter {
+ public:
+  enum Direction { kFromUtf8, kToUtf8 };
+  // Raises Exception "Unknown code page: <codepage>".
+  CodePageConverter(const std::string& codepage, Direction direction);
+  ~CodePageConverter();
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  // Converts one character (`length` bytes); false when the other side
+  // has no character for it.
+  bool Convert(const char* in, size_t length, std::string* out);
+
+ private:
+  void* state_;  // the system converter's
+  Direction direction_;
+};
+
+// The system's ANSI code page, where VANDREL_CODEPAGE names none.
+std::string SystemAnsiCodePage();
+
+#endif  // VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_

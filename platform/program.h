@@ -1,0 +1,20 @@
+// The running program as the system sees it: where its file is, what it
+// was started with, and its console.
+#ifndef VANDREL_PLATFORM_PROGRAM_H_
+#define VANDREL_PLATFORM_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+// The folder of the running program's own file, with a trailing separator.
+std::string ProgramFolder();
+
+// The arguments after the program's name. POSIX passes bytes as they were
+// given; Windows passes its wide command line, read here as UTF-8.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// One line to standard output: UTF-8 and LF on POSIX, the ANSI code page
+// and CR LF on Windows, as a console program there writes.
+void ConsoleWriteLine(const std::string& text);
+
+#endif  // VANDREL_PLATFORM_PROGRAM_H_

@@ -1,0 +1,45 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "platform/code_page.h"
+#include "platform/program.h"
+#include "platform/win/wide.h"
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return ".\\";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // a long path: try again with room for it
+  }
+  return Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
+}
+
+// The wide command line keeps every character the caller gave, where the
+// ANSI argv would have turned those outside the code page into "?".
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+void ConsoleWriteLine(const std::string& text) {
+  // Binary, so that the "\r\n" written here is not doubled by text mode.
+  static const int kBinary = _setmode(_fileno(stdout), _O_BINARY);
+  (void)kBinary;
+  const std::string line = FromUtf8(text, AnsiCodePage()) + "\r\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
