@@ -2,7 +2,6 @@
 // Windows' own file system calls.
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,26 +10,16 @@
 #include "platform/com.h"
 #include "registrar/registration.h"
 #include "registrar/wide_win.h"
+#include "tests/registrar/temp_folder_win.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A fresh folder with a long-named folder path and a component in it.
 class PathsTest : public testing::Test {
  protected:
   void SetUp() override {
-    base_ = fs::temp_directory_path() /
-            ("registrar-" + std::to_string(GetCurrentProcessId()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(base_ / "Shop Folder Long" / "Sub Folder");
-    CopyFileW(Widen(FixtureDll()).c_str(),
-              (base_ / "Shop Folder Long" / "Sub Folder" / "QORBIX.dll").c_str(), FALSE);
-    long_ = Narrow(base_.wstring()) + "\\Shop Folder Long\\Sub Folder\\";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
+    long_ = temp_.Folder("Shop Folder Long\\Sub Folder");
+    CopyFileW(Widen(FixtureDll()).c_str(), Widen(long_ + "QORBIX.dll").c_str(), FALSE);
   }
 
   static std::string ShortForm(const std::string& path) {
@@ -41,7 +30,7 @@ class PathsTest : public testing::Test {
 
   static std::string FixtureDll() { return REGISTRAR_MODULE_FIXTURE; }
 
-  fs::path base_;
+  TempFolder temp_;
   std::string long_;  // the long folder, ending in "\"
 };
 
@@ -107,8 +96,7 @@ TEST(ComponentModuleTest, FoldersAreTheSameIgnoringTheCaseOfAToZOnly) {
 }
 
 TEST_F(PathsTest, TheModuleListShowsTheLaterOfTwoLoadedComponents) {
-  fs::create_directories(base_ / "Old");
-  std::wstring old_dll = (base_ / "Old" / "qorbix.dll").wstring();
+  std::wstring old_dll = Widen(temp_.Folder("Old") + "qorbix.dll");
   ASSERT_TRUE(CopyFileW(Widen(FixtureDll()).c_str(), old_dll.c_str(), FALSE));
   // Loaded through the short form, as a registry entry may name it.
   HMODULE first = LoadLibraryW(old_dll.c_str());

@@ -14,6 +14,7 @@
 
 #include "registrar/registration.h"
 #include "registrar/wide_win.h"
+#include "tests/registrar/temp_folder_win.h"
 
 namespace {
 
@@ -21,23 +22,11 @@ namespace fs = std::filesystem;
 
 class RegsvrTest : public testing::Test {
  protected:
-  void SetUp() override {
-    base_ = fs::temp_directory_path() /
-            ("registrar-" + std::to_string(GetCurrentProcessId()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(base_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(base_, ignored);
-  }
-
   // A shop's folder with the component in it, ending in "\".
   std::string Install(const std::string& name) {
-    fs::path folder = base_ / Widen(name);
-    fs::create_directories(folder);
-    fs::copy_file(Widen(REGISTRAR_MODULE_FIXTURE), folder / Widen(kComponentFile));
-    return Narrow(folder.wstring()) + "\\";
+    std::string folder = temp_.Folder(name);
+    fs::copy_file(Widen(REGISTRAR_MODULE_FIXTURE), Widen(folder + kComponentFile));
+    return folder;
   }
 
   // What the fixture noted when it was registered: the working folder.
@@ -48,7 +37,7 @@ class RegsvrTest : public testing::Test {
                                bytes.size() / sizeof(wchar_t)));
   }
 
-  fs::path base_;
+  TempFolder temp_;
   std::vector<bool> busy_;
 };
 
@@ -68,11 +57,10 @@ TEST_F(RegsvrTest, RegistersTheComponentInTheOwnFolderSilently) {
 }
 
 TEST_F(RegsvrTest, AFolderWithoutTheComponentIsStartedButRegistersNothing) {
-  std::string own = Narrow((base_ / "empty").wstring()) + "\\";
-  fs::create_directories(base_ / "empty");
+  std::string own = temp_.Folder("empty");
   EXPECT_TRUE(RunRegsvr(own, [this](bool busy) { busy_.push_back(busy); }));
   EXPECT_EQ(busy_, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(fs::exists(base_ / "empty" / "registered.txt"));
+  EXPECT_FALSE(fs::exists(Widen(own + "registered.txt")));
 }
 
 }  // namespace

@@ -26,3 +26,24 @@ target_compile_definitions(registrar_tests PRIVATE
 add_dependencies(registrar_tests registrar_module_fixture)
 include(GoogleTest)
 gtest_discover_tests(registrar_tests TEST_PREFIX "registrar." DISCOVERY_MODE PRE_TEST)
+
+# Tests that register the component get a wine prefix of their own, one
+# at a time.
+set(registrar_prefix ${CMAKE_BINARY_DIR}/prefix-registrar)
+set(own_prefix ${CMAKE_CURRENT_SOURCE_DIR}/own_prefix.sh ${registrar_prefix})
+
+if(TARGET testcomponent)
+  vandrel_wine_path(test_component
+    ${CMAKE_BINARY_DIR}/tests/testcomponent/testcomponent.dll)
+  add_executable(registrar_registration_tests registration_test_win.cpp)
+  target_link_libraries(registrar_registration_tests PRIVATE
+    vandrel_registrar_logic GTest::gtest GTest::gtest_main)
+  target_compile_definitions(registrar_registration_tests PRIVATE
+    REGISTRAR_TEST_COMPONENT="${test_component}")
+  add_dependencies(registrar_registration_tests testcomponent)
+  add_test(NAME registrar.registration
+    COMMAND ${own_prefix} ${PROJECT_SOURCE_DIR}/scripts/wine-run
+      $<TARGET_FILE:registrar_registration_tests>)
+  set_tests_properties(registrar.registration PROPERTIES
+    RESOURCE_LOCK registrar_prefix TIMEOUT 300)
+endif()
