@@ -3,22 +3,16 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/com_text.h"
 
 namespace {
 
 const char kNoModuleList[] = "No se pudo leer la lista de módulos del proceso";
-
-std::string Utf8(const wchar_t* wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return "";
-  std::string text(n - 1, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), n, nullptr, nullptr);
-  return text;
-}
 
 // The snapshot can fail with ERROR_BAD_LENGTH while another thread loads
 // or unloads a module; the system's advice is to try again.
@@ -46,7 +40,7 @@ std::vector<std::string> LoadedModulePaths() {
     throw Exception(kNoModuleList);
   }
   for (; more; more = Module32NextW(snapshot, &entry))
-    paths.push_back(Utf8(entry.szExePath));
+    paths.push_back(WideToUtf8(entry.szExePath, wcslen(entry.szExePath)));
   CloseHandle(snapshot);
   return paths;
 }
