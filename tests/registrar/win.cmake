@@ -47,3 +47,14 @@ if(TARGET testcomponent)
   set_tests_properties(registrar.registration PROPERTIES
     RESOURCE_LOCK registrar_prefix TIMEOUT 300)
 endif()
+
+# The dialog, driven with xdotool on a virtual X server.
+if(TARGET testcomponent)
+  add_test(NAME registrar.dialog_under_xvfb
+    COMMAND ${own_prefix} ${CMAKE_CURRENT_SOURCE_DIR}/dialog_test_win.sh
+      $<TARGET_FILE:registrar>
+      ${CMAKE_BINARY_DIR}/tests/testcomponent/testcomponent.dll
+      ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(registrar.dialog_under_xvfb PROPERTIES
+    RESOURCE_LOCK registrar_prefix TIMEOUT 300)
+endif()
