@@ -14,32 +14,9 @@ set -euo pipefail
 
 registrar=$1 component=$2 artifacts=$3
 wine=/usr/lib/wine/wine64
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/dialog_support.sh"
 mkdir -p "$artifacts"
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.trace "$work"/*.err "$work"/xvfb.log; do
-    [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
-
-# Waits (60 s at most: wine on a loaded machine is slow to start a dialog)
-# until the command succeeds.
-await() {
-  for _ in $(seq 600); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out waiting for: $*"
-}
-
-window_of() { xdotool search --name "^$1\$" | head -n 1; }
 no_window() { [ -z "$(window_of "$1")" ]; }
 
 # The name wine gives a file of this machine: drive Z: is the root.
@@ -56,12 +33,6 @@ regsvr32() {
   "$wine" regsvr32 /s "$@" </dev/null >/dev/null 2>&1 || fail "regsvr32 $* failed"
 }
 
-# X server on a display number of its own choosing.
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-await test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
 desktop="registrar$$,800x600"
 
 # Starts registrar.exe of folder $1 with the parameters that follow, in
