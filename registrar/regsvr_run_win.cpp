@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "registrar/registration.h"
-#include "registrar/wide_win.h"
+#include "platform/win/wide.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "registrar/form_texts.h"
-#include "registrar/wide_win.h"
+#include "platform/win/wide.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/com.h"
 #include "registrar/registration.h"
-#include "registrar/wide_win.h"
+#include "platform/win/wide.h"
 #include "tests/registrar/temp_folder_win.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registrar/wide_win.h"
+#include "platform/win/wide.h"
 
 class TempFolder {
  public:
