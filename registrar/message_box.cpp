@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "registrar/form_texts.h"
 #include "registrar/uRegistrar.h"
 
 namespace {
@@ -34,7 +35,7 @@ void ShowMessage(const std::string& text) {
   int w = std::max(text_w, button_w) + 2 * margin;
   int h = margin + text_h + margin + button_h + margin;
 
-  Fl_Window box(w, h, "registrar");
+  Fl_Window box(w, h, kMessageTitle);
   Fl_Box message(margin - kLabelInset, margin, text_w + 2 * kLabelInset, text_h,
                  nullptr);
   message.copy_label(label.c_str());

@@ -8,7 +8,8 @@
 
 bool IsComponentModule(const std::string& module_path) {
   std::string name = module_path.substr(FolderPart(module_path).size());
-  return FoldAsciiCase(name).find(kComponentFile) != std::string::npos;
+  return FoldAsciiCase(name).find(FoldAsciiCase(kComponentFile)) !=
+         std::string::npos;
 }
 
 std::string FolderOfComponentModule(const std::vector<std::string>& modules) {

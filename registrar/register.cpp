@@ -1,18 +1,7 @@
-// Registering the component beside the program with `regsvr`.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
-
+// Registering the component beside the program, and the messages that
+// tell how it went.
 #include "platform/com.h"
 #include "registrar/registration.h"
-
-extern char** environ;
 
 const char kRegsvrNotStarted[] = "No se pudo ejecutar Regsvr32.exe";
 
@@ -25,40 +14,6 @@ std::string NotRegisteredMessage(const std::string& own_folder) {
          "verifique las instrucciones. " + own_folder;
 }
 
-namespace {
-
-// Starts `regsvr /s <folder>libqorbix.so` in `folder`. The arguments go to
-// the program as they are, never through a shell, so no folder name can
-// change the command.
-bool StartRegsvr(const std::string& folder, pid_t* pid) {
-  std::string program = folder + kRegsvrFile;
-  std::string library = folder + kComponentFile;
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("/s"),
-                  const_cast<char*>(library.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  int error = posix_spawn(pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0;
-}
-
-// Waits until the child ends or `ms` pass. A child still running is reaped
-// in the background when it ends, so it never lingers as a zombie.
-void WaitForChild(pid_t pid, int ms) {
-  auto ended = std::make_shared<std::promise<void>>();
-  std::future<void> done = ended->get_future();
-  std::thread([pid, ended] {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    ended->set_value();
-  }).detach();
-  done.wait_for(std::chrono::milliseconds(ms));
-}
-
-}  // namespace
-
 std::string RegisterComponent(const std::string& own_folder,
                               const std::function<void(bool)>& busy,
                               bool* registered) {
@@ -66,11 +21,7 @@ std::string RegisterComponent(const std::string& own_folder,
   // Lets go of a library loaded by an earlier look, so that the one
   // registered now is loaded afresh.
   CoFreeUnusedLibraries();
-  pid_t pid;
-  if (!StartRegsvr(own_folder, &pid)) return kRegsvrNotStarted;
-  busy(true);
-  WaitForChild(pid, kRegistrationWaitMs);
-  busy(false);
+  if (!RunRegsvr(own_folder, busy)) return kRegsvrNotStarted;
   if (!SameFolder(FindRegisteredFolder(), own_folder))
     return NotRegisteredMessage(own_folder);
   *registered = true;

@@ -1,10 +1,10 @@
 // What the registration dialog does, apart from the dialog itself: finding
 // the folder the component is loaded from, naming paths as the file system
-// names them, running `regsvr` on the component beside the program, and
-// starting an elevated copy of the program. Kept free of the toolkit so that
-// tests drive it directly.
+// names them, running the system's registration tool on the component beside
+// the program, and starting an elevated copy of the program. Kept free of the
+// toolkit so that tests drive it directly.
 //
-// A folder is a path that ends with "/".
+// A folder is a path that ends with the system's separator (kPathDelim).
 #ifndef VANDREL_REGISTRAR_REGISTRATION_H_
 #define VANDREL_REGISTRAR_REGISTRATION_H_
 
@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+// What differs between systems is named once, in names.cpp and
+// names_win.cpp.
+// The separator of the components of a path.
+extern const char kPathDelim;
 // The component's library, as it ships beside the programs.
-constexpr const char* kComponentFile = "libqorbix.so";
-// The registration tool that ships beside the programs.
-constexpr const char* kRegsvrFile = "regsvr";
+extern const char kComponentFile[];
+// The registration tool: our `regsvr` beside the programs, or Windows'
+// own in the system folder.
+extern const char kRegsvrFile[];
 // How long a click waits for the registration to finish.
 constexpr int kRegistrationWaitMs = 3000;
 
@@ -23,14 +28,15 @@ constexpr int kRegistrationWaitMs = 3000;
 // unchanged when any component cannot be found.
 std::string ExpandLongPath(const std::string& path);
 
-// Expands the last component of `path` (which may end in "/"). Sets *stop
+// Expands the last component of `path` (which may end in a separator). A
+// drive (or the root) is never changed. Sets *stop
 // when that component does not exist; the result is then `path` itself.
 std::string ExpandPathComponent(const std::string& path, bool* stop);
 
 // The text with A to Z in lower case; other bytes (UTF-8) are kept.
 std::string FoldAsciiCase(std::string text);
 
-// The text up to and including the last "/", or "" when there is none.
+// The text up to and including the last separator, or "" when there is none.
 std::string FolderPart(const std::string& path);
 
 // The full path of this program's executable, and its folder.
@@ -38,12 +44,12 @@ std::string OwnExecutable();
 std::string OwnFolder();
 
 // Whether two folders are the same folder. They must be equal ignoring the
-// case of A to Z; when the spelling differs they must also name the same
-// directory, since on a case-sensitive file system "App/" and "app/" are two.
+// case of A to Z; on a case-sensitive file system, where "App/" and "app/"
+// are two, a different spelling must also name the same directory.
 bool SameFolder(const std::string& a, const std::string& b);
 
 // Whether a loaded module is the component's library: its file name
-// contains "libqorbix.so", ignoring case.
+// contains kComponentFile, ignoring case.
 bool IsComponentModule(const std::string& module_path);
 
 // The folder of the last component library in a module list, each path
@@ -61,23 +67,31 @@ std::string RegisteredMessage(const std::string& own_folder);
 std::string NotRegisteredMessage(const std::string& own_folder);
 
 // What a click on the dialog's button does between disabling and enabling
-// it: unloads unused component libraries, runs `regsvr /s` on the
-// component in `own_folder`, waits for it (at most kRegistrationWaitMs,
-// with `busy(true)` before and `busy(false)` after the wait) and checks
-// where the component is now loaded from. Returns the message to show;
+// it: unloads unused component libraries, runs the registration tool
+// silently on the component in `own_folder` (RunRegsvr) and checks where
+// the component is now loaded from. Returns the message to show;
 // *registered tells whether the registration took effect.
 std::string RegisterComponent(const std::string& own_folder,
                               const std::function<void(bool)>& busy,
                               bool* registered);
 
+// Starts kRegsvrFile silently on the component in `own_folder`, with that
+// folder as working folder, and waits until it ends, at most
+// kRegistrationWaitMs, with `busy(true)` before and `busy(false)` after the
+// wait. False when it could not be started; then nothing is waited for.
+bool RunRegsvr(const std::string& own_folder,
+               const std::function<void(bool)>& busy);
+
 enum class Elevation {
-  kDone,         // the elevated copy ran and ended well
+  kDone,         // the elevated copy started (Windows) or ran and ended well
   kRefused,      // the user dismissed the authentication
-  kUnavailable,  // no pkexec, no authorisation, or the copy failed
+  kUnavailable,  // no way to elevate, or the copy failed
 };
 
-// Runs `file` with `parameters` (none when empty) as root through pkexec,
-// keeping the X display, and waits for it to end.
+// Starts `file` with `parameters` (none when empty) with administrator
+// rights: through pkexec as root, keeping the X display, waiting for it to
+// end; on Windows through the shell's "runas", returning once the shell
+// has started it.
 Elevation RunElevated(const std::string& file, const std::string& parameters);
 
 #endif  // VANDREL_REGISTRAR_REGISTRATION_H_

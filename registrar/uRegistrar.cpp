@@ -3,32 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "registrar/form_texts.h"
 
 namespace {
 
 constexpr int kLabelFontSize = 13;
 
-const char kCaption[] = "Registrar QORBIX";
-const char kNotRegistered[] = "QORBIX NO REGISTRADO";
-const char kRegisteredIn[] = "QORBIX ESTA REGISTRADO EN";
-const char kInstructions[] =
-    "Este programa registrará QORBIX en su sistema. Asegurese de cumplir \n"
-    "con los siguientes requisitos: \n"
-    "\n"
-    "- Si esta en Windows Vista o superior ejecute esta aplicación en modo \n"
-    "administrador (Click derecho -> ejecutar como administrador).";
-
 }  // namespace
-
-void Trace(const char* what, const std::string& text) {
-  const char* trace = std::getenv("VANDREL_REGISTRAR_TRACE");
-  if (trace == nullptr || std::strcmp(trace, "1") != 0) return;
-  std::printf("%s: %s\n", what, text.c_str());
-  std::fflush(stdout);
-}
 
 TMemo::TMemo(int x, int y, int w, int h) : Fl_Text_Display(x, y, w, h) {
   box(FL_FLAT_BOX);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "registrar/registration.h"
+#include "registrar/trace.h"
 
 // X11's headers name the first mouse button Button1; the form's field
 // keeps its own name.
@@ -69,9 +70,5 @@ void CentreOnScreen(Fl_Window* window);
 
 // A plain modal message with an OK button, centred on the screen.
 void ShowMessage(const std::string& text);
-
-// With VANDREL_REGISTRAR_TRACE=1 the dialog writes what it shows to
-// standard output ("what: text" lines), so a test can follow it.
-void Trace(const char* what, const std::string& text);
 
 #endif  // VANDREL_REGISTRAR_UREGISTRAR_H_

@@ -8,33 +8,8 @@
 set -euo pipefail
 
 registrar=$1 regsvr=$2 component=$3 artifacts=$4
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/dialog_support.sh"
 mkdir -p "$artifacts"
-
-# Says what failed, with what the dialogs and the X server said.
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err "$work"/xvfb.log; do
-    [ -s "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }
-  done
-  exit 1
-}
-
-# Waits (30 s at most: a loaded machine is slow to start a dialog) until
-# the command succeeds.
-await() {
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out waiting for: $*"
-}
-
-window_of() { xdotool search --name "^$1\$" | head -n 1; }
 
 # A shop's folder: the programs and, unless told otherwise, the component.
 install() {
@@ -43,13 +18,6 @@ install() {
   [ "${2:-}" = without-component ] || cp "$component" "$work/$1/libqorbix.so"
   chmod 755 "$work" "$work/$1"
 }
-
-# X server on a display number of its own choosing.
-Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-await test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Starts the dialog in folder $1, clicks its button once and dismisses the
 # message; the trace of what it showed is left in $work/$1.trace.

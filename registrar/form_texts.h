@@ -1,0 +1,19 @@
+// The texts the registration dialog shows, the same on every system.
+#ifndef VANDREL_REGISTRAR_FORM_TEXTS_H_
+#define VANDREL_REGISTRAR_FORM_TEXTS_H_
+
+constexpr char kCaption[] = "Registrar QORBIX";
+constexpr char kNotRegistered[] = "QORBIX NO REGISTRADO";
+constexpr char kRegisteredIn[] = "QORBIX ESTA REGISTRADO EN";
+// Five lines, wrapped by the control that shows them.
+constexpr char kInstructions[] =
+    "Este programa registrará QORBIX en su sistema. Asegurese de cumplir \n"
+    "con los siguientes requisitos: \n"
+    "\n"
+    "- Si esta en Windows Vista o superior ejecute esta aplicación en modo \n"
+    "administrador (Click derecho -> ejecutar como administrador).";
+
+// The title of the dialog's messages: the program's name.
+constexpr char kMessageTitle[] = "registrar";
+
+#endif  // VANDREL_REGISTRAR_FORM_TEXTS_H_

@@ -1,0 +1,8 @@
+// The names the registration tool works with on Windows: paths with "\",
+// the component's DLL beside the programs and Windows' own registration
+// tool in the system folder.
+#include "registrar/registration.h"
+
+const char kPathDelim = '\\';
+const char kComponentFile[] = "QORBIX.dll";
+const char kRegsvrFile[] = "Regsvr32.exe";

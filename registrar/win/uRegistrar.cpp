@@ -1,0 +1,195 @@
+#include "registrar/win/uRegistrar.h"
+
+#include <vector>
+
+#include "registrar/form_texts.h"
+#include "platform/win/wide.h"
+
+namespace {
+
+// Positions and sizes are pixels of a 96 dpi screen. The manifest does not
+// declare the program aware of other resolutions, so Windows scales the
+// whole dialog there, fonts included.
+constexpr int kClientWidth = 388, kClientHeight = 229;
+constexpr int kFormFontHeight = -11, kLabelFontHeight = -13;
+constexpr int kButton1Id = 101;
+constexpr COLORREF kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+// A dialog template without controls: they are made in pixels when the
+// dialog starts, which the template's dialog units cannot give exactly.
+std::vector<WORD> EmptyFormTemplate() {
+  std::vector<WORD> words(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
+  auto* header = reinterpret_cast<DLGTEMPLATE*>(words.data());
+  header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  header->dwExtendedStyle = WS_EX_APPWINDOW;  // the main form is on the taskbar
+  words.push_back(0);  // no menu
+  words.push_back(0);  // the standard dialog class
+  for (wchar_t c : Widen(kCaption)) words.push_back(c);
+  words.push_back(0);
+  return words;
+}
+
+HFONT Tahoma(int height) {
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+}
+
+HWND Control(HWND form, const wchar_t* window_class, const std::string& text,
+             DWORD style, int x, int y, int w, int h, HFONT font, int id = 0) {
+  HWND control = CreateWindowExW(
+      0, window_class, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w,
+      h, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+// The control's text as the memo shows it: lines end in CR LF.
+std::string MemoText(const std::string& text) {
+  std::string memo;
+  for (char c : text) {
+    if (c == '\n') memo += '\r';
+    memo += c;
+  }
+  return memo;
+}
+
+}  // namespace
+
+TForm3::TForm3()
+    : form_font_(Tahoma(kFormFontHeight)), label_font_(Tahoma(kLabelFontHeight)) {}
+
+TForm3::~TForm3() {
+  DeleteObject(form_font_);
+  DeleteObject(label_font_);
+}
+
+void TForm3::ShowModal() {
+  std::vector<WORD> form = EmptyFormTemplate();
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                          reinterpret_cast<DLGTEMPLATE*>(form.data()), nullptr,
+                          &TForm3::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK TForm3::DialogProc(HWND window, UINT message, WPARAM wparam,
+                                    LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lparam);
+    reinterpret_cast<TForm3*>(lparam)->form_ = window;
+  }
+  auto* form = reinterpret_cast<TForm3*>(GetWindowLongPtrW(window, DWLP_USER));
+  return form != nullptr ? form->Handle(message, wparam, lparam) : FALSE;
+}
+
+INT_PTR TForm3::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font_), FALSE);
+      CreateControls();
+      PlaceOnScreen();
+      FormCreate();
+      SetFocus(Button1);
+      return FALSE;  // the focus is set
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lparam) != Label1) return FALSE;
+      SetTextColor(reinterpret_cast<HDC>(wparam), label_color_);
+      SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_COMMAND:
+      // Enter and Escape arrive as IDOK and IDCANCEL: neither closes the
+      // form, which has no default or cancel button.
+      if (LOWORD(wparam) == kButton1Id && HIWORD(wparam) == BN_CLICKED)
+        Button1Click();
+      return TRUE;
+    case WM_CLOSE:
+      EndDialog(form_, 0);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void TForm3::CreateControls() {
+  Label1 = Control(form_, L"STATIC", kNotRegistered, SS_LEFT | SS_NOPREFIX, 8, 8,
+                   141, 16, label_font_);
+  // Only a frame around Label1 and Memo2, which stay the form's children;
+  // it lies beneath them and leaves out what they cover.
+  GroupBox1 = Control(form_, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 6, 5,
+                      376, 53, form_font_);
+  // Read-only multi-line edits without border or tab stop: the text wraps
+  // and can be selected, and keyboard navigation passes over it.
+  Memo1 = Control(form_, L"EDIT", MemoText(kInstructions),
+                  ES_MULTILINE | ES_READONLY, 10, 67, 351, 81, form_font_);
+  Button1 = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176,
+                    129, 41, form_font_, kButton1Id);
+  Memo2 = Control(form_, L"EDIT", "", ES_MULTILINE | ES_READONLY, 8, 29, 362, 17,
+                  form_font_);
+  // Tab order is the order of the windows: Memo1, Button1, Memo2 and last
+  // GroupBox1, at the bottom where it frames the others.
+  SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetLabel1(kNotRegistered, kBlack);
+}
+
+void TForm3::PlaceOnScreen() {
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, GetWindowLongW(form_, GWL_STYLE), FALSE,
+                     GetWindowLongW(form_, GWL_EXSTYLE));
+  int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+  SetWindowPos(form_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm3::FormCreate() { ShowRegistrationState(); }
+
+std::string TForm3::FindRegisteredFolder() { return ::FindRegisteredFolder(); }
+
+void TForm3::ShowRegistrationState() {
+  std::string folder = FindRegisteredFolder();
+  if (!folder.empty())
+    SetLabel1(kRegisteredIn, kRed);
+  else
+    SetLabel1(kNotRegistered, kBlack);
+  SetWindowTextW(Memo2, Widen(folder).c_str());
+  Trace("label", std::string(folder.empty() ? kNotRegistered : kRegisteredIn) +
+                     (label_color_ == kRed ? " (red)" : " (black)"));
+  Trace("memo2", folder);
+}
+
+void TForm3::SetLabel1(const char* caption, COLORREF color) {
+  std::wstring text = Widen(caption);
+  label_color_ = color;
+  SetWindowTextW(Label1, text.c_str());
+  // Sized to its caption, as a label that sizes itself.
+  HDC dc = GetDC(Label1);
+  HGDIOBJ old = SelectObject(dc, label_font_);
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(Label1, dc);
+  SetWindowPos(Label1, nullptr, 0, 0, size.cx, 16,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(Label1, nullptr, TRUE);
+}
+
+void TForm3::Button1Click() {
+  EnableWindow(Button1, FALSE);
+  UpdateWindow(form_);
+  bool registered = false;
+  std::string message = RegisterComponent(
+      OwnFolder(),
+      [](bool busy) { SetCursor(LoadCursor(nullptr, busy ? IDC_WAIT : IDC_ARROW)); },
+      &registered);
+  if (registered) ShowRegistrationState();
+  ShowMessage(message);
+  EnableWindow(Button1, TRUE);
+  // The disabled button lost the focus; the keyboard gets it back.
+  SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Button1), TRUE);
+}
+
+void ShowMessage(const std::string& text) {
+  Trace("message", text);
+  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kMessageTitle).c_str(),
+              MB_OK);
+}

@@ -1,0 +1,58 @@
+// The registration tool on Windows, a program of its own: it may use
+// component/ and platform/.
+//
+// The registration dialog: shows whether, and from which folder, the
+// invoicing component is registered, and registers it from the program's
+// own folder with one click. The work behind it lives in
+// registrar/registration.h.
+#ifndef VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
+#define VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
+
+#include <windows.h>
+
+#include <string>
+
+#include "registrar/registration.h"
+#include "registrar/trace.h"
+
+class TForm3 {
+ public:
+  TForm3();
+  ~TForm3();
+  TForm3(const TForm3&) = delete;
+  TForm3& operator=(const TForm3&) = delete;
+
+  // Shows the form and runs its messages until the user closes it.
+  void ShowModal();
+
+  // The controls, in the order the form has always declared them; they
+  // are made in another.
+  HWND Memo1 = nullptr;
+  HWND Button1 = nullptr;
+  HWND Label1 = nullptr;
+  HWND Memo2 = nullptr;
+  HWND GroupBox1 = nullptr;
+
+  void FormCreate();
+  void Button1Click();
+  std::string FindRegisteredFolder();
+  void ShowRegistrationState();
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
+  INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void CreateControls();
+  void PlaceOnScreen();
+  void SetLabel1(const char* caption, COLORREF color);
+
+  HWND form_ = nullptr;
+  HFONT form_font_ = nullptr;
+  HFONT label_font_ = nullptr;
+  COLORREF label_color_ = 0;
+};
+
+// A plain modal message with an OK button, over the active window.
+void ShowMessage(const std::string& text);
+
+#endif  // VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
