@@ -233,7 +233,9 @@ TEST_F(Files, WritesCutRowsLeftPastTheCount) {
     Exec(c.sql);
     const std::vector<std::string> rows = Table("fact_e.dbf");
     ASSERT_EQ(rows.size(), c.count);
-    if (c.count == 1) EXPECT_EQ(rows[0].substr(0, 7), "1|3|15|");
+    if (c.count == 1) {
+      EXPECT_EQ(rows[0].substr(0, 7), "1|3|15|");
+    }
     EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=" + std::to_string(c.count));
     EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")).size(), header + c.count * record + 1);
   }
