@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com.h"
+#include "platform/tests/win/win_test_support.h"
 #include "registrar/registration.h"
 #include "platform/win/wide.h"
 #include "tests/registrar/temp_folder_win.h"
@@ -20,24 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the system's Regsvr32.exe silently and returns its exit code.
-DWORD Regsvr32(const std::string& arguments) {
-  wchar_t system[MAX_PATH];
-  UINT n = GetSystemDirectoryW(system, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(system, n) + L"\\regsvr32.exe\" /s " +
-                         Widen(arguments);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return static_cast<DWORD>(-1);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
+DWORD Regsvr32(const std::string& arguments) { return ::Regsvr32(L"/s " + Widen(arguments)); }
 
 class RegistrationTest : public testing::Test {
  protected:
