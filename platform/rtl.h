@@ -1,5 +1,5 @@
 // The platform layer, the bottom one: it knows nothing of the layers above
-// it (component/, run/, the commands, the entry, the component, registrar).
+// it (component/, run_context/, the commands, the entry, the component, registrar).
 //
 // Run-time library: number and date conversion with the class library's
 // behaviour and messages, trimming, and the process-wide formats. Numbers

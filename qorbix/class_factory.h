@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "component/iwsaa.h"
-#include "component/iwsfev1.h"
+#include "component/api/iwsaa.h"
+#include "component/api/iwsfev1.h"
 #include "platform/unknown.h"
 
 namespace qorbix {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "component/iwsaa.h"
+#include "component/api/iwsaa.h"
 #include "platform/com_object.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"

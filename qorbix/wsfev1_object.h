@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "component/iwsfev1.h"
+#include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
 #include "qorbix/credentials.h"
 #include "qorbix/https_client.h"

@@ -2,7 +2,7 @@
 // the process's module snapshot after creating one of its objects.
 #include <exception>
 
-#include "component/iwsaa.h"
+#include "component/api/iwsaa.h"
 #include "platform/com.h"
 #include "registrar/registration.h"
 

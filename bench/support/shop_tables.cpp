@@ -1,6 +1,6 @@
 #include "bench/support/shop_tables.h"
 
-#include "platform/db.h"
+#include "dbase/db.h"
 #include "tests/support/process.h"
 
 namespace bench_support {

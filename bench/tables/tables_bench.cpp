@@ -16,7 +16,7 @@
 #include <string>
 
 #include "bench/support/shop_tables.h"
-#include "platform/db.h"
+#include "dbase/db.h"
 #include "tests/support/process.h"
 
 namespace ts = testing_support;

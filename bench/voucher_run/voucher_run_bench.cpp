@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/support/shop_tables.h"
-#include "platform/db.h"
+#include "dbase/db.h"
 #include "tests/e2e/sandbox_process.h"
 #include "tests/support/process.h"
 

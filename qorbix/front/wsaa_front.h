@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "component/iwsaa.h"
+#include "component/api/iwsaa.h"
 #include "qorbix/front/front_object.h"
 
 namespace qorbix {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "component/iwsfev1.h"
+#include "component/api/iwsfev1.h"
 #include "qorbix/front/front_object.h"
 
 namespace qorbix {

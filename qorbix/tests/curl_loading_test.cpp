@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "component/iwsaa.h"
+#include "component/api/iwsaa.h"
 #include "qorbix/tests/test_pki.h"
 #include "tests/support/process.h"
 

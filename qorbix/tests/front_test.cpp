@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "component/iwsaa.h"
-#include "component/iwsfev1.h"
+#include "component/api/iwsaa.h"
+#include "component/api/iwsfev1.h"
 #include "platform/com.h"
 #include "tests/support/process.h"
 

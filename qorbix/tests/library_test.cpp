@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "component/iwsaa.h"
-#include "component/iwsfev1.h"
+#include "component/api/iwsaa.h"
+#include "component/api/iwsfev1.h"
 
 namespace {
 

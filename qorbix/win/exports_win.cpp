@@ -4,7 +4,7 @@
 // load, so creating an object costs no more than Linux's light fronts.
 #include <memory>
 
-#include "component/component_classes.h"
+#include "component/server/component_classes.h"
 #include "qorbix/wsaa_object.h"
 #include "qorbix/wsfev1_object.h"
 

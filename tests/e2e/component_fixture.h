@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "component/iwsaa.h"
-#include "component/iwsfev1.h"
+#include "component/api/iwsaa.h"
+#include "component/api/iwsfev1.h"
 #include "tests/e2e/sandbox_process.h"
 #include "tests/support/process.h"
 

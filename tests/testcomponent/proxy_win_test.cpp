@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "component/wsfev1_proxy.h"
+#include "component/proxy/wsfev1_proxy.h"
 #include "platform/tests/win/win_test_support.h"
 
 namespace {

@@ -44,8 +44,8 @@
 #include <map>
 #include <string>
 
-#include "component/iwsaa.h"
-#include "component/iwsfev1.h"
+#include "component/api/iwsaa.h"
+#include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
 #include "tests/testcomponent/script.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "component/component_classes.h"
+#include "component/server/component_classes.h"
 #include "tests/testcomponent/scripted_objects.h"
 
 namespace {

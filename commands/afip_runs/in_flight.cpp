@@ -1,0 +1,50 @@
+#include "commands/afip_runs/in_flight.h"
+
+#include <string>
+
+#include "run_context/afip_error.h"
+
+namespace {
+
+
+const char kServerSilent[] =
+    "El servidor no ha respondido a la solicitud. Por favor, verifique si el "
+    "CAE se obtuvo antes de seguir facturando.";
+
+const char kNotReached[] =
+    "La solicitud no llego a la AFIP: el comprobante no fue autorizado y "
+    "puede enviarse de nuevo.";
+
+// True when settled; false when AFIP could not tell. A number AFIP holds
+// for another sale cannot be told apart from a mix-up, so it is not
+// settled either.
+bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+            OutcomeReporter& reporter) {
+  if (wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) {
+    if (!IsThisSale(wsfe, sale)) return false;
+    std::string cae = wsfe.QueriedCae();
+    std::string due = wsfe.QueriedCaeDue();
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
+    return true;
+  }
+  if (wsfe.ErrorCode() == kNotFoundCode)
+    throw EAfipError(v.tipo, v.pos, v.nro, kNotReached);
+  return false;
+}
+
+}  // namespace
+
+void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                     const SentVoucher& sale, OutcomeReporter& reporter) {
+  bool settled = false;
+  try {
+    settled = LookUp(wsfe, voucher, sale, reporter);
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const Exception&) {
+    // Whatever went wrong, the user must check: the cause would only
+    // suggest that nothing reached AFIP.
+  }
+  if (!settled)
+    throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+}

@@ -1,0 +1,20 @@
+// A request whose answer never arrived may still have been authorised at
+// AFIP. Asking AFIP settles it: its CAE is recorded as if approved when
+// AFIP's record is this sale; a voucher AFIP never saw ends the run with a
+// word that it can be sent again (the following vouchers are not sent into
+// the gap it leaves); and when AFIP cannot tell, the shop is told to check
+// before invoicing on, so that a voucher is neither invoiced twice nor its
+// CAE lost.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_
+
+#include "component/proxy/wsfev1_proxy.h"
+#include "run_context/reporter.h"
+#include "commands/afip_runs/afip_record.h"
+
+// Returns when AFIP's CAE for the sale is recorded; otherwise raises
+// EAfipError.
+void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                     const SentVoucher& sale, OutcomeReporter& reporter);
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_

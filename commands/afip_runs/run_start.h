@@ -1,0 +1,28 @@
+// The start shared by the "aut" and "cmp" runs: the voucher selection, then
+// the component set up for the issuer and logged in once for the whole run.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_RUN_START_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_RUN_START_H_
+
+#include "component/proxy/wsfev1_proxy.h"
+#include "dbase/db.h"
+#include "run_context/reporter.h"
+#include "run_context/settings.h"
+
+// Opens the selection (one row per voucher, ordered by nro) and makes its
+// first row the voucher at hand. Raises when it selects nothing, or when
+// fact_e's qr column cannot hold a selected voucher's QR image name, before
+// the component is called at all.
+void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
+                          OutcomeReporter& reporter);
+
+// Makes the selection's current row the voucher at hand, so that a failure
+// without a voucher key is reported against it.
+VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter);
+
+// Issuer, service endpoint and login, by the run's mode. A refused login is
+// an EAfipError against `first`, the first selected voucher; the
+// component's warning after a login (a certificate about to expire) goes
+// to the console.
+void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first);
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_RUN_START_H_

@@ -1,0 +1,16 @@
+// The two runs that talk to AFIP: "aut" authorises the selected vouchers,
+// "cmp" looks up vouchers authorised earlier and records their CAE.
+//
+// A command layer: it may use run_context/, component/ and platform/, never
+// entry/. Each run reads the settings and reports through the reporter,
+// whose connection and component it uses.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
+
+#include "run_context/reporter.h"
+#include "run_context/settings.h"
+
+void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter);
+void RunQuery(const RunSettings& settings, OutcomeReporter& reporter);
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_

@@ -1,0 +1,56 @@
+// The optional columns of a shop's tables, as one voucher's request reads
+// them: fact_e's header values (concept, service period, payment due date,
+// currency and rate, the buyer's VAT condition) and fact_ca's associated
+// voucher's CUIT and date. Where a table lacks them, the request is what
+// it has always been.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dbase/db.h"
+#include "run_context/optional_columns.h"
+#include "run_context/voucher_key.h"
+
+// Which optional columns the tables have, looked up once per run, at the
+// first voucher that reads the table anyway: a missing table still fails
+// where it always did.
+class RequestColumns {
+ public:
+  explicit RequestColumns(TConnection& tables) : tables_(tables) {}
+  const std::vector<OptionalColumn>& Header();      // of fact_e
+  const std::vector<OptionalColumn>& Associated();  // of fact_ca
+
+ private:
+  TConnection& tables_;
+  std::optional<std::vector<OptionalColumn>> header_, associated_;
+};
+
+// A voucher's header values beyond the original table. As constructed,
+// they are what a table without the columns sends.
+struct HeaderValues {
+  int32_t concept = 1;       // 1 products, 2 services, 3 both
+  int32_t service_from = 0;  // yyyymmdd; 0 is not sent
+  int32_t service_to = 0;
+  int32_t payment_due = 0;
+  std::string currency = "PES";
+  double rate = 1.0;
+  int32_t receptor_condition = 0;  // 0: the component's setting applies
+};
+
+// Blank and 0 are "not given" and send the default. A voucher whose rows
+// disagree on a value is an EAfipError naming the column and the voucher,
+// raised before anything of it reaches the component.
+HeaderValues ReadHeaderValues(RequestColumns& columns, TQuery& work,
+                              const VoucherKey& voucher);
+
+// "a, b, c": the columns' names for a select list.
+std::string SelectList(const std::vector<OptionalColumn>& columns);
+
+// A date column's value as yyyymmdd text; empty when blank.
+std::string DateText(const TField& field);
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_

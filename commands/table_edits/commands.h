@@ -1,0 +1,16 @@
+// The table-filling commands: adf adds one amount row to fact_e, adt one
+// tax row to fact_tr, clr empties fact_e and fact_tr.
+//
+// A command layer: it may use run_context/ (the parsed command line), component/
+// and platform/, never entry/.
+#ifndef VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_
+#define VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_
+
+#include "dbase/db.h"
+#include "run_context/uParserParametros.h"
+
+void AddInvoiceLine(TConnection& tables, const TParserParametros& parser);
+void AddTaxLine(TConnection& tables, const TParserParametros& parser);
+void ClearTables(TConnection& tables);
+
+#endif  // VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_

@@ -1,0 +1,36 @@
+// The classes every DLL that serves the component registers under real COM:
+// Cowsfev1 and Cowsaa with their CLSIDs and ProgIDs, each handed out behind
+// its COM object. The DLL names how its native objects are made; a maker
+// that gives nullptr makes creation fail.
+#ifndef VANDREL_COMPONENT_SERVER_COMPONENT_CLASSES_H_
+#define VANDREL_COMPONENT_SERVER_COMPONENT_CLASSES_H_
+
+#include <memory>
+#include <utility>
+
+#include "component/server/wsaa_server.h"
+#include "component/server/wsfev1_server.h"
+#include "platform/com_server.h"
+
+template <std::unique_ptr<Wsfev1Native> (*MakeWsfev1)(),
+          std::unique_ptr<WsaaNative> (*MakeWsaa)()>
+const ServedClasses& ComponentClasses() {
+  static const ServedClass classes[] = {
+      {&CLSID_Cowsfev1, kProgIdCowsfev1, L"Cowsfev1",
+       [](REFIID iid, void** object) -> HRESULT {
+         std::unique_ptr<Wsfev1Native> native = MakeWsfev1();
+         if (native == nullptr) return E_FAIL;
+         return ServeNewObject(new Wsfev1Server(std::move(native)), iid, object);
+       }},
+      {&CLSID_Cowsaa, kProgIdCowsaa, L"Cowsaa",
+       [](REFIID iid, void** object) -> HRESULT {
+         std::unique_ptr<WsaaNative> native = MakeWsaa();
+         if (native == nullptr) return E_FAIL;
+         return ServeNewObject(new WsaaServer(std::move(native)), iid, object);
+       }},
+  };
+  static const ServedClasses served = {classes, 2};
+  return served;
+}
+
+#endif  // VANDREL_COMPONENT_SERVER_COMPONENT_CLASSES_H_

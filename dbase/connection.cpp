@@ -1,0 +1,198 @@
+// TConnection: one in-memory SQLite database whose tables are the .dbf
+// files of the data source, made known to SQLite the first time a
+// statement names them.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dbase/db.h"
+#include "dbase/dbf_file.h"
+#include "dbase/dbf_vtab.h"
+#include "dbase/sql_text.h"
+#include "dbase/sys_file.h"
+
+namespace {
+
+// The value of `key` in "k1=v1;k2=v2", keys in any case.
+std::string ConnectionValue(const std::string& text, const std::string& key) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    std::string part = text.substr(start, end - start);
+    size_t eq = part.find('=');
+    if (eq != std::string::npos && dbf::SameName(Trim(part.substr(0, eq)), key))
+      return Trim(part.substr(eq + 1));
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string Quoted(const std::string& s, char quote) {
+  std::string out(1, quote);
+  for (char c : s) {
+    out += c;
+    if (c == quote) out += c;
+  }
+  return out + quote;
+}
+
+// SQLite's "no such table: [schema.]name".
+bool MissingTable(const std::string& message, std::string* name) {
+  const std::string prefix = "no such table: ";
+  if (message.compare(0, prefix.size(), prefix) != 0) return false;
+  *name = message.substr(prefix.size());
+  for (const char* schema : {"main.", "temp."})
+    if (name->compare(0, std::strlen(schema), schema) == 0) name->erase(0, std::strlen(schema));
+  return !name->empty();
+}
+
+bool IsBlankTail(const char* tail) {
+  for (; tail != nullptr && *tail != '\0'; ++tail)
+    if (*tail != ';' && !std::isspace(static_cast<unsigned char>(*tail))) return false;
+  return true;
+}
+
+}  // namespace
+
+struct TConnection::Impl {
+  std::string connection_string;
+  std::string folder;
+  sqlite3* db = nullptr;
+  std::map<std::string, std::string> files;  // table name -> its file
+
+  std::vector<std::string> FilesFor(const std::string& table) const {
+    std::vector<std::string> found;
+    const std::string wanted = table + ".dbf";
+    for (const std::string& name : dbf::FolderEntries(folder))
+      if (dbf::SameName(name, wanted)) found.push_back(name);
+    return found;
+  }
+
+  void Attach(const std::string& table) {
+    std::vector<std::string> found = FilesFor(table);
+    if (found.empty()) {
+      std::string expected = table;
+      for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      throw EDatabaseError("Could not find file '" + folder + expected + ".dbf'.");
+    }
+    if (found.size() > 1)
+      throw EDatabaseError("The table " + table + " is ambiguous: both '" + folder +
+                           found[0] + "' and '" + folder + found[1] + "' exist.");
+    std::string sql = "CREATE VIRTUAL TABLE temp." + Quoted(table, '"') +
+                      " USING dbf(" + Quoted(found[0], '\'') + ")";
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error != nullptr ? error : sqlite3_errmsg(db);
+      sqlite3_free(error);
+      throw EDatabaseError(message);
+    }
+    files[table] = folder + found[0];
+  }
+
+  // SQLite's message, with the files of the tables the statement names
+  // when the fault is a column.
+  std::string Explain(const std::string& message, const std::string& sql) const {
+    if (message.find("column") == std::string::npos) return message;
+    std::string in;
+    for (const auto& [table, file] : files)
+      if (dbf::MentionsWord(sql, table)) in += (in.empty() ? "" : ", ") + file;
+    return in.empty() ? message : message + " (in " + in + ")";
+  }
+};
+
+std::vector<TConnection::Column> TConnection::Columns(const std::string& table) {
+  Open();
+  if (impl_->files.count(table) == 0) impl_->Attach(table);
+  std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table]);
+  file->LockShared();
+  std::vector<Column> columns;
+  for (const dbf::Field& f : file->GetHeader().fields)
+    columns.push_back(Column{f.name, f.type, f.length, f.decimals});
+  file->ReleaseShared();
+  return columns;
+}
+
+bool TConnection::FindColumn(const std::string& table, const std::string& name,
+                             Column* out) {
+  for (const Column& c : Columns(table)) {
+    if (!dbf::SameName(c.name, name)) continue;
+    if (out != nullptr) *out = c;
+    return true;
+  }
+  return false;
+}
+
+TConnection::TConnection(const std::string& connection_string) : impl_(new Impl) {
+  impl_->connection_string = connection_string;
+  impl_->folder = ConnectionValue(connection_string, "Data Source");
+  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
+    impl_->folder += '/';
+}
+
+TConnection::~TConnection() { Close(); }
+
+bool TConnection::Connected() const { return impl_->db != nullptr; }
+
+const std::string& TConnection::DataSource() const { return impl_->folder; }
+
+void TConnection::Open() {
+  if (impl_->db != nullptr) return;
+  const std::string& folder = impl_->folder;
+  if (folder.empty()) throw EDatabaseError("The connection names no data source folder.");
+  if (!dbf::IsFolder(folder))
+    throw EDatabaseError("'" + folder + "' is not a valid path: the folder does not exist.");
+  sqlite3* db = nullptr;
+  // One thread uses a connection, and nothing reads SQLite's memory
+  // statistics: their locks would be taken at every value of every row.
+  static const int kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kConfigured;  // refused when SQLite is already started: no harm
+  int rc = sqlite3_open_v2(":memory:", &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc == SQLITE_OK) rc = dbf::RegisterModule(db, folder);
+  if (rc != SQLITE_OK) {
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    throw EDatabaseError("Cannot start the SQL engine: " + message);
+  }
+  impl_->db = db;
+}
+
+void TConnection::Close() {
+  if (impl_->db == nullptr) return;
+  sqlite3_close_v2(impl_->db);
+  impl_->db = nullptr;
+  impl_->files.clear();
+}
+
+sqlite3* TConnection::Handle() {
+  Open();
+  return impl_->db;
+}
+
+sqlite3_stmt* TConnection::Prepare(const std::string& sql) {
+  sqlite3* db = Handle();
+  for (int attempt = 0;; ++attempt) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+    if (rc == SQLITE_OK && stmt == nullptr) throw EDatabaseError("The statement is empty.");
+    if (rc == SQLITE_OK && !IsBlankTail(tail)) {
+      sqlite3_finalize(stmt);
+      throw EDatabaseError("Only one statement can run at a time.");
+    }
+    if (rc == SQLITE_OK) return stmt;
+    std::string message = sqlite3_errmsg(db);
+    std::string table;
+    if (attempt < 16 && MissingTable(message, &table)) {
+      impl_->Attach(table);
+      continue;
+    }
+    throw EDatabaseError(impl_->Explain(message, sql));
+  }
+}

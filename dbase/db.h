@@ -1,0 +1,140 @@
+// The platform layer, the bottom one: it knows nothing of the layers above.
+//
+// SQL over the dBase III tables of one folder: a connection that connects
+// at its first statement, and queries with statement text, named typed
+// parameters, complete snapshots and field reads by name or position.
+// SQLite runs the statements; our virtual-table module reads and writes
+// the .dbf files themselves, so nothing is cached between statements.
+#ifndef VANDREL_DBASE_DB_H_
+#define VANDREL_DBASE_DB_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/rtl.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class TConnection {
+ public:
+  // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;..."
+  explicit TConnection(const std::string& connection_string);
+  ~TConnection();
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  // True once a statement has connected, until Close.
+  bool Connected() const;
+  // Connects now when not yet connected (statements call it).
+  void Open();
+  void Close();
+
+  // The folder the tables live in, with its trailing separator.
+  const std::string& DataSource() const;
+  sqlite3* Handle();  // connects first
+  // Connects first, and makes every table the text names known: a table
+  // is the file <name>.dbf of the data source, found in any letter case.
+  // The caller finalizes the statement. Raises EDatabaseError.
+  sqlite3_stmt* Prepare(const std::string& sql);
+
+  // The columns of a table as its file declares them, in file order, so
+  // that optional columns can be found before a statement names them.
+  // Raises EDatabaseError for a missing or unreadable table.
+  struct Column {
+    std::string name;  // as stored
+    char type = 'C';   // C N F D L M
+    int length = 0;
+    int decimals = 0;
+  };
+  std::vector<Column> Columns(const std::string& table);
+  // The column named `name` (any case); false when the table lacks it.
+  bool FindColumn(const std::string& table, const std::string& name, Column* out);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// One value of a result row, or of a parameter.
+class TField {
+ public:
+  enum class Kind { Null, Integer, Float, Text };
+  TField() = default;
+  static TField Null() { return TField(); }
+  static TField Integer(int64_t v);
+  static TField Float(double v);
+  static TField Text(std::string v);
+
+  Kind GetKind() const { return kind_; }
+  bool IsNull() const { return kind_ == Kind::Null; }
+  // NULL reads as 0 and as the empty text. Text that is not a number
+  // raises EConvertError with the class library's message.
+  int32_t AsInteger() const;
+  double AsFloat() const;
+  std::string AsString() const;
+  // Dates come out of the tables as "YYYYMMDD" text.
+  TDateTime AsDateTime() const;
+
+ private:
+  Kind kind_ = Kind::Null;
+  int64_t i_ = 0;
+  double f_ = 0;
+  std::string s_;
+};
+
+class TParameter {
+ public:
+  void AsInteger(int32_t v);
+  void AsFloat(double v);
+  void AsDate(TDateTime v);    // bound as a date (no time of day)
+  void AsString(const std::string& v);
+  void AsByte(uint8_t v);      // one-byte unsigned integer
+  const std::string& Name() const { return name_; }
+  const TField& Value() const { return value_; }
+
+ private:
+  friend class TQuery;
+  std::string name_;
+  TField value_;
+  bool is_date_ = false;
+};
+
+class TQuery {
+ public:
+  explicit TQuery(TConnection& connection);
+  ~TQuery();
+  TQuery(const TQuery&) = delete;
+  TQuery& operator=(const TQuery&) = delete;
+
+  // Replaces the statement; an open result is discarded. ":NAME" in the
+  // text is a named parameter.
+  void SetSQL(const std::string& sql);
+  // Case-insensitive; raises EDatabaseError for a name the text lacks.
+  TParameter& ParamByName(const std::string& name);
+
+  // Runs a select: the whole result is read now (a snapshot that later
+  // statements do not change), positioned on its first row.
+  void Open();
+  // Runs an insert, update or delete; returns the rows affected.
+  int ExecSQL();
+  void Close();
+
+  int RecordCount() const;
+  void First();
+  void Next();
+  bool Eof() const;
+  // By result column name, any case; raises EDatabaseError when absent.
+  // The field read holds until the position moves.
+  const TField& FieldByName(const std::string& name) const;
+  const TField& Fields(int index) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+#endif  // VANDREL_DBASE_DB_H_

@@ -1,0 +1,25 @@
+// The SQLite virtual-table module "dbf": each table is one dBase III file
+// of the data folder, read and written in place at every statement.
+//
+//   CREATE VIRTUAL TABLE temp.fact_e USING dbf('FACT_E.DBF')
+//
+// Numbers (N, F) are REAL, dates (D) "YYYYMMDD" TEXT, logicals (L) 1 or 0,
+// text (C) UTF-8 converted from the file's code page; blank fields are
+// NULL. Equality constraints, and ranges on number columns, are answered
+// from an index (dbf_index.h) kept beside the table between processes.
+#ifndef VANDREL_DBASE_DBF_VTAB_H_
+#define VANDREL_DBASE_DBF_VTAB_H_
+
+#include <string>
+
+struct sqlite3;
+
+namespace dbf {
+
+// Registers the module on `db` for the files of `folder` (which ends with
+// a separator). Returns an SQLite result code.
+int RegisterModule(sqlite3* db, const std::string& folder);
+
+}  // namespace dbf
+
+#endif  // VANDREL_DBASE_DBF_VTAB_H_

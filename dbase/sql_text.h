@@ -1,0 +1,23 @@
+// What the connection layer needs to know of a statement text without
+// running it: its named parameters, and the words it mentions.
+#ifndef VANDREL_DBASE_SQL_TEXT_H_
+#define VANDREL_DBASE_SQL_TEXT_H_
+
+#include <string>
+#include <vector>
+
+namespace dbf {
+
+// The ":NAME" parameters, in order of first appearance, outside string
+// literals, quoted identifiers and comments. Names compare in any case.
+std::vector<std::string> ParameterNames(const std::string& sql);
+
+// True when `word` stands in the text as a whole word, in any case.
+bool MentionsWord(const std::string& sql, const std::string& word);
+
+// ASCII case-insensitive equality.
+bool SameName(const std::string& a, const std::string& b);
+
+}  // namespace dbf
+
+#endif  // VANDREL_DBASE_SQL_TEXT_H_

@@ -1,0 +1,170 @@
+// The tables beside other programs: appenders in other processes, a
+// writer killed in the middle, and fill-and-clear cycles.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "dbase/tests/tables_fixture.h"
+
+namespace dbf_test {
+namespace {
+
+namespace ts = testing_support;
+
+std::string InsertLoop() { return ts::BuildDir() + "/dbase/tests/dbf_insert_loop"; }
+
+// The (tipo_comp, nro) pairs of the live rows, as python3-dbf reads them;
+// fails on a duplicate.
+std::multiset<std::pair<int, int>> Keys(const std::vector<std::string>& dump) {
+  std::multiset<std::pair<int, int>> keys;
+  for (size_t i = 3; i < dump.size(); ++i) {
+    if (dump[i][0] == '*') continue;
+    int tipo = 0, pos = 0, nro = 0;
+    std::sscanf(dump[i].c_str() + 1, "%d|%d|%d", &tipo, &pos, &nro);
+    keys.emplace(tipo, nro);
+  }
+  return keys;
+}
+
+std::multiset<std::pair<int, int>> Expected(int tipo, int count) {
+  std::multiset<std::pair<int, int>> keys;
+  for (int i = 1; i <= count; ++i) keys.emplace(tipo, i);
+  return keys;
+}
+
+class Beside : public TablesTest {
+ protected:
+  void SetUp() override { Make(); }
+};
+
+TEST_F(Beside, AppendersInOtherProcessesLoseAndDuplicateNothing) {
+  const int n = 150;
+  // python3-dbf taking lockf, and a second engine in its own process.
+  // Meanwhile this process inserts and reads its own vouchers through the
+  // index, which must see every append of the others, until both are done.
+  std::atomic<int> running{2};
+  std::thread python([&] {
+    PyDbf({"append", Path("fact_e.dbf"), std::to_string(n), "2"});
+    --running;
+  });
+  std::thread engine([&] {
+    auto r = ts::RunProcess({InsertLoop(), dir_.path(), "3", "1", std::to_string(n)});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    --running;
+  });
+  int mine = 0;
+  while (running > 0 || mine < n) {
+    const std::string nro = std::to_string(++mine);
+    Exec("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (1, 1, " + nro +
+         ", 100, 21)");
+    ASSERT_EQ(Select("select iva as alic, parcial from fact_e where tipo_comp=1 and pos=1 and "
+                     "nro = " + nro + " and iva not in(0, -1) "),
+              std::vector<std::string>{"21|100"});
+  }
+  python.join();
+  engine.join();
+
+  const int total = 2 * n + mine;
+  std::multiset<std::pair<int, int>> want = Expected(1, mine);
+  for (int tipo : {2, 3})
+    for (auto k : Expected(tipo, n)) want.insert(k);
+  std::vector<std::string> dump = PyDbf({"dump", Path("fact_e.dbf")});
+  EXPECT_EQ(dump.front(), "count=" + std::to_string(total));
+  EXPECT_EQ(Keys(dump), want);
+  EXPECT_EQ(Table("fact_e.dbf").size(), static_cast<size_t>(total));
+  EXPECT_EQ(Select("select count(*), count(distinct tipo_comp * 100000 + nro) from fact_e"),
+            std::vector<std::string>{std::to_string(total) + "|" + std::to_string(total)});
+}
+
+// Starts the insert loop, lets it write until `lines` numbers have been
+// printed, kills it, and returns the last number printed.
+int KillWhileWriting(const std::string& folder, int first, int lines) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    const std::string loop = InsertLoop(), tipo = "1", from = std::to_string(first);
+    execl(loop.c_str(), loop.c_str(), folder.c_str(), tipo.c_str(), from.c_str(), "0", nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  int seen = 0;
+  while (seen < lines) {
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, n);
+    seen = 0;
+    for (char c : text) seen += c == '\n';
+  }
+  kill(pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  close(out[0]);
+  size_t end = text.rfind('\n');
+  size_t start = text.rfind('\n', end - 1);
+  return std::atoi(text.c_str() + (start == std::string::npos ? 0 : start + 1));
+}
+
+// Readers that stop at the end marker instead of the header's count (as
+// python3-dbfread does) may also show the record that was made live just
+// before the kill, but never a record cut short.
+void ExpectWholeRowsForMarkerReaders(const std::vector<std::string>& rows, int count) {
+  ASSERT_TRUE(rows.size() == static_cast<size_t>(count) ||
+              rows.size() == static_cast<size_t>(count) + 1)
+      << rows.size() << " rows for a count of " << count;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string nro = std::to_string(i + 1);
+    EXPECT_EQ(rows[i], "1|1|" + nro + "|20111111112|80|20241004|0.0|" + nro + ".0|21.0|||");
+  }
+}
+
+TEST_F(Beside, AWriterKilledMidWayLeavesEveryCompletedRow) {
+  int written = 0;
+  for (int lines : {37, 211, 5, 404, 123}) {
+    int printed = KillWhileWriting(dir_.path(), written + 1, lines);
+    ASSERT_GE(printed, written + lines);
+    std::vector<std::string> dump = PyDbf({"dump", Path("fact_e.dbf")});
+    ASSERT_GE(dump.size(), 3u);
+    int count = std::atoi(dump[0].c_str() + 6);
+    // Every number printed was counted; at most the insert under way when
+    // the kill came was also complete.
+    ASSERT_TRUE(count == printed || count == printed + 1) << count << " vs " << printed;
+    EXPECT_EQ(Keys(dump), Expected(1, count));
+    ExpectWholeRowsForMarkerReaders(Table("fact_e.dbf"), count);
+    written = count;
+  }
+}
+
+// In-process, through the same statements adf and clr run: 4,000 process
+// starts would add a minute and test nothing more of the file.
+TEST_F(Beside, FillAndClearCyclesDoNotGrowTheFile) {
+  off_t after_first = 0;
+  for (int cycle = 1; cycle <= 1000; ++cycle) {
+    for (int row = 1; row <= 3; ++row)
+      ASSERT_EQ(Exec("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, "
+                     "IVA, TOTAL)  VALUES (100, 20111111112, " + std::to_string(cycle) +
+                     ", 1, 1, '20241004', 80, 21, 0) "),
+                1);
+    ASSERT_EQ(Exec("DELETE FROM FACT_E"), 3);
+    Exec("DELETE FROM FACT_TR");
+    off_t size = ts::ReadFile(Path("fact_e.dbf")).size();
+    if (cycle == 1) after_first = size;
+    ASSERT_LE(size, after_first) << "cycle " << cycle;
+  }
+  EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=0");
+  EXPECT_TRUE(Table("fact_e.dbf").empty());
+}
+
+}  // namespace
+}  // namespace dbf_test

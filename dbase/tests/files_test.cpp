@@ -1,0 +1,245 @@
+// The engine on real files both ways: what it writes, python3-dbf and
+// dbfread read back; what they write, it reads; bad files are refused with
+// the file and the fault named, and are never written.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "dbase/tests/tables_fixture.h"
+
+namespace dbf_test {
+namespace {
+
+namespace ts = testing_support;
+
+const char kTwoRows[] = R"({"fact_e": [
+  {"tipo_comp":1,"pos":3,"nro":15,"cuit":20111111112,"tipodoc":80,"fecha":"20241004","total":0,"parcial":100,"iva":21},
+  {"tipo_comp":1,"pos":3,"nro":16,"cuit":20111111112,"tipodoc":80,"fecha":"20241004","total":0,"parcial":50,"iva":0}
+ ],
+ "fact_tr": [{"tipo_comp":1,"pos":3,"nro":15,"id":2,"base":100,"alic":3.5,"desc":"Otro"}]})";
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &local);
+  return buf;
+}
+
+class Files : public TablesTest {
+ protected:
+  // Runs `sql` expecting a refusal that names `file` and says `fault`.
+  void ExpectRefused(const std::string& sql, const std::string& file, const std::string& fault) {
+    try {
+      Exec(sql);
+      ADD_FAILURE() << "accepted: " << sql;
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(fault), std::string::npos) << e.what();
+    }
+  }
+};
+
+TEST_F(Files, WrittenRowsReadBackByPythonDbfAndDbfread) {
+  Make(kTwoRows);
+  Exec("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL) "
+       "VALUES (1234.5678, 20123456789, 12345678, 4, 2, '20240229', 80, 10.5, 0)");
+  Exec("update fact_e set cae='74123456789012', vto='20240310', error='' where nro=12345678");
+  Exec("update fact_e set error='Percepción IIBB: no' where nro=16");
+  Exec("delete from fact_e where nro=15");
+  Exec("INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC]) "
+       "VALUES (2, 4, 12345678, 99, 100.004, 3.5, 'Percepción IIBB')");
+
+  EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}),
+            (std::vector<std::string>{
+                "count=3",
+                "date=" + Today(),
+                "fields=tipo_comp N(3,0); pos N(5,0); nro N(8,0); cuit N(11,0); tipodoc N(2,0); "
+                "fecha D; total N(15,4); parcial N(15,4); iva N(6,2); cae C(14); vto C(8); "
+                "error C(254)",
+                "*1|3|15|20111111112|80|20241004|0.0|100.0|21.0|||",
+                " 1|3|16|20111111112|80|20241004|0.0|50.0|0.0|||Percepción IIBB: no",
+                " 2|4|12345678|20123456789|80|20240229|0.0|1234.5678|10.5|74123456789012|"
+                "20240310|",
+            }));
+  EXPECT_EQ(Table("fact_e.dbf"),
+            (std::vector<std::string>{
+                "1|3|16|20111111112|80|20241004|0.0|50.0|0.0|||Percepción IIBB: no",
+                "2|4|12345678|20123456789|80|20240229|0.0|1234.5678|10.5|74123456789012|20240310|",
+            }));
+  EXPECT_EQ(Table("fact_tr.dbf").back(), "2|4|12345678|99|100.004|3.5|Percepción IIBB");
+}
+
+TEST_F(Files, TextFollowsTheTablesCodePage) {
+  Make();
+  MakeTable("cp850.dbf", "name C(20); flag L; amount F(10,3); day D", "cp850",
+            R"([{"name":"Percepción","flag":true,"amount":1.5,"day":"20240101"},
+                {"name":"x"}])");
+  EXPECT_EQ(Select("select name, flag, amount, day from CP850"),
+            (std::vector<std::string>{"Percepción|1|1.5|20240101", "x|||"}));
+  Exec("insert into cp850 (name, flag, amount, day) values ('ñandú €', 0, -2.25, '2024-12-31')");
+  Exec("update cp850 set flag = 1 where name = 'x'");
+  EXPECT_EQ(Select("select name from cp850 where name = 'Percepción'").size(), 1u);
+  std::vector<std::string> dump = PyDbf({"dump", Path("cp850.dbf")});
+  ASSERT_EQ(dump.size(), 6u);
+  EXPECT_EQ(dump[3], " Percepción|True|1.5|20240101");
+  EXPECT_EQ(dump[4], " x|True||");
+  // cp850 has no euro sign: it becomes "?".
+  EXPECT_EQ(dump[5], " ñandú ?|False|-2.25|20241231");
+}
+
+TEST_F(Files, LongTextIsCutAndNumbersThatDoNotFitAreRefused) {
+  Make(kTwoRows);
+  Exec("update fact_e set error='" + std::string(300, 'x') + "' where nro=16");
+  EXPECT_EQ(Select("select length(error) from fact_e where nro=16").front(), "254");
+  const std::string before = ts::ReadFile(Path("fact_e.dbf"));
+  ExpectRefused("INSERT INTO FACT_E (TIPO_COMP, NRO) VALUES (1000, 1)", "fact_e.dbf",
+                "does not fit column TIPO_COMP (N 3,0)");
+  ExpectRefused("update fact_e set pos=-10000 where nro=15", "fact_e.dbf",
+                "does not fit column POS (N 5,0)");
+  ExpectRefused("update fact_e set parcial=12345678901 where nro=15", "fact_e.dbf",
+                "PARCIAL (N 15,4)");
+  ExpectRefused("update fact_e set fecha='20240230'", "fact_e.dbf", "is not a date");
+  EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")), before);
+  // What fits, fits exactly: -99 takes all three places of N(3,0).
+  Exec("update fact_e set tipo_comp=-99, parcial=1234567890.1234 where nro=15");
+  EXPECT_EQ(Table("fact_e.dbf").front(),
+            "-99|3|15|20111111112|80|20241004|0.0|1234567890.1234|21.0|||");
+}
+
+TEST_F(Files, MissingFolderTableAndColumnAreNamed) {
+  TConnection nowhere(ConnectionString(dir_ / "missing"));
+  TQuery q(nowhere);
+  q.SetSQL("select * from fact_e");
+  try {
+    q.Open();
+    ADD_FAILURE();
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir_ / "missing/"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(nowhere.Connected());
+
+  Make(kTwoRows);
+  ExpectRefused("select * from fact_x", dir_ / "fact_x.dbf", "Could not find file");
+  ExpectRefused("select foo from fact_e where nro = 1", Path("fact_e.dbf"), "no such column: foo");
+  ExpectRefused("INSERT INTO FACT_TR (FOO) VALUES (1)", Path("fact_tr.dbf"), "no column named FOO");
+  EXPECT_TRUE(conn_->Connected());
+}
+
+TEST_F(Files, BadFilesAreRefusedAndNeverWritten) {
+  Make(kTwoRows);
+  const std::string good = ts::ReadFile(Path("fact_tr.dbf"));  // 7 fields, one row
+  auto with = [&](size_t at, const std::string& bytes) {
+    std::string b = good;
+    b.replace(at, bytes.size(), bytes);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } cases[] = {
+      {"empty", "", "too short"},
+      {"a header cut short", good.substr(0, 100), "the header is cut short"},
+      {"a record cut short", good.substr(0, good.size() - 20), "the file is cut short"},
+      {"a count that lies", with(4, std::string("\x05", 1)), "the header counts 5 records"},
+      {"a header length that lies", with(8, std::string("\xD0\x07", 2)), "declares 2000 bytes"},
+      {"a record length that lies", with(10, std::string("\x5A", 1)), "record length 90"},
+      {"an unsupported type", with(32 + 11, "I"), "unsupported field type 'I'"},
+      {"another version", with(0, "\x30"), "no dBase III table"},
+      {"no terminator", with(256, "X"), "field list"},
+      {"a bad field name", with(32, std::string("\x01", 1)), "field name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ts::WriteFile(Path("fact_tr.dbf"), c.bytes);
+    Reconnect();
+    ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), c.fault);
+    ExpectRefused("INSERT INTO FACT_TR (ID) VALUES (1)", Path("fact_tr.dbf"), c.fault);
+    ExpectRefused("DELETE FROM FACT_TR", Path("fact_tr.dbf"), c.fault);
+    EXPECT_EQ(ts::ReadFile(Path("fact_tr.dbf")), c.bytes);
+  }
+}
+
+TEST_F(Files, FileBrokenWhileOpenIsRefusedOnTheNextStatement) {
+  Make(kTwoRows);
+  EXPECT_EQ(Select("select count(*) from fact_tr").front(), "1");
+  const std::string good = ts::ReadFile(Path("fact_tr.dbf"));
+  ts::WriteFile(Path("fact_tr.dbf"), good.substr(0, good.size() - 20));
+  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "cut short");
+  MakeTable("fact_tr.dbf", "tipo_comp N(3,0); nro N(8,0)", "cp1252", "[]");
+  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "columns changed");
+}
+
+TEST_F(Files, MemoTablesAreReadButNotWritten) {
+  Make();
+  MakeTable("memo.dbf", "name C(10); notes M", "cp1252", R"([{"name":"a","notes":"hola"}])");
+  const std::string before = ts::ReadFile(Path("memo.dbf"));
+  EXPECT_EQ(Select("select name from memo"), std::vector<std::string>{"a"});
+  ExpectRefused("select notes from memo", Path("memo.dbf"), "memo field");
+  ExpectRefused("insert into memo (name) values ('b')", Path("memo.dbf"), "memo fields");
+  ExpectRefused("delete from memo", Path("memo.dbf"), "memo fields");
+  EXPECT_EQ(ts::ReadFile(Path("memo.dbf")), before);
+}
+
+TEST_F(Files, RecordsPastTheCountAreLeftoversOfACutWrite) {
+  // A write cut between the record and the header: the record and end
+  // marker stand past the counted records, the count does not include them.
+  Make(kTwoRows);
+  std::string bytes = ts::ReadFile(Path("fact_tr.dbf"));
+  const size_t record_length = 91;
+  std::string leftover = bytes.substr(bytes.size() - 1 - record_length, record_length);
+  bytes.pop_back();  // the end marker
+  ts::WriteFile(Path("fact_tr.dbf"), bytes + leftover + "\x1A" + "garbage");
+  EXPECT_EQ(PyDbf({"dump", Path("fact_tr.dbf")}).front(), "count=1");
+  // dbfread reads on to the end marker, so it also shows the uncounted
+  // record; what matters is that it is whole and the file opens.
+  EXPECT_EQ(Table("fact_tr.dbf").front(), "1|3|15|2|100.0|3.5|Otro");
+  EXPECT_EQ(Select("select count(*) from fact_tr").front(), "1");
+
+  Exec("INSERT INTO FACT_TR (TIPO_COMP, NRO, [DESC]) VALUES (9, 9, 'nuevo')");
+  EXPECT_EQ(Table("fact_tr.dbf"),
+            (std::vector<std::string>{"1|3|15|2|100.0|3.5|Otro", "9||9||||nuevo"}));
+  EXPECT_EQ(ts::ReadFile(Path("fact_tr.dbf")).size(), 257 + 2 * record_length + 1);
+}
+
+// An emptying killed after the count went to 0 but before the cut, or an
+// append killed before it was counted, leaves whole rows past the counted
+// ones. dbfread reads on to the end marker and shows them, so the next
+// write of any kind cuts them, even one that finds no row to change.
+TEST_F(Files, WritesCutRowsLeftPastTheCount) {
+  struct Case {
+    uint32_t count;  // what the header says of the two rows in the file
+    std::string sql;
+  };
+  const Case cases[] = {
+      {0, "DELETE FROM FACT_E"},
+      {0, "DELETE FROM FACT_E WHERE NRO=15"},
+      {0, "UPDATE FACT_E SET ERROR='x'"},
+      {1, "DELETE FROM FACT_E WHERE NRO=99"},
+      {1, "UPDATE FACT_E SET ERROR='x' WHERE NRO=15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql + " with count " + std::to_string(c.count));
+    Make(kTwoRows);
+    std::string bytes = ts::ReadFile(Path("fact_e.dbf"));
+    const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+    const size_t record = (bytes.size() - 1 - header) / 2;
+    bytes[4] = static_cast<char>(c.count);
+    ts::WriteFile(Path("fact_e.dbf"), bytes);
+    ASSERT_EQ(Table("fact_e.dbf").size(), 2u);  // the stale rows show
+
+    Exec(c.sql);
+    const std::vector<std::string> rows = Table("fact_e.dbf");
+    ASSERT_EQ(rows.size(), c.count);
+    if (c.count == 1) {
+      EXPECT_EQ(rows[0].substr(0, 7), "1|3|15|");
+    }
+    EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=" + std::to_string(c.count));
+    EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")).size(), header + c.count * record + 1);
+  }
+}
+
+}  // namespace
+}  // namespace dbf_test

@@ -1,0 +1,39 @@
+#include "entry/entry.h"
+
+#include "commands/table_edits/commands.h"
+#include "commands/afip_runs/runs.h"
+
+namespace {
+
+const char kConnectionString[] =
+    "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Extended Properties=dBase "
+    "III;Persist Security Info=False";
+
+}  // namespace
+
+ComPtr<Iwsfev1> CreateComponent() {
+  try {
+    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
+  } catch (...) {
+    throw Exception(
+        "No se pudo crear la instancia de QORBIX. Por favor, ejecute registrar.exe. "
+        "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
+        "contextual).");
+  }
+}
+
+std::unique_ptr<TConnection> ConnectTables(const std::string& app_dir) {
+  std::string text = kConnectionString;
+  return std::make_unique<TConnection>(text.replace(text.find("%s"), 2, app_dir));
+}
+
+void Dispatch(const RunSettings& settings, TParserParametros& parser,
+              OutcomeReporter& reporter) {
+  const std::string& command = settings.command;
+  TConnection& tables = reporter.Connection();
+  if (command == "aut") RunAuthorize(settings, reporter);
+  else if (command == "adf") AddInvoiceLine(tables, parser);
+  else if (command == "adt") AddTaxLine(tables, parser);
+  else if (command == "clr") ClearTables(tables);
+  else if (command == "cmp") RunQuery(settings, reporter);
+}

@@ -1,0 +1,36 @@
+// The entry layer: the command line, the run's set-up and the dispatch to
+// one command. It may use every layer below it (commands/afip_runs/, commands/table_edits/, run_context/,
+// component/, platform/); nothing includes it.
+#ifndef VANDREL_ENTRY_ENTRY_H_
+#define VANDREL_ENTRY_ENTRY_H_
+
+#include <string>
+#include <vector>
+
+#include "component/api/iwsfev1.h"
+#include "platform/com.h"
+#include "dbase/db.h"
+#include "platform/program.h"
+#include "run_context/reporter.h"
+#include "run_context/settings.h"
+#include "run_context/uParserParametros.h"
+
+// Joins the arguments after the program name as the calling application's
+// system would pass them: double quotes removed, empty arguments dropped,
+// one blank between them, trimmed. An argument that is not UTF-8 is read
+// in the ANSI code page.
+std::string BuildCommandLine(const std::vector<std::string>& arguments);
+
+// Creates the component; any failure becomes the message that sends the
+// user to registrar.
+ComPtr<Iwsfev1> CreateComponent();
+
+// The connection to the tables in the program's folder; it connects at its
+// first statement.
+std::unique_ptr<TConnection> ConnectTables(const std::string& app_dir);
+
+// Runs the command the settings name; unknown commands do nothing.
+void Dispatch(const RunSettings& settings, TParserParametros& parser,
+              OutcomeReporter& reporter);
+
+#endif  // VANDREL_ENTRY_ENTRY_H_

@@ -1,0 +1,85 @@
+// vandrel: one command per start. Every outcome is told on the console, in
+// the result file and in fact_e; the exit code is always 0.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "entry/entry.h"
+#include "run_context/afip_error.h"
+#include "run_context/ansi_file.h"
+
+namespace {
+
+// What one start of vandrel owns, from the command line to the end.
+struct Process {
+  RunSettings settings;
+  OutcomeReporter reporter{settings};
+  std::unique_ptr<TConnection> connection;
+  ComPtr<Iwsfev1> component;
+};
+
+// Steps from the command line to the command; every failure leaves as an
+// exception for the single handler.
+void RunCommand(const std::vector<std::string>& arguments, Process& p) {
+  p.settings.command_line = BuildCommandLine(arguments);
+  ConsoleWriteLine(p.settings.command_line);
+  auto parser = std::make_unique<TParserParametros>(p.settings.command_line);
+  p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
+  ReadRunSettings(*parser, &p.settings);
+  p.component = CreateComponent();
+  p.reporter.AttachComponent(p.component.Get());
+  p.connection = ConnectTables(p.settings.app_dir);
+  p.reporter.AttachConnection(p.connection.get());
+  Dispatch(p.settings, *parser, p.reporter);
+}
+
+// Called only from inside a handler: rethrows the failure being handled to
+// tell its kind. A failure without a voucher key belongs to the voucher at
+// hand.
+void ReportFailure(OutcomeReporter& reporter) {
+  try {
+    throw;
+  } catch (const EAfipError& e) {
+    reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
+  } catch (const std::exception& e) {
+    VoucherKey v = reporter.VoucherAtHand();
+    reporter.ReportError(v.tipo, v.pos, v.nro, e.what());
+  }
+}
+
+void Pause() {
+  ConsoleWriteLine("Presione una tecla para continuar");
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Numbers and dates are never read in the user's locale.
+  std::setlocale(LC_ALL, "C");
+  try {
+    Process p;
+    p.settings.app_dir = ProgramFolder();
+    try {
+      RunCommand(ProgramArguments(argc, argv), p);
+    } catch (const std::exception&) {
+      ReportFailure(p.reporter);
+    }
+    if (p.connection) {
+      p.connection->Close();
+      p.reporter.AttachConnection(nullptr);
+      p.connection.reset();
+    }
+    if (p.settings.stop > 0) Pause();
+    p.reporter.AttachComponent(nullptr);
+    p.component.Reset();
+  } catch (...) {
+    // A failure while reporting ends the run at once, with nothing more
+    // written.
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  return 0;
+}

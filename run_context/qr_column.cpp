@@ -1,0 +1,18 @@
+#include "run_context/qr_column.h"
+
+bool QrColumnTakes(TConnection& tables, const std::string& image_name) {
+  TConnection::Column column;
+  if (!tables.FindColumn("fact_e", "qr", &column)) return false;
+  const std::string name = "FACT_E." + column.name;
+  if (column.type != 'C')
+    throw Exception("La columna " + name +
+                    " debe ser de tipo caracter (C) para recibir el nombre de la "
+                    "imagen del codigo QR.");
+  if (column.length < static_cast<int>(image_name.size()))
+    throw Exception("La columna " + name + " tiene " + std::to_string(column.length) +
+                    " caracteres y el nombre de la imagen del codigo QR " + image_name +
+                    " necesita " + std::to_string(image_name.size()) +
+                    ". Amplie la columna " + name + " a " +
+                    std::to_string(image_name.size()) + " caracteres como minimo.");
+  return true;
+}
