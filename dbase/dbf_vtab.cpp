@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "dbase/code_page.h"
+#include "dbase/table_code_page.h"
 #include "dbase/dbf_file.h"
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_index.h"

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 namespace dbf {
 namespace {

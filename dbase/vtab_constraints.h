@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dbase/code_page.h"
+#include "dbase/table_code_page.h"
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_index.h"
 

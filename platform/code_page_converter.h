@@ -1,5 +1,5 @@
 // One character at a time between UTF-8 and a single-byte code page, by
-// the system's own converter: iconv (code_page_iconv.cpp) or the Windows
+// the system's own converter: iconv (code_page_linux.cpp) or the Windows
 // API (code_page_win.cpp). platform/code_page.h is built on it.
 #ifndef VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_
 #define VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_

@@ -7,7 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/program.h"
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 std::string ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');

@@ -9,8 +9,8 @@
 
 #include "qorbix/der.h"
 #include "qorbix/file_format.h"
-#include "qorbix/files.h"
-#include "qorbix/win_text.h"
+#include "qorbix/utf8_files.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 namespace {

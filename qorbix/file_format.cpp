@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "qorbix/der_format.h"
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 
 namespace qorbix {
 namespace {

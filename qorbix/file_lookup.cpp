@@ -1,6 +1,6 @@
 #include "qorbix/file_lookup.h"
 
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 
 namespace qorbix {
 

@@ -9,7 +9,7 @@
 
 #include "qorbix/server_trust_win.h"
 #include "qorbix/transport_failure.h"
-#include "qorbix/win_text.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "qorbix/win_text.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 namespace {

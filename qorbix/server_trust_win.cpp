@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "qorbix/files.h"
-#include "qorbix/win_text.h"
+#include "qorbix/utf8_files.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 namespace {

@@ -1,4 +1,4 @@
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 
 namespace qorbix {
 

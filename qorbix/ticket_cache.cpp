@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "qorbix/credentials.h"
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 #include "qorbix/iso_time.h"
 #include "qorbix/private_files.h"
 

@@ -6,7 +6,7 @@
 #include "qorbix/credentials.h"
 #include "qorbix/file_lookup.h"
 #include "qorbix/login_diagnosis.h"
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 namespace {

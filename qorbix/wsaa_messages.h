@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "registrar/registration.h"
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 Elevation RunElevated(const std::string& file, const std::string& parameters) {
   std::wstring wide_file = Widen(file);

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "registrar/registration.h"
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 namespace {
 

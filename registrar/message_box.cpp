@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "registrar/form_texts.h"
-#include "registrar/uRegistrar.h"
+#include "registrar/registrar_form_linux.h"
 
 namespace {
 

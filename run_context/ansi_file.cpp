@@ -7,7 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/exception.h"
-#include "platform/files.h"
+#include "platform/whole_file.h"
 
 // Cuts a document into lines at CR LF, CR or LF, as a string list does: a
 // line break at the very end adds no empty line.

@@ -6,7 +6,7 @@
 #include "run_context/afip_error.h"
 #include "run_context/ansi_file.h"
 #include "run_context/qr_column.h"
-#include "platform/files.h"
+#include "platform/whole_file.h"
 #include "qr/qr_png.h"
 
 namespace {

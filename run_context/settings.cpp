@@ -1,6 +1,6 @@
 #include "run_context/settings.h"
 
-#include "platform/files.h"
+#include "platform/whole_file.h"
 #include "run_context/uParserParametros.h"
 
 void ReadRunSettings(const TParserParametros& parser, RunSettings* s) {

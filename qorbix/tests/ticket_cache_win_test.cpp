@@ -10,7 +10,7 @@
 
 #include "qorbix/iso_time.h"
 #include "qorbix/tests/test_env.h"
-#include "qorbix/win_text.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 namespace {

@@ -15,7 +15,7 @@
 #include "qorbix/credentials.h"
 #include "qorbix/file_lookup.h"
 #include "qorbix/https_client.h"
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 #include "qorbix/tests/test_env.h"
 #include "qorbix/ticket_cache.h"
 #include "qorbix/wsaa_login.h"

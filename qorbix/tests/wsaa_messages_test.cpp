@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qorbix/iso_time.h"
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 namespace {

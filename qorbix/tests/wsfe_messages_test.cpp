@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 namespace {

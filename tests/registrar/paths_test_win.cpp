@@ -9,7 +9,7 @@
 
 #include "platform/com.h"
 #include "registrar/registration.h"
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 class TempFolder {
  public:

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qorbix/mask.h"
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 #include "qorbix/wsaa_messages.h"
 #include "qorbix/wsfe_messages.h"
 

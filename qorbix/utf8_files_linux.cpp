@@ -1,4 +1,4 @@
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 #include "qorbix/file_lookup.h"
 
 #include <limits.h>

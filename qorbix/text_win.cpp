@@ -1,4 +1,4 @@
-#include "qorbix/win_text.h"
+#include "qorbix/text_win.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Files named by UTF-8 paths, whatever the platform's own names are: the
 // calling application and the settings give UTF-8 text on every platform.
-#ifndef QORBIX_FILES_H_
-#define QORBIX_FILES_H_
+#ifndef VANDREL_QORBIX_UTF8_FILES_H_
+#define VANDREL_QORBIX_UTF8_FILES_H_
 
 #include <cstdio>
 #include <string>
@@ -34,4 +34,4 @@ void Wipe(std::string* bytes);
 
 }  // namespace qorbix
 
-#endif  // QORBIX_FILES_H_
+#endif  // VANDREL_QORBIX_UTF8_FILES_H_

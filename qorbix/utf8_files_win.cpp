@@ -1,9 +1,9 @@
-#include "qorbix/files.h"
+#include "qorbix/utf8_files.h"
 #include "qorbix/file_lookup.h"
 
 #include <windows.h>
 
-#include "qorbix/win_text.h"
+#include "qorbix/text_win.h"
 
 namespace qorbix {
 

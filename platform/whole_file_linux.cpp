@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // UTF-8 inside the component, UTF-16 at the Windows API.
-#ifndef QORBIX_WIN_TEXT_H_
-#define QORBIX_WIN_TEXT_H_
+#ifndef VANDREL_QORBIX_TEXT_WIN_H_
+#define VANDREL_QORBIX_TEXT_WIN_H_
 
 #include <string>
 
@@ -16,4 +16,4 @@ std::string SystemMessage(unsigned long code, const wchar_t* module = nullptr);
 
 }  // namespace qorbix
 
-#endif  // QORBIX_WIN_TEXT_H_
+#endif  // VANDREL_QORBIX_TEXT_WIN_H_

@@ -1,7 +1,7 @@
 // The single-byte code page of a table's text, from its language-driver
 // byte, with per-byte tables so that converting a row costs no iconv call.
-#ifndef VANDREL_DBASE_CODE_PAGE_H_
-#define VANDREL_DBASE_CODE_PAGE_H_
+#ifndef VANDREL_DBASE_TABLE_CODE_PAGE_H_
+#define VANDREL_DBASE_TABLE_CODE_PAGE_H_
 
 #include <array>
 #include <cstdint>
@@ -33,4 +33,4 @@ class CodePage {
 
 }  // namespace dbf
 
-#endif  // VANDREL_DBASE_CODE_PAGE_H_
+#endif  // VANDREL_DBASE_TABLE_CODE_PAGE_H_

@@ -4,8 +4,8 @@
 // The registration dialog: shows whether, and from which folder, the
 // invoicing component is registered, and registers it from the program's
 // own folder with one click. The work behind it lives in registration.h.
-#ifndef VANDREL_REGISTRAR_UREGISTRAR_H_
-#define VANDREL_REGISTRAR_UREGISTRAR_H_
+#ifndef VANDREL_REGISTRAR_REGISTRAR_FORM_LINUX_H_
+#define VANDREL_REGISTRAR_REGISTRAR_FORM_LINUX_H_
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -71,4 +71,4 @@ void CentreOnScreen(Fl_Window* window);
 // A plain modal message with an OK button, centred on the screen.
 void ShowMessage(const std::string& text);
 
-#endif  // VANDREL_REGISTRAR_UREGISTRAR_H_
+#endif  // VANDREL_REGISTRAR_REGISTRAR_FORM_LINUX_H_

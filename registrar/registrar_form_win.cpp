@@ -1,9 +1,9 @@
-#include "registrar/win/uRegistrar.h"
+#include "registrar/registrar_form_win.h"
 
 #include <vector>
 
 #include "registrar/form_texts.h"
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Windows build keeps its texts in UTF-8 like the POSIX one and
 // converts at the Windows API, whose wide functions take any name.
-#ifndef VANDREL_PLATFORM_WIN_WIDE_H_
-#define VANDREL_PLATFORM_WIN_WIDE_H_
+#ifndef VANDREL_PLATFORM_WIDE_WIN_H_
+#define VANDREL_PLATFORM_WIDE_WIN_H_
 
 #include <string>
 
@@ -14,4 +14,4 @@ std::wstring WidePath(const std::string& utf8);
 // The system's text for a GetLastError() code, without its line end.
 std::string SystemErrorText(unsigned long code);
 
-#endif  // VANDREL_PLATFORM_WIN_WIDE_H_
+#endif  // VANDREL_PLATFORM_WIDE_WIN_H_

@@ -5,8 +5,8 @@
 // invoicing component is registered, and registers it from the program's
 // own folder with one click. The work behind it lives in
 // registrar/registration.h.
-#ifndef VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
-#define VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
+#ifndef VANDREL_REGISTRAR_REGISTRAR_FORM_WIN_H_
+#define VANDREL_REGISTRAR_REGISTRAR_FORM_WIN_H_
 
 #include <windows.h>
 
@@ -55,4 +55,4 @@ class TForm3 {
 // A plain modal message with an OK button, over the active window.
 void ShowMessage(const std::string& text);
 
-#endif  // VANDREL_REGISTRAR_WIN_UREGISTRAR_H_
+#endif  // VANDREL_REGISTRAR_REGISTRAR_FORM_WIN_H_

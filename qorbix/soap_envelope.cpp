@@ -1,4 +1,4 @@
-#include "qorbix/soap.h"
+#include "qorbix/soap_envelope.h"
 
 namespace qorbix {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/exception.h"
-#include "platform/files.h"
-#include "platform/win/wide.h"
+#include "platform/whole_file.h"
+#include "platform/wide_win.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // parameter by a user who is not root, it first tries to run itself again
 // as root (registering for every user needs it); with any parameter, or
 // where that is not possible, it shows the dialog.
-#include "registrar/uRegistrar.h"
+#include "registrar/registrar_form_linux.h"
 
 #include <X11/Xlib.h>
 #include <unistd.h>

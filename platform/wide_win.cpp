@@ -1,4 +1,4 @@
-#include "platform/win/wide.h"
+#include "platform/wide_win.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // SOAP 1.1 envelopes: wrapping a request body, and reading an answer by
 // local names, whatever prefixes the server chose.
-#ifndef QORBIX_SOAP_H_
-#define QORBIX_SOAP_H_
+#ifndef VANDREL_QORBIX_SOAP_ENVELOPE_H_
+#define VANDREL_QORBIX_SOAP_ENVELOPE_H_
 
 #include <memory>
 #include <string>
@@ -40,4 +40,4 @@ std::string Text(const XmlElement* node, std::string_view path);
 
 }  // namespace qorbix
 
-#endif  // QORBIX_SOAP_H_
+#endif  // VANDREL_QORBIX_SOAP_ENVELOPE_H_

@@ -1,8 +1,8 @@
 // Files written whole: a reader (the calling application, a printer
 // spooler) never sees half of one, and a run cut short leaves the earlier
 // file or none.
-#ifndef VANDREL_PLATFORM_FILES_H_
-#define VANDREL_PLATFORM_FILES_H_
+#ifndef VANDREL_PLATFORM_WHOLE_FILE_H_
+#define VANDREL_PLATFORM_WHOLE_FILE_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ void MakeFolder(const std::string& path);
 // stays, unreported.
 void RemoveFile(const std::string& path);
 
-#endif  // VANDREL_PLATFORM_FILES_H_
+#endif  // VANDREL_PLATFORM_WHOLE_FILE_H_

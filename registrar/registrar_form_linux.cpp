@@ -1,4 +1,4 @@
-#include "registrar/uRegistrar.h"
+#include "registrar/registrar_form_linux.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

@@ -5,7 +5,7 @@
 #include <objbase.h>
 #include <versionhelpers.h>
 
-#include "registrar/win/uRegistrar.h"
+#include "registrar/registrar_form_win.h"
 
 int main(int argc, char**) {
   if (argc < 2 && IsWindowsVistaOrGreater()) {

@@ -1,4 +1,4 @@
-#include "dbase/code_page.h"
+#include "dbase/table_code_page.h"
 
 #include <map>
 #include <memory>
