@@ -1,4 +1,4 @@
-// TConnection: one in-memory SQLite database whose tables are the .dbf
+// DbConnection: one in-memory SQLite database whose tables are the .dbf
 // files of the data source, made known to SQLite the first time a
 // statement names them.
 #include <sqlite3.h>
@@ -59,7 +59,7 @@ bool IsBlankTail(const char* tail) {
 
 }  // namespace
 
-struct TConnection::Impl {
+struct DbConnection::Impl {
   std::string connection_string;
   std::string folder;
   sqlite3* db = nullptr;
@@ -105,7 +105,7 @@ struct TConnection::Impl {
   }
 };
 
-std::vector<TConnection::Column> TConnection::Columns(const std::string& table) {
+std::vector<DbConnection::Column> DbConnection::Columns(const std::string& table) {
   Open();
   if (impl_->files.count(table) == 0) impl_->Attach(table);
   std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table]);
@@ -117,7 +117,7 @@ std::vector<TConnection::Column> TConnection::Columns(const std::string& table) 
   return columns;
 }
 
-bool TConnection::FindColumn(const std::string& table, const std::string& name,
+bool DbConnection::FindColumn(const std::string& table, const std::string& name,
                              Column* out) {
   for (const Column& c : Columns(table)) {
     if (!dbf::SameName(c.name, name)) continue;
@@ -127,20 +127,20 @@ bool TConnection::FindColumn(const std::string& table, const std::string& name,
   return false;
 }
 
-TConnection::TConnection(const std::string& connection_string) : impl_(new Impl) {
+DbConnection::DbConnection(const std::string& connection_string) : impl_(new Impl) {
   impl_->connection_string = connection_string;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
   if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
     impl_->folder += '/';
 }
 
-TConnection::~TConnection() { Close(); }
+DbConnection::~DbConnection() { Close(); }
 
-bool TConnection::Connected() const { return impl_->db != nullptr; }
+bool DbConnection::Connected() const { return impl_->db != nullptr; }
 
-const std::string& TConnection::DataSource() const { return impl_->folder; }
+const std::string& DbConnection::DataSource() const { return impl_->folder; }
 
-void TConnection::Open() {
+void DbConnection::Open() {
   if (impl_->db != nullptr) return;
   const std::string& folder = impl_->folder;
   if (folder.empty()) throw EDatabaseError("The connection names no data source folder.");
@@ -163,19 +163,19 @@ void TConnection::Open() {
   impl_->db = db;
 }
 
-void TConnection::Close() {
+void DbConnection::Close() {
   if (impl_->db == nullptr) return;
   sqlite3_close_v2(impl_->db);
   impl_->db = nullptr;
   impl_->files.clear();
 }
 
-sqlite3* TConnection::Handle() {
+sqlite3* DbConnection::Handle() {
   Open();
   return impl_->db;
 }
 
-sqlite3_stmt* TConnection::Prepare(const std::string& sql) {
+sqlite3_stmt* DbConnection::Prepare(const std::string& sql) {
   sqlite3* db = Handle();
   for (int attempt = 0;; ++attempt) {
     sqlite3_stmt* stmt = nullptr;

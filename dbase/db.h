@@ -19,13 +19,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-class TConnection {
+class DbConnection {
  public:
   // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;..."
-  explicit TConnection(const std::string& connection_string);
-  ~TConnection();
-  TConnection(const TConnection&) = delete;
-  TConnection& operator=(const TConnection&) = delete;
+  explicit DbConnection(const std::string& connection_string);
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
 
   // True once a statement has connected, until Close.
   bool Connected() const;
@@ -60,14 +60,14 @@ class TConnection {
 };
 
 // One value of a result row, or of a parameter.
-class TField {
+class DbField {
  public:
   enum class Kind { Null, Integer, Float, Text };
-  TField() = default;
-  static TField Null() { return TField(); }
-  static TField Integer(int64_t v);
-  static TField Float(double v);
-  static TField Text(std::string v);
+  DbField() = default;
+  static DbField Null() { return DbField(); }
+  static DbField Integer(int64_t v);
+  static DbField Float(double v);
+  static DbField Text(std::string v);
 
   Kind GetKind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::Null; }
@@ -86,7 +86,7 @@ class TField {
   std::string s_;
 };
 
-class TParameter {
+class DbParameter {
  public:
   void AsInteger(int32_t v);
   void AsFloat(double v);
@@ -94,27 +94,27 @@ class TParameter {
   void AsString(const std::string& v);
   void AsByte(uint8_t v);      // one-byte unsigned integer
   const std::string& Name() const { return name_; }
-  const TField& Value() const { return value_; }
+  const DbField& Value() const { return value_; }
 
  private:
-  friend class TQuery;
+  friend class DbQuery;
   std::string name_;
-  TField value_;
+  DbField value_;
   bool is_date_ = false;
 };
 
-class TQuery {
+class DbQuery {
  public:
-  explicit TQuery(TConnection& connection);
-  ~TQuery();
-  TQuery(const TQuery&) = delete;
-  TQuery& operator=(const TQuery&) = delete;
+  explicit DbQuery(DbConnection& connection);
+  ~DbQuery();
+  DbQuery(const DbQuery&) = delete;
+  DbQuery& operator=(const DbQuery&) = delete;
 
   // Replaces the statement; an open result is discarded. ":NAME" in the
   // text is a named parameter.
   void SetSQL(const std::string& sql);
   // Case-insensitive; raises EDatabaseError for a name the text lacks.
-  TParameter& ParamByName(const std::string& name);
+  DbParameter& ParamByName(const std::string& name);
 
   // Runs a select: the whole result is read now (a snapshot that later
   // statements do not change), positioned on its first row.
@@ -129,8 +129,8 @@ class TQuery {
   bool Eof() const;
   // By result column name, any case; raises EDatabaseError when absent.
   // The field read holds until the position moves.
-  const TField& FieldByName(const std::string& name) const;
-  const TField& Fields(int index) const;
+  const DbField& FieldByName(const std::string& name) const;
+  const DbField& Fields(int index) const;
 
  private:
   struct Impl;

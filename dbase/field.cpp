@@ -1,4 +1,4 @@
-// TField and TParameter: typed values with the class library's reading
+// DbField and DbParameter: typed values with the class library's reading
 // rules (NULL reads as 0 and as empty text).
 #include <cmath>
 #include <cstdio>
@@ -39,28 +39,28 @@ bool EightDigits(const std::string& s) {
 
 }  // namespace
 
-TField TField::Integer(int64_t v) {
-  TField f;
+DbField DbField::Integer(int64_t v) {
+  DbField f;
   f.kind_ = Kind::Integer;
   f.i_ = v;
   return f;
 }
 
-TField TField::Float(double v) {
-  TField f;
+DbField DbField::Float(double v) {
+  DbField f;
   f.kind_ = Kind::Float;
   f.f_ = v;
   return f;
 }
 
-TField TField::Text(std::string v) {
-  TField f;
+DbField DbField::Text(std::string v) {
+  DbField f;
   f.kind_ = Kind::Text;
   f.s_ = std::move(v);
   return f;
 }
 
-int32_t TField::AsInteger() const {
+int32_t DbField::AsInteger() const {
   switch (kind_) {
     case Kind::Null: return 0;
     case Kind::Integer: return ToInt32(static_cast<double>(i_), AsString());
@@ -71,7 +71,7 @@ int32_t TField::AsInteger() const {
   return 0;
 }
 
-double TField::AsFloat() const {
+double DbField::AsFloat() const {
   switch (kind_) {
     case Kind::Null: return 0;
     case Kind::Integer: return static_cast<double>(i_);
@@ -81,7 +81,7 @@ double TField::AsFloat() const {
   return 0;
 }
 
-std::string TField::AsString() const {
+std::string DbField::AsString() const {
   switch (kind_) {
     case Kind::Null: return "";
     case Kind::Integer: return IntToStr(i_);
@@ -91,7 +91,7 @@ std::string TField::AsString() const {
   return "";
 }
 
-TDateTime TField::AsDateTime() const {
+TDateTime DbField::AsDateTime() const {
   switch (kind_) {
     case Kind::Null: return 0;
     case Kind::Integer: return static_cast<double>(i_);
@@ -106,27 +106,27 @@ TDateTime TField::AsDateTime() const {
   return date;
 }
 
-void TParameter::AsInteger(int32_t v) {
-  value_ = TField::Integer(v);
+void DbParameter::AsInteger(int32_t v) {
+  value_ = DbField::Integer(v);
   is_date_ = false;
 }
 
-void TParameter::AsFloat(double v) {
-  value_ = TField::Float(v);
+void DbParameter::AsFloat(double v) {
+  value_ = DbField::Float(v);
   is_date_ = false;
 }
 
-void TParameter::AsDate(TDateTime v) {
-  value_ = TField::Text(FormatDateYYYYMMDD(v));
+void DbParameter::AsDate(TDateTime v) {
+  value_ = DbField::Text(FormatDateYYYYMMDD(v));
   is_date_ = true;
 }
 
-void TParameter::AsString(const std::string& v) {
-  value_ = TField::Text(v);
+void DbParameter::AsString(const std::string& v) {
+  value_ = DbField::Text(v);
   is_date_ = false;
 }
 
-void TParameter::AsByte(uint8_t v) {
-  value_ = TField::Integer(v);
+void DbParameter::AsByte(uint8_t v) {
+  value_ = DbField::Integer(v);
   is_date_ = false;
 }

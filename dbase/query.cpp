@@ -1,4 +1,4 @@
-// TQuery: one statement on the shared connection. Open reads the whole
+// DbQuery: one statement on the shared connection. Open reads the whole
 // result at once, so that it stays as it was while later statements change
 // the tables, and so that no file lock outlives the call. The result is
 // kept packed (a selection of every voucher of a large table would
@@ -71,38 +71,38 @@ void PackColumn(sqlite3_stmt* stmt, int i, std::string* out) {
   }
 }
 
-TField UnpackValue(const std::string& in, size_t* at) {
+DbField UnpackValue(const std::string& in, size_t* at) {
   switch (in[(*at)++]) {
-    case kInteger: return TField::Integer(UnZigZag(GetVarint(in, at)));
-    case kWholeFloat: return TField::Float(static_cast<double>(GetVarint(in, at)));
+    case kInteger: return DbField::Integer(UnZigZag(GetVarint(in, at)));
+    case kWholeFloat: return DbField::Float(static_cast<double>(GetVarint(in, at)));
     case kFloat: {
       double v;
       std::memcpy(&v, &in[*at], sizeof v);
       *at += sizeof v;
-      return TField::Float(v);
+      return DbField::Float(v);
     }
     case kText: {
       const size_t n = GetVarint(in, at);
       *at += n;
-      return TField::Text(in.substr(*at - n, n));
+      return DbField::Text(in.substr(*at - n, n));
     }
-    default: return TField::Null();
+    default: return DbField::Null();
   }
 }
 
-void Bind(sqlite3_stmt* stmt, const std::vector<TParameter>& params) {
+void Bind(sqlite3_stmt* stmt, const std::vector<DbParameter>& params) {
   for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
     const char* name = sqlite3_bind_parameter_name(stmt, i);
-    const TParameter* p = nullptr;
-    for (const TParameter& candidate : params)
+    const DbParameter* p = nullptr;
+    for (const DbParameter& candidate : params)
       if (name != nullptr && dbf::SameName(candidate.Name(), name + 1)) p = &candidate;
     if (p == nullptr) continue;  // stays NULL
-    const TField& v = p->Value();
+    const DbField& v = p->Value();
     switch (v.GetKind()) {
-      case TField::Kind::Null: sqlite3_bind_null(stmt, i); break;
-      case TField::Kind::Integer: sqlite3_bind_int64(stmt, i, v.AsInteger()); break;
-      case TField::Kind::Float: sqlite3_bind_double(stmt, i, v.AsFloat()); break;
-      case TField::Kind::Text: {
+      case DbField::Kind::Null: sqlite3_bind_null(stmt, i); break;
+      case DbField::Kind::Integer: sqlite3_bind_int64(stmt, i, v.AsInteger()); break;
+      case DbField::Kind::Float: sqlite3_bind_double(stmt, i, v.AsFloat()); break;
+      case DbField::Kind::Text: {
         std::string text = v.AsString();
         sqlite3_bind_text(stmt, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         break;
@@ -117,17 +117,17 @@ void Bind(sqlite3_stmt* stmt, const std::vector<TParameter>& params) {
 
 }  // namespace
 
-struct TQuery::Impl {
-  explicit Impl(TConnection& c) : connection(c) {}
-  TConnection& connection;
+struct DbQuery::Impl {
+  explicit Impl(DbConnection& c) : connection(c) {}
+  DbConnection& connection;
   std::string sql;
-  std::vector<TParameter> params;
+  std::vector<DbParameter> params;
   std::vector<std::string> columns;
   std::string packed;  // every row, one after the other
   size_t rows = 0;
   size_t current = 0;
   size_t next_at = 0;          // where the row after the current one starts
-  std::vector<TField> fields;  // the current row, unpacked
+  std::vector<DbField> fields;  // the current row, unpacked
   bool active = false;
 
   Statement Prepare() {
@@ -145,35 +145,35 @@ struct TQuery::Impl {
     next_at = at;
   }
 
-  const TField& At(size_t column) const {
-    static const TField kNull;
+  const DbField& At(size_t column) const {
+    static const DbField kNull;
     if (!active) throw EDatabaseError("Cannot perform this operation on a closed dataset");
     return current < rows ? fields[column] : kNull;
   }
 };
 
-TQuery::TQuery(TConnection& connection) : impl_(new Impl(connection)) {}
+DbQuery::DbQuery(DbConnection& connection) : impl_(new Impl(connection)) {}
 
-TQuery::~TQuery() = default;
+DbQuery::~DbQuery() = default;
 
-void TQuery::SetSQL(const std::string& sql) {
+void DbQuery::SetSQL(const std::string& sql) {
   Close();
   impl_->sql = sql;
   impl_->params.clear();
   for (const std::string& name : dbf::ParameterNames(sql)) {
-    TParameter p;
+    DbParameter p;
     p.name_ = name;
     impl_->params.push_back(p);
   }
 }
 
-TParameter& TQuery::ParamByName(const std::string& name) {
-  for (TParameter& p : impl_->params)
+DbParameter& DbQuery::ParamByName(const std::string& name) {
+  for (DbParameter& p : impl_->params)
     if (dbf::SameName(p.name_, name)) return p;
   throw EDatabaseError("Parameter '" + name + "' not found");
 }
 
-void TQuery::Open() {
+void DbQuery::Open() {
   Close();
   Statement stmt = impl_->Prepare();
   const int n = sqlite3_column_count(stmt.get());
@@ -196,7 +196,7 @@ void TQuery::Open() {
   impl_->active = true;
 }
 
-int TQuery::ExecSQL() {
+int DbQuery::ExecSQL() {
   Close();
   Statement stmt = impl_->Prepare();
   int rc;
@@ -207,7 +207,7 @@ int TQuery::ExecSQL() {
   return sqlite3_changes(sqlite3_db_handle(stmt.get()));
 }
 
-void TQuery::Close() {
+void DbQuery::Close() {
   impl_->active = false;
   impl_->packed.clear();
   impl_->rows = 0;
@@ -216,23 +216,23 @@ void TQuery::Close() {
   impl_->current = 0;
 }
 
-int TQuery::RecordCount() const { return static_cast<int>(impl_->rows); }
+int DbQuery::RecordCount() const { return static_cast<int>(impl_->rows); }
 
-void TQuery::First() { impl_->MoveTo(0, 0); }
+void DbQuery::First() { impl_->MoveTo(0, 0); }
 
-void TQuery::Next() {
+void DbQuery::Next() {
   if (impl_->current < impl_->rows) impl_->MoveTo(impl_->current + 1, impl_->next_at);
 }
 
-bool TQuery::Eof() const { return impl_->current >= impl_->rows; }
+bool DbQuery::Eof() const { return impl_->current >= impl_->rows; }
 
-const TField& TQuery::FieldByName(const std::string& name) const {
+const DbField& DbQuery::FieldByName(const std::string& name) const {
   for (size_t i = 0; i < impl_->columns.size(); ++i)
     if (dbf::SameName(impl_->columns[i], name)) return impl_->At(i);
   throw EDatabaseError("Field '" + name + "' not found");
 }
 
-const TField& TQuery::Fields(int index) const {
+const DbField& DbQuery::Fields(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= impl_->columns.size())
     throw EDatabaseError("Field index out of range: " + std::to_string(index));
   return impl_->At(index);

@@ -22,15 +22,15 @@ ComPtr<Iwsfev1> CreateComponent() {
   }
 }
 
-std::unique_ptr<TConnection> ConnectTables(const std::string& app_dir) {
+std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir) {
   std::string text = kConnectionString;
-  return std::make_unique<TConnection>(text.replace(text.find("%s"), 2, app_dir));
+  return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir));
 }
 
-void Dispatch(const RunSettings& settings, TParserParametros& parser,
+void Dispatch(const RunSettings& settings, ParameterParser& parser,
               OutcomeReporter& reporter) {
   const std::string& command = settings.command;
-  TConnection& tables = reporter.Connection();
+  DbConnection& tables = reporter.Connection();
   if (command == "aut") RunAuthorize(settings, reporter);
   else if (command == "adf") AddInvoiceLine(tables, parser);
   else if (command == "adt") AddTaxLine(tables, parser);

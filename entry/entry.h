@@ -13,7 +13,7 @@
 #include "platform/program.h"
 #include "run_context/reporter.h"
 #include "run_context/settings.h"
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 
 // Joins the arguments after the program name as the calling application's
 // system would pass them: double quotes removed, empty arguments dropped,
@@ -27,10 +27,10 @@ ComPtr<Iwsfev1> CreateComponent();
 
 // The connection to the tables in the program's folder; it connects at its
 // first statement.
-std::unique_ptr<TConnection> ConnectTables(const std::string& app_dir);
+std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir);
 
 // Runs the command the settings name; unknown commands do nothing.
-void Dispatch(const RunSettings& settings, TParserParametros& parser,
+void Dispatch(const RunSettings& settings, ParameterParser& parser,
               OutcomeReporter& reporter);
 
 #endif  // VANDREL_ENTRY_ENTRY_H_

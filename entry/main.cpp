@@ -15,7 +15,7 @@ namespace {
 struct Process {
   RunSettings settings;
   OutcomeReporter reporter{settings};
-  std::unique_ptr<TConnection> connection;
+  std::unique_ptr<DbConnection> connection;
   ComPtr<Iwsfev1> component;
 };
 
@@ -24,7 +24,7 @@ struct Process {
 void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.settings.command_line = BuildCommandLine(arguments);
   ConsoleWriteLine(p.settings.command_line);
-  auto parser = std::make_unique<TParserParametros>(p.settings.command_line);
+  auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
   p.component = CreateComponent();

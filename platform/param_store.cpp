@@ -2,14 +2,14 @@
 
 #include <strings.h>
 
-int TParamStore::IndexOf(const std::string& name) const {
+int ParamStore::IndexOf(const std::string& name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (strcasecmp(entries_[i].first.c_str(), name.c_str()) == 0)
       return static_cast<int>(i);
   return -1;
 }
 
-void TParamStore::Set(const std::string& name, const std::string& value) {
+void ParamStore::Set(const std::string& name, const std::string& value) {
   int i = IndexOf(name);
   if (value.empty()) {
     if (i >= 0) entries_.erase(entries_.begin() + i);
@@ -20,7 +20,7 @@ void TParamStore::Set(const std::string& name, const std::string& value) {
   }
 }
 
-std::string TParamStore::Get(const std::string& name) const {
+std::string ParamStore::Get(const std::string& name) const {
   int i = IndexOf(name);
   return i >= 0 ? entries_[i].second : std::string();
 }

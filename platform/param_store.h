@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class TParamStore {
+class ParamStore {
  public:
   void Set(const std::string& name, const std::string& value);
   // "" for an absent name.

@@ -44,7 +44,7 @@ int main(int argc, char**) {
   Fl::scheme("gtk+");
   Fl::background(240, 240, 240);
   SetUpFormFont();
-  TForm3 form;
+  RegistrarForm form;
   form.xclass("registrar");
   form.show();
   return Fl::run();

@@ -16,7 +16,7 @@ int main(int argc, char**) {
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   {
-    TForm3 form;
+    RegistrarForm form;
     form.ShowModal();
   }
   CoUninitialize();

@@ -18,10 +18,6 @@
 #include "registrar/registration.h"
 #include "registrar/trace.h"
 
-// X11's headers name the first mouse button Button1; the form's field
-// keeps its own name.
-#undef Button1
-
 // The dialog's font: Tahoma at 11 pixels, or the nearest there is. Set up
 // once before any window.
 constexpr Fl_Font kFormFont = FL_FREE_FONT;
@@ -34,9 +30,9 @@ constexpr int kLabelInset = 3;
 
 // A read-only line of text without border, in the dialog's colour, that
 // keyboard navigation passes over; its text can be selected.
-class TMemo : public Fl_Text_Display {
+class FolderView : public Fl_Text_Display {
  public:
-  TMemo(int x, int y, int w, int h);
+  FolderView(int x, int y, int w, int h);
   void SetText(const std::string& text);
   int handle(int event) override;
 
@@ -44,26 +40,26 @@ class TMemo : public Fl_Text_Display {
   Fl_Text_Buffer buffer_;
 };
 
-class TForm3 : public Fl_Double_Window {
+class RegistrarForm : public Fl_Double_Window {
  public:
-  TForm3();
+  RegistrarForm();
 
   // Positions are those of a 96 dpi screen; the fields are in the order the
   // form has always declared them, the controls are made in another.
-  Fl_Box* Memo1;
-  Fl_Button* Button1;
-  Fl_Box* Label1;
-  TMemo* Memo2;
+  Fl_Box* instructions_;
+  Fl_Button* register_button_;
+  Fl_Box* status_;
+  FolderView* folder_view_;
   Fl_Box* GroupBox1;
 
-  void FormCreate();
-  void Button1Click();
+  void OnCreate();
+  void OnRegisterClick();
   std::string FindRegisteredFolder();
   void ShowRegistrationState();
 
  private:
   void SetBusy(bool busy);
-  void SetLabel1(const char* caption, Fl_Color color);
+  void SetStatus(const char* caption, Fl_Color color);
 };
 
 void CentreOnScreen(Fl_Window* window);

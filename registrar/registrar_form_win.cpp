@@ -57,42 +57,42 @@ std::string MemoText(const std::string& text) {
 
 }  // namespace
 
-TForm3::TForm3()
+RegistrarForm::RegistrarForm()
     : form_font_(Tahoma(kFormFontHeight)), label_font_(Tahoma(kLabelFontHeight)) {}
 
-TForm3::~TForm3() {
+RegistrarForm::~RegistrarForm() {
   DeleteObject(form_font_);
   DeleteObject(label_font_);
 }
 
-void TForm3::ShowModal() {
+void RegistrarForm::ShowModal() {
   std::vector<WORD> form = EmptyFormTemplate();
   DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                           reinterpret_cast<DLGTEMPLATE*>(form.data()), nullptr,
-                          &TForm3::DialogProc, reinterpret_cast<LPARAM>(this));
+                          &RegistrarForm::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
-INT_PTR CALLBACK TForm3::DialogProc(HWND window, UINT message, WPARAM wparam,
+INT_PTR CALLBACK RegistrarForm::DialogProc(HWND window, UINT message, WPARAM wparam,
                                     LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, lparam);
-    reinterpret_cast<TForm3*>(lparam)->form_ = window;
+    reinterpret_cast<RegistrarForm*>(lparam)->form_ = window;
   }
-  auto* form = reinterpret_cast<TForm3*>(GetWindowLongPtrW(window, DWLP_USER));
+  auto* form = reinterpret_cast<RegistrarForm*>(GetWindowLongPtrW(window, DWLP_USER));
   return form != nullptr ? form->Handle(message, wparam, lparam) : FALSE;
 }
 
-INT_PTR TForm3::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR RegistrarForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
       SendMessageW(form_, WM_SETFONT, reinterpret_cast<WPARAM>(form_font_), FALSE);
       CreateControls();
       PlaceOnScreen();
-      FormCreate();
-      SetFocus(Button1);
+      OnCreate();
+      SetFocus(register_button_);
       return FALSE;  // the focus is set
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lparam) != Label1) return FALSE;
+      if (reinterpret_cast<HWND>(lparam) != status_) return FALSE;
       SetTextColor(reinterpret_cast<HDC>(wparam), label_color_);
       SetBkColor(reinterpret_cast<HDC>(wparam), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
@@ -100,7 +100,7 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // Enter and Escape arrive as IDOK and IDCANCEL: neither closes the
       // form, which has no default or cancel button.
       if (LOWORD(wparam) == kButton1Id && HIWORD(wparam) == BN_CLICKED)
-        Button1Click();
+        OnRegisterClick();
       return TRUE;
     case WM_CLOSE:
       EndDialog(form_, 0);
@@ -109,29 +109,29 @@ INT_PTR TForm3::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return FALSE;
 }
 
-void TForm3::CreateControls() {
-  Label1 = Control(form_, L"STATIC", kNotRegistered, SS_LEFT | SS_NOPREFIX, 8, 8,
+void RegistrarForm::CreateControls() {
+  status_ = Control(form_, L"STATIC", kNotRegistered, SS_LEFT | SS_NOPREFIX, 8, 8,
                    141, 16, label_font_);
-  // Only a frame around Label1 and Memo2, which stay the form's children;
+  // Only a frame around status_ and folder_view_, which stay the form's children;
   // it lies beneath them and leaves out what they cover.
   GroupBox1 = Control(form_, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 6, 5,
                       376, 53, form_font_);
   // Read-only multi-line edits without border or tab stop: the text wraps
   // and can be selected, and keyboard navigation passes over it.
-  Memo1 = Control(form_, L"EDIT", MemoText(kInstructions),
+  instructions_ = Control(form_, L"EDIT", MemoText(kInstructions),
                   ES_MULTILINE | ES_READONLY, 10, 67, 351, 81, form_font_);
-  Button1 = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176,
+  register_button_ = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176,
                     129, 41, form_font_, kButton1Id);
-  Memo2 = Control(form_, L"EDIT", "", ES_MULTILINE | ES_READONLY, 8, 29, 362, 17,
+  folder_view_ = Control(form_, L"EDIT", "", ES_MULTILINE | ES_READONLY, 8, 29, 362, 17,
                   form_font_);
-  // Tab order is the order of the windows: Memo1, Button1, Memo2 and last
+  // Tab order is the order of the windows: instructions_, register_button_, folder_view_ and last
   // GroupBox1, at the bottom where it frames the others.
   SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SetLabel1(kNotRegistered, kBlack);
+  SetStatus(kNotRegistered, kBlack);
 }
 
-void TForm3::PlaceOnScreen() {
+void RegistrarForm::PlaceOnScreen() {
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, GetWindowLongW(form_, GWL_STYLE), FALSE,
                      GetWindowLongW(form_, GWL_EXSTYLE));
@@ -141,40 +141,40 @@ void TForm3::PlaceOnScreen() {
   SetWindowPos(form_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm3::FormCreate() { ShowRegistrationState(); }
+void RegistrarForm::OnCreate() { ShowRegistrationState(); }
 
-std::string TForm3::FindRegisteredFolder() { return ::FindRegisteredFolder(); }
+std::string RegistrarForm::FindRegisteredFolder() { return ::FindRegisteredFolder(); }
 
-void TForm3::ShowRegistrationState() {
+void RegistrarForm::ShowRegistrationState() {
   std::string folder = FindRegisteredFolder();
   if (!folder.empty())
-    SetLabel1(kRegisteredIn, kRed);
+    SetStatus(kRegisteredIn, kRed);
   else
-    SetLabel1(kNotRegistered, kBlack);
-  SetWindowTextW(Memo2, Widen(folder).c_str());
+    SetStatus(kNotRegistered, kBlack);
+  SetWindowTextW(folder_view_, Widen(folder).c_str());
   Trace("label", std::string(folder.empty() ? kNotRegistered : kRegisteredIn) +
                      (label_color_ == kRed ? " (red)" : " (black)"));
   Trace("memo2", folder);
 }
 
-void TForm3::SetLabel1(const char* caption, COLORREF color) {
+void RegistrarForm::SetStatus(const char* caption, COLORREF color) {
   std::wstring text = Widen(caption);
   label_color_ = color;
-  SetWindowTextW(Label1, text.c_str());
+  SetWindowTextW(status_, text.c_str());
   // Sized to its caption, as a label that sizes itself.
-  HDC dc = GetDC(Label1);
+  HDC dc = GetDC(status_);
   HGDIOBJ old = SelectObject(dc, label_font_);
   SIZE size = {};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(Label1, dc);
-  SetWindowPos(Label1, nullptr, 0, 0, size.cx, 16,
+  ReleaseDC(status_, dc);
+  SetWindowPos(status_, nullptr, 0, 0, size.cx, 16,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(Label1, nullptr, TRUE);
+  InvalidateRect(status_, nullptr, TRUE);
 }
 
-void TForm3::Button1Click() {
-  EnableWindow(Button1, FALSE);
+void RegistrarForm::OnRegisterClick() {
+  EnableWindow(register_button_, FALSE);
   UpdateWindow(form_);
   bool registered = false;
   std::string message = RegisterComponent(
@@ -183,9 +183,9 @@ void TForm3::Button1Click() {
       &registered);
   if (registered) ShowRegistrationState();
   ShowMessage(message);
-  EnableWindow(Button1, TRUE);
+  EnableWindow(register_button_, TRUE);
   // The disabled button lost the focus; the keyboard gets it back.
-  SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Button1), TRUE);
+  SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(register_button_), TRUE);
 }
 
 void ShowMessage(const std::string& text) {

@@ -15,26 +15,26 @@
 #include "registrar/registration.h"
 #include "registrar/trace.h"
 
-class TForm3 {
+class RegistrarForm {
  public:
-  TForm3();
-  ~TForm3();
-  TForm3(const TForm3&) = delete;
-  TForm3& operator=(const TForm3&) = delete;
+  RegistrarForm();
+  ~RegistrarForm();
+  RegistrarForm(const RegistrarForm&) = delete;
+  RegistrarForm& operator=(const RegistrarForm&) = delete;
 
   // Shows the form and runs its messages until the user closes it.
   void ShowModal();
 
   // The controls, in the order the form has always declared them; they
   // are made in another.
-  HWND Memo1 = nullptr;
-  HWND Button1 = nullptr;
-  HWND Label1 = nullptr;
-  HWND Memo2 = nullptr;
+  HWND instructions_ = nullptr;
+  HWND register_button_ = nullptr;
+  HWND status_ = nullptr;
+  HWND folder_view_ = nullptr;
   HWND GroupBox1 = nullptr;
 
-  void FormCreate();
-  void Button1Click();
+  void OnCreate();
+  void OnRegisterClick();
   std::string FindRegisteredFolder();
   void ShowRegistrationState();
 
@@ -44,7 +44,7 @@ class TForm3 {
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void PlaceOnScreen();
-  void SetLabel1(const char* caption, COLORREF color);
+  void SetStatus(const char* caption, COLORREF color);
 
   HWND form_ = nullptr;
   HFONT form_font_ = nullptr;

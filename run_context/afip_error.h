@@ -12,18 +12,18 @@
 class EAfipError : public Exception {
  public:
   // Note the order: type, point of sale, number.
-  EAfipError(int32_t aTipo, int32_t aPos, int32_t aNro,
+  EAfipError(int32_t tipo, int32_t pos, int32_t nro,
              const std::string& Error)
-      : Exception(Error), FTipo(aTipo), FNro(aNro), FPos(aPos) {}
+      : Exception(Error), tipo_(tipo), nro_(nro), pos_(pos) {}
 
-  int32_t Tipo() const { return FTipo; }
-  int32_t Pos() const { return FPos; }
-  int32_t Nro() const { return FNro; }
+  int32_t Tipo() const { return tipo_; }
+  int32_t Pos() const { return pos_; }
+  int32_t Nro() const { return nro_; }
 
  private:
-  int32_t FTipo;
-  int32_t FNro;
-  int32_t FPos;
+  int32_t tipo_;
+  int32_t nro_;
+  int32_t pos_;
 };
 
 #endif  // VANDREL_RUN_CONTEXT_AFIP_ERROR_H_

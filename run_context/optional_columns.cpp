@@ -13,15 +13,15 @@ const std::vector<OptionalColumn>& InvoiceHeaderColumns() {
   return columns;
 }
 
-std::vector<OptionalColumn> ColumnsPresent(TConnection& tables,
+std::vector<OptionalColumn> ColumnsPresent(DbConnection& tables,
                                            const std::string& table,
                                            const std::vector<OptionalColumn>& wanted) {
   // One read of the file's header, whatever the number of columns wanted.
-  std::vector<TConnection::Column> declared = tables.Columns(table);
+  std::vector<DbConnection::Column> declared = tables.Columns(table);
   std::vector<OptionalColumn> present;
   for (const OptionalColumn& c : wanted) {
     bool found = std::any_of(declared.begin(), declared.end(),
-                             [&](const TConnection::Column& d) {
+                             [&](const DbConnection::Column& d) {
                                return UpperName(d.name) == UpperName(c.name);
                              });
     if (found) present.push_back(c);

@@ -1,7 +1,7 @@
 #include "run_context/qr_column.h"
 
-bool QrColumnTakes(TConnection& tables, const std::string& image_name) {
-  TConnection::Column column;
+bool QrColumnTakes(DbConnection& tables, const std::string& image_name) {
+  DbConnection::Column column;
   if (!tables.FindColumn("fact_e", "qr", &column)) return false;
   const std::string name = "FACT_E." + column.name;
   if (column.type != 'C')

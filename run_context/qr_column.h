@@ -12,6 +12,6 @@
 // False when fact_e has no qr column (any case). Raises Exception, naming
 // the column, when it is not a text column at least as wide as
 // `image_name`.
-bool QrColumnTakes(TConnection& tables, const std::string& image_name);
+bool QrColumnTakes(DbConnection& tables, const std::string& image_name);
 
 #endif  // VANDREL_RUN_CONTEXT_QR_COLUMN_H_

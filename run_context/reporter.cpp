@@ -85,7 +85,7 @@ void OutcomeReporter::RecordErrorInTable(int32_t tipo, int32_t pos, int32_t nro,
   if (!TablesOpen() || recorded_.count(VoucherKey{tipo, pos, nro}) != 0) return;
   // The message is bound, not formatted in, so no text can change the
   // statement; apostrophes are still dropped, as the table always held them.
-  TQuery query(*connection_);
+  DbQuery query(*connection_);
   query.SetSQL("update fact_e set error=:ERROR, vto=case when cae <> '' then vto else '' end" +
                KeyClause(tipo, pos, nro));
   query.ParamByName("ERROR").AsString(WithoutApostrophes(message));
@@ -104,7 +104,7 @@ void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
 // sales under one number, which a person must sort out.
 void OutcomeReporter::RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro,
                                      const std::string& cae) {
-  TQuery query(*connection_);
+  DbQuery query(*connection_);
   query.SetSQL("select cae from fact_e" + KeyClause(tipo, pos, nro) +
                "and cae <> '' and cae <> :CAE");
   query.ParamByName("CAE").AsString(cae);
@@ -118,7 +118,7 @@ void OutcomeReporter::RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro,
 
 void OutcomeReporter::RecordQrImageName(const VoucherKey& v, const std::string& image_name) {
   if (!TablesOpen() || !QrColumnTakes(*connection_, image_name)) return;
-  TQuery query(*connection_);
+  DbQuery query(*connection_);
   query.SetSQL("update fact_e set qr=:QR" + KeyClause(v.tipo, v.pos, v.nro));
   query.ParamByName("QR").AsString(image_name);
   query.ExecSQL();
@@ -148,7 +148,7 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
                                 const AuthorizedSale& sale) {
   if (TablesOpen()) {
     RefuseOtherCae(tipo, pos, nro, cae);
-    TQuery query(*connection_);
+    DbQuery query(*connection_);
     query.SetSQL("update fact_e set cae=:CAE, vto=:VTO, error=''" + KeyClause(tipo, pos, nro));
     query.ParamByName("CAE").AsString(cae);
     query.ParamByName("VTO").AsString(due);

@@ -26,9 +26,9 @@ class OutcomeReporter {
   // after the reporter exists.
   explicit OutcomeReporter(const RunSettings& settings) : settings_(settings) {}
 
-  void AttachConnection(TConnection* connection) { connection_ = connection; }
+  void AttachConnection(DbConnection* connection) { connection_ = connection; }
   void AttachComponent(Iwsfev1* component) { component_ = component; }
-  TConnection& Connection() { return *connection_; }
+  DbConnection& Connection() { return *connection_; }
   Iwsfev1* Component() { return component_; }
 
   void SetVoucherAtHand(const VoucherKey& voucher) { at_hand_ = voucher; }
@@ -63,7 +63,7 @@ class OutcomeReporter {
   void RecordQrImageName(const VoucherKey& voucher, const std::string& image_name);
 
   const RunSettings& settings_;
-  TConnection* connection_ = nullptr;
+  DbConnection* connection_ = nullptr;
   Iwsfev1* component_ = nullptr;
   std::set<VoucherKey> recorded_;
   std::optional<VoucherKey> at_hand_;

@@ -1,9 +1,9 @@
 #include "run_context/settings.h"
 
 #include "platform/whole_file.h"
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 
-void ReadRunSettings(const TParserParametros& parser, RunSettings* s) {
+void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("salida")) {
     s->output_file = parser.AsString("salida");
     // The file of an earlier run must never be read as this run's outcome:

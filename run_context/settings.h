@@ -12,7 +12,7 @@
 
 #include "run_context/voucher_key.h"
 
-class TParserParametros;
+class ParameterParser;
 
 struct RunSettings {
   std::string command;
@@ -37,6 +37,6 @@ struct RunSettings {
 // the calling application's errors expect; `settings` keeps what was read
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.
-void ReadRunSettings(const TParserParametros& parser, RunSettings* settings);
+void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

@@ -6,8 +6,8 @@
 namespace bench_support {
 namespace {
 
-void Exec(TConnection& c, const std::string& sql) {
-  TQuery q(c);
+void Exec(DbConnection& c, const std::string& sql) {
+  DbQuery q(c);
   q.SetSQL(sql);
   q.ExecSQL();
 }
@@ -35,7 +35,7 @@ std::string ConnectionString(const std::string& folder) {
 void MakeShopTables(const std::string& folder, const Vouchers& v) {
   testing_support::MakeTables(folder);
   if (v.rows <= 0) return;
-  TConnection c(ConnectionString(folder));
+  DbConnection c(ConnectionString(folder));
   const std::string key = std::to_string(v.tipo) + ", " + std::to_string(v.pos) + ", ";
   const int vouchers = (v.rows + 2) / 3;
   Exec(c, Numbers(0, v.rows - 1) +

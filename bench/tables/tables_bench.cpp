@@ -74,8 +74,8 @@ void AdfProcess(benchmark::State& state, Shop* shop) {
 // The same, once a run has left the table's index beside it: each adf
 // logs its append, and a run after many of them makes the index anew.
 void AdfProcessIndexed(benchmark::State& state, Shop* shop) {
-  TConnection c(Connection(shop->dir.path()));
-  TQuery q(c);
+  DbConnection c(Connection(shop->dir.path()));
+  DbQuery q(c);
   q.SetSQL("select count(*) from fact_e where tipo_comp=1 and pos=3 and nro=5");
   q.Open();
   AdfProcess(state, shop);
@@ -83,10 +83,10 @@ void AdfProcessIndexed(benchmark::State& state, Shop* shop) {
 
 // The adf insert alone, in-process: what the table costs of a call.
 void AdfStatement(benchmark::State& state, Shop* shop) {
-  TConnection c(Connection(shop->dir.path()));
+  DbConnection c(Connection(shop->dir.path()));
   int nro = 1;
   for (auto _ : state) {
-    TQuery q(c);
+    DbQuery q(c);
     q.SetSQL("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL)  "
              "VALUES (:PARCIAL, :CUIT, :NRO, :POS, :TIPO_COMP, :FECHA, :TIPODOC, :IVA, :TOTAL) ");
     q.ParamByName("PARCIAL").AsFloat(100);
@@ -104,8 +104,8 @@ void AdfStatement(benchmark::State& state, Shop* shop) {
 
 void VoucherSelection(benchmark::State& state, Shop* shop) {
   for (auto _ : state) {
-    TConnection c(Connection(shop->dir.path()));
-    TQuery q(c);
+    DbConnection c(Connection(shop->dir.path()));
+    DbQuery q(c);
     q.SetSQL(bench_support::kSelectEveryVoucher);
     q.Open();
     state.counters["vouchers"] = q.RecordCount();
@@ -117,8 +117,8 @@ std::string Key(int nro) { return "1 and pos=3 and nro = " + std::to_string(nro)
 // The reads of step 6 of an authorisation run for one voucher, on a
 // connection that has already run statements (as the run's has).
 void PerVoucher(benchmark::State& state, Shop* shop, bool record_cae) {
-  TConnection c(Connection(shop->dir.path()));
-  TQuery work(c);
+  DbConnection c(Connection(shop->dir.path()));
+  DbQuery work(c);
   const int vouchers = static_cast<int>(state.range(0)) / 3;
   int nro = 0;
   for (auto _ : state) {
@@ -136,7 +136,7 @@ void PerVoucher(benchmark::State& state, Shop* shop, bool record_cae) {
       work.Open();
     }
     if (record_cae) {
-      TQuery update(c);
+      DbQuery update(c);
       update.SetSQL("update fact_e set cae=:CAE, vto=:VTO, error='' where tipo_comp=1 and pos=3 "
                     "and nro=" + std::to_string(nro) + " ");
       update.ParamByName("CAE").AsString("74123456789012");

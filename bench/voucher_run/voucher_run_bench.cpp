@@ -36,8 +36,8 @@ namespace ts = testing_support;
 namespace {
 
 int SelectEveryVoucher(const std::string& folder, const char* sql) {
-  TConnection c(bench_support::ConnectionString(folder));
-  TQuery q(c);
+  DbConnection c(bench_support::ConnectionString(folder));
+  DbQuery q(c);
   q.SetSQL(sql);
   q.Open();
   std::printf("%d vouchers\n", q.RecordCount());

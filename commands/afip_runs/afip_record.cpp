@@ -60,7 +60,7 @@ AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe) {
   return sale;
 }
 
-std::string RecordedCae(TQuery& work, const VoucherKey& v) {
+std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
   char sql[192];
   std::snprintf(sql, sizeof sql,
                 "select cae from fact_e where tipo_comp=%d and pos=%d and "

@@ -35,7 +35,7 @@ bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale);
 AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe);
 
 // The CAE the voucher's rows already hold; empty when none does.
-std::string RecordedCae(TQuery& work, const VoucherKey& voucher);
+std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
 
 // A voucher whose rows already hold a CAE is looked up, never sent again:
 // AFIP's record of this sale is recorded anew; anything else is an

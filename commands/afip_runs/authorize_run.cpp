@@ -43,8 +43,8 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale
 }  // namespace
 
 void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
-  TQuery selection(reporter.Connection());
-  TQuery work(reporter.Connection());
+  DbQuery selection(reporter.Connection());
+  DbQuery work(reporter.Connection());
   Wsfev1Proxy wsfe(reporter.Component());
   RequestColumns columns(reporter.Connection());
   OpenVoucherSelection(settings, selection, reporter);

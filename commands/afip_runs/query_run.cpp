@@ -8,7 +8,7 @@
 #include "commands/afip_runs/runs.h"
 
 void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
-  TQuery selection(reporter.Connection());
+  DbQuery selection(reporter.Connection());
   Wsfev1Proxy wsfe(reporter.Component());
   OpenVoucherSelection(settings, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());

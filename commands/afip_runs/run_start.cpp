@@ -33,7 +33,7 @@ std::string SelectionStatement(const RunSettings& s) {
   return sql + kSelectionTail;
 }
 
-VoucherKey KeyOf(const TQuery& selection) {
+VoucherKey KeyOf(const DbQuery& selection) {
   return VoucherKey{selection.FieldByName("tipo_comp").AsInteger(),
                     selection.FieldByName("pos").AsInteger(),
                     selection.FieldByName("nro").AsInteger()};
@@ -41,8 +41,8 @@ VoucherKey KeyOf(const TQuery& selection) {
 
 // A qr column that cannot hold a selected voucher's image name whole is
 // refused before anything reaches AFIP, rather than found out after a CAE.
-void RefuseNarrowQrColumn(const RunSettings& settings, TQuery& selection,
-                          TConnection& tables) {
+void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection,
+                          DbConnection& tables) {
   std::string longest;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     std::string name = AfipQrImageName(settings.cuit, KeyOf(selection));
@@ -54,7 +54,7 @@ void RefuseNarrowQrColumn(const RunSettings& settings, TQuery& selection,
 
 }  // namespace
 
-void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
+void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
                           OutcomeReporter& reporter) {
   selection.SetSQL(SelectionStatement(settings));
   selection.Open();
@@ -66,7 +66,7 @@ void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
   RefuseNarrowQrColumn(settings, selection, reporter.Connection());
 }
 
-VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter) {
+VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
   VoucherKey v = KeyOf(selection);
   reporter.SetVoucherAtHand(v);
   return v;

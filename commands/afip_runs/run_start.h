@@ -12,12 +12,12 @@
 // first row the voucher at hand. Raises when it selects nothing, or when
 // fact_e's qr column cannot hold a selected voucher's QR image name, before
 // the component is called at all.
-void OpenVoucherSelection(const RunSettings& settings, TQuery& selection,
+void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
                           OutcomeReporter& reporter);
 
 // Makes the selection's current row the voucher at hand, so that a failure
 // without a voucher key is reported against it.
-VoucherKey TakeVoucher(TQuery& selection, OutcomeReporter& reporter);
+VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter);
 
 // Issuer, service endpoint and login, by the run's mode. A refused login is
 // an EAfipError against `first`, the first selected voucher; the

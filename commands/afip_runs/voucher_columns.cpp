@@ -36,7 +36,7 @@ const HeaderField& FieldFor(const OptionalColumn& c) {
 
 // The value as the request carries it, as text, so that rows compare
 // exactly as they would be sent: a blank, 0 and the default agree.
-std::string SentText(const OptionalColumn& c, const TField& value) {
+std::string SentText(const OptionalColumn& c, const DbField& value) {
   std::string text;
   switch (c.kind) {
     case ColumnKind::Integer:
@@ -92,12 +92,12 @@ std::string SelectList(const std::vector<OptionalColumn>& columns) {
   return list;
 }
 
-std::string DateText(const TField& field) {
+std::string DateText(const DbField& field) {
   if (Trim(field.AsString()).empty()) return "";
   return FormatDateYYYYMMDD(field.AsDateTime());
 }
 
-HeaderValues ReadHeaderValues(RequestColumns& columns, TQuery& work,
+HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
                               const VoucherKey& v) {
   HeaderValues values;
   const std::vector<OptionalColumn>& present = columns.Header();

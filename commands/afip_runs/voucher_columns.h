@@ -20,12 +20,12 @@
 // where it always did.
 class RequestColumns {
  public:
-  explicit RequestColumns(TConnection& tables) : tables_(tables) {}
+  explicit RequestColumns(DbConnection& tables) : tables_(tables) {}
   const std::vector<OptionalColumn>& Header();      // of fact_e
   const std::vector<OptionalColumn>& Associated();  // of fact_ca
 
  private:
-  TConnection& tables_;
+  DbConnection& tables_;
   std::optional<std::vector<OptionalColumn>> header_, associated_;
 };
 
@@ -44,13 +44,13 @@ struct HeaderValues {
 // Blank and 0 are "not given" and send the default. A voucher whose rows
 // disagree on a value is an EAfipError naming the column and the voucher,
 // raised before anything of it reaches the component.
-HeaderValues ReadHeaderValues(RequestColumns& columns, TQuery& work,
+HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
                               const VoucherKey& voucher);
 
 // "a, b, c": the columns' names for a select list.
 std::string SelectList(const std::vector<OptionalColumn>& columns);
 
 // A date column's value as yyyymmdd text; empty when blank.
-std::string DateText(const TField& field);
+std::string DateText(const DbField& field);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_

@@ -34,7 +34,7 @@ const char kAssociatedDetailRows[] =
     "select ca_tipo, ca_pos, ca_nro, %s from fact_ca where tipo_comp=%d and "
     "pos=%d and nro = %d ";
 
-void OpenFor(TQuery& work, const char* statement, const VoucherKey& v) {
+void OpenFor(DbQuery& work, const char* statement, const VoucherKey& v) {
   char sql[512];
   std::snprintf(sql, sizeof sql, statement, v.tipo, v.pos, v.nro);
   work.SetSQL(sql);
@@ -43,7 +43,7 @@ void OpenFor(TQuery& work, const char* statement, const VoucherKey& v) {
 
 // The first field of the first row; 0 when there is no row (and a NULL
 // aggregate reads as 0 too).
-double FirstValue(TQuery& work, const char* statement, const VoucherKey& v) {
+double FirstValue(DbQuery& work, const char* statement, const VoucherKey& v) {
   OpenFor(work, statement, v);
   return work.RecordCount() != 0 ? work.Fields(0).AsFloat() : 0;
 }
@@ -59,7 +59,7 @@ struct Amounts {
   double total = 0;
 };
 
-Amounts ReadAmounts(const VoucherKey& v, TQuery& selection, TQuery& work) {
+Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
   Amounts a;
   double other_taxes = FirstValue(work, kOtherTaxesSum, v);
   double rate_zero = FirstValue(work, kExempt, v);
@@ -78,7 +78,7 @@ Amounts ReadAmounts(const VoucherKey& v, TQuery& selection, TQuery& work) {
   return a;
 }
 
-SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
+SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection,
                       const Amounts& a, const HeaderValues& h) {
   SentVoucher sale;
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
@@ -99,7 +99,7 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& selection,
   return sale;
 }
 
-void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
+void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
   OpenFor(work, kVatRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     double rate = work.FieldByName("alic").AsFloat();
@@ -113,7 +113,7 @@ void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
   }
 }
 
-void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
+void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
   OpenFor(work, kTaxRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     // The rate goes as the caller wrote it; base and amount are rounded.
@@ -128,7 +128,7 @@ void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, TQuery& work) {
 // The associated voucher's issuer and date, from the columns fact_ca has;
 // the one it lacks goes as "not sent" (0, "").
 void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                          const std::vector<OptionalColumn>& present, TQuery& work) {
+                          const std::vector<OptionalColumn>& present, DbQuery& work) {
   char sql[512];
   std::snprintf(sql, sizeof sql, kAssociatedDetailRows, SelectList(present).c_str(),
                 v.tipo, v.pos, v.nro);
@@ -148,7 +148,7 @@ void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
 }
 
 void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                           RequestColumns& columns, TQuery& work) {
+                           RequestColumns& columns, DbQuery& work) {
   const std::vector<OptionalColumn>& present = columns.Associated();
   if (!present.empty()) return AddAssociatedDetails(wsfe, v, present, work);
   OpenFor(work, kAssociatedRows, v);
@@ -162,8 +162,8 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 }  // namespace
 
 SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
-                         const VoucherKey& voucher, TQuery& selection,
-                         TQuery& work) {
+                         const VoucherKey& voucher, DbQuery& selection,
+                         DbQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   HeaderValues header = ReadHeaderValues(columns, work, voucher);
   wsfe.ResetInvoice();

@@ -18,7 +18,7 @@
 // EAfipError for the voucher. Returns what the request tells AFIP of the
 // sale.
 SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
-                         const VoucherKey& voucher, TQuery& selection,
-                         TQuery& work);
+                         const VoucherKey& voucher, DbQuery& selection,
+                         DbQuery& work);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

@@ -4,28 +4,28 @@
 #include <vector>
 
 #include "run_context/optional_columns.h"
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 #include "dbase/db.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
 
 namespace {
 
-// Delphi's Copy: characters [aIndex, aIndex + aCount) counted from 1; a
+// Delphi's Copy: characters [index, index + count) counted from 1; a
 // part beyond the end of the text is shorter, or empty.
-std::string Copy(const std::string& aTexto, size_t aIndex, size_t aCount) {
-  if (aIndex > aTexto.size()) return "";
-  return aTexto.substr(aIndex - 1, aCount);
+std::string Copy(const std::string& texto, size_t index, size_t count) {
+  if (index > texto.size()) return "";
+  return texto.substr(index - 1, count);
 }
 
 // "YYYYMMDD" as the calling application writes it: year, month and day cut
 // by position and joined with "/", then read with the run's date format.
-TDateTime FechaDeParametro(const std::string& aFecha) {
-  return StrToDate(Copy(aFecha, 1, 4) + "/" + Copy(aFecha, 5, 2) + "/" + Copy(aFecha, 7, 2));
+TDateTime FechaDeParametro(const std::string& fecha) {
+  return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2));
 }
 
 // The optional columns the command line gives a value for.
-std::vector<OptionalColumn> GivenColumns(const TParserParametros& parser) {
+std::vector<OptionalColumn> GivenColumns(const ParameterParser& parser) {
   std::vector<OptionalColumn> given;
   for (const OptionalColumn& c : InvoiceHeaderColumns())
     if (parser.Exists(c.name)) given.push_back(c);
@@ -44,9 +44,9 @@ std::string InsertStatement(const std::vector<OptionalColumn>& given) {
   return "INSERT INTO FACT_E (" + columns + ")  VALUES (" + values + ") ";
 }
 
-void BindOptional(const TParserParametros& parser, const OptionalColumn& c,
-                  TQuery& query) {
-  TParameter& p = query.ParamByName(c.name);
+void BindOptional(const ParameterParser& parser, const OptionalColumn& c,
+                  DbQuery& query) {
+  DbParameter& p = query.ParamByName(c.name);
   switch (c.kind) {
     case ColumnKind::Integer: p.AsInteger(parser.AsInteger(c.name)); break;
     case ColumnKind::Real: p.AsFloat(parser.AsFloat(c.name)); break;
@@ -58,8 +58,8 @@ void BindOptional(const TParserParametros& parser, const OptionalColumn& c,
 // After the original parameters, in the catalogue's order: a value for a
 // column the table lacks is refused, naming the column, before anything
 // is written.
-void BindGivenColumns(TConnection& tables, const TParserParametros& parser,
-                      const std::vector<OptionalColumn>& given, TQuery& query) {
+void BindGivenColumns(DbConnection& tables, const ParameterParser& parser,
+                      const std::vector<OptionalColumn>& given, DbQuery& query) {
   if (given.empty()) return;
   std::vector<OptionalColumn> present = ColumnsPresent(tables, "fact_e", given);
   for (const OptionalColumn& c : given) {
@@ -72,9 +72,9 @@ void BindGivenColumns(TConnection& tables, const TParserParametros& parser,
 
 }  // namespace
 
-void AddInvoiceLine(TConnection& tables, const TParserParametros& parser) {
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser) {
   std::vector<OptionalColumn> given = GivenColumns(parser);
-  TQuery query(tables);
+  DbQuery query(tables);
   query.SetSQL(InsertStatement(given));
   query.ParamByName("PARCIAL").AsFloat(parser.AsFloat("parcial"));
   query.ParamByName("CUIT").AsFloat(parser.AsFloat("cuit"));
@@ -93,8 +93,8 @@ void AddInvoiceLine(TConnection& tables, const TParserParametros& parser) {
     throw Exception("No se pudo insertar el comprobante especificado");
 }
 
-void AddTaxLine(TConnection& tables, const TParserParametros& parser) {
-  TQuery query(tables);
+void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
+  DbQuery query(tables);
   query.SetSQL(
       "INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC])  "
       "VALUES (:TIPO_COMP, :POS, :NRO, :ID, :BASE, :ALIC, :DES)");
@@ -109,15 +109,15 @@ void AddTaxLine(TConnection& tables, const TParserParametros& parser) {
     throw Exception("No se pudo insertar el tributo especificado");
 }
 
-void ClearTables(TConnection& tables) {
+void ClearTables(DbConnection& tables) {
   // Two statements, each on its own query: when the second fails, fact_e
   // stays empty.
   {
-    TQuery query(tables);
+    DbQuery query(tables);
     query.SetSQL("DELETE FROM FACT_E");
     query.ExecSQL();
   }
-  TQuery query(tables);
+  DbQuery query(tables);
   query.SetSQL("DELETE FROM FACT_TR");
   query.ExecSQL();
 }

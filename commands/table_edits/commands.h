@@ -7,10 +7,10 @@
 #define VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_
 
 #include "dbase/db.h"
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 
-void AddInvoiceLine(TConnection& tables, const TParserParametros& parser);
-void AddTaxLine(TConnection& tables, const TParserParametros& parser);
-void ClearTables(TConnection& tables);
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser);
+void AddTaxLine(DbConnection& tables, const ParameterParser& parser);
+void ClearTables(DbConnection& tables);
 
 #endif  // VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_

@@ -24,28 +24,28 @@ TEST(ParameterNames, FoundOutsideLiteralsAndComments) {
 }
 
 TEST(Fields, ReadAsTheClassLibraryReadsThem) {
-  EXPECT_EQ(TField::Null().AsInteger(), 0);
-  EXPECT_EQ(TField::Null().AsFloat(), 0);
-  EXPECT_EQ(TField::Null().AsString(), "");
-  EXPECT_EQ(TField::Float(2.5).AsInteger(), 2);  // halves to even
-  EXPECT_EQ(TField::Float(3.5).AsInteger(), 4);
-  EXPECT_EQ(TField::Float(-7).AsInteger(), -7);
-  EXPECT_EQ(TField::Float(15).AsString(), "15");
-  EXPECT_EQ(TField::Float(0.1).AsString(), "0.1");
-  EXPECT_EQ(TField::Float(1e20).AsString(), "1E20");
-  EXPECT_EQ(TField::Float(20111111112).AsString(), "20111111112");
-  EXPECT_EQ(TField::Text("12").AsInteger(), 12);
-  EXPECT_EQ(TField::Text("20241004").AsDateTime(), EncodeDate(2024, 10, 4));
-  EXPECT_THROW(TField::Text("12a").AsInteger(), EConvertError);
-  EXPECT_THROW(TField::Text("2024-10-04").AsDateTime(), EConvertError);
-  EXPECT_THROW(TField::Float(3e9).AsInteger(), EConvertError);
+  EXPECT_EQ(DbField::Null().AsInteger(), 0);
+  EXPECT_EQ(DbField::Null().AsFloat(), 0);
+  EXPECT_EQ(DbField::Null().AsString(), "");
+  EXPECT_EQ(DbField::Float(2.5).AsInteger(), 2);  // halves to even
+  EXPECT_EQ(DbField::Float(3.5).AsInteger(), 4);
+  EXPECT_EQ(DbField::Float(-7).AsInteger(), -7);
+  EXPECT_EQ(DbField::Float(15).AsString(), "15");
+  EXPECT_EQ(DbField::Float(0.1).AsString(), "0.1");
+  EXPECT_EQ(DbField::Float(1e20).AsString(), "1E20");
+  EXPECT_EQ(DbField::Float(20111111112).AsString(), "20111111112");
+  EXPECT_EQ(DbField::Text("12").AsInteger(), 12);
+  EXPECT_EQ(DbField::Text("20241004").AsDateTime(), EncodeDate(2024, 10, 4));
+  EXPECT_THROW(DbField::Text("12a").AsInteger(), EConvertError);
+  EXPECT_THROW(DbField::Text("2024-10-04").AsDateTime(), EConvertError);
+  EXPECT_THROW(DbField::Float(3e9).AsInteger(), EConvertError);
 }
 
 class DataAccess : public TablesTest {};
 
 TEST_F(DataAccess, ConnectsAtTheFirstStatementOnly) {
   Make();
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   q.SetSQL("INSERT INTO FACT_TR (TIPO_COMP, [DESC])  VALUES (:TIPO_COMP, :DES)");
   q.ParamByName("tipo_comp").AsInteger(1);
   q.ParamByName("des").AsString("x");
@@ -62,7 +62,7 @@ TEST_F(DataAccess, ConnectsAtTheFirstStatementOnly) {
 
 TEST_F(DataAccess, ResultsAreWalkedAndReadByNameOrPosition) {
   Make(R"({"fact_tr": [{"tipo_comp":1,"id":5,"desc":"a"}, {"tipo_comp":2,"id":6}]})");
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   EXPECT_THROW(q.FieldByName("id"), EDatabaseError);  // nothing open yet
   q.SetSQL("select id, desc from fact_tr order by id");
   q.Open();

@@ -109,8 +109,8 @@ TEST_F(Files, LongTextIsCutAndNumbersThatDoNotFitAreRefused) {
 }
 
 TEST_F(Files, MissingFolderTableAndColumnAreNamed) {
-  TConnection nowhere(ConnectionString(dir_ / "missing"));
-  TQuery q(nowhere);
+  DbConnection nowhere(ConnectionString(dir_ / "missing"));
+  DbQuery q(nowhere);
   q.SetSQL("select * from fact_e");
   try {
     q.Open();

@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   try {
-    TConnection connection("Data Source=" + folder);
+    DbConnection connection("Data Source=" + folder);
     for (int round = 1;; ++round) {
       AppendBehindTheEngine(folder + "/fact_e.dbf", 1000 + round);
-      TQuery q(connection);
+      DbQuery q(connection);
       q.SetSQL("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (6, 1, " +
                std::to_string(2000 + round) + ", 1, 21)");
       q.ExecSQL();

@@ -84,10 +84,10 @@ class IndexAnswers : public TablesTest {
 
   // Every statement's rows, sorted: the index may hand rows over in
   // another order than a scan where the statement sets none.
-  static std::vector<std::string> AnswersOn(TConnection& c) {
+  static std::vector<std::string> AnswersOn(DbConnection& c) {
     std::vector<std::string> answers;
     for (const std::string& sql : Statements()) {
-      TQuery q(c);
+      DbQuery q(c);
       q.SetSQL(sql);
       q.Open();
       std::vector<std::string> rows = Rows(q, 9);
@@ -100,14 +100,14 @@ class IndexAnswers : public TablesTest {
   std::vector<std::string> Answers() { return AnswersOn(*conn_); }
   // As another process sees it, with the index file as it is.
   std::vector<std::string> FreshAnswers() {
-    TConnection c(ConnectionString(dir_.path()));
+    DbConnection c(ConnectionString(dir_.path()));
     return AnswersOn(c);
   }
   // The table copied where no index file is.
   std::vector<std::string> Truth() {
     ts::TempDir copy;
     ts::WriteFile(copy / "fact_e.dbf", ts::ReadFile(Path("fact_e.dbf")));
-    TConnection c(ConnectionString(copy.path()));
+    DbConnection c(ConnectionString(copy.path()));
     return AnswersOn(c);
   }
 

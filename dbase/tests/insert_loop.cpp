@@ -13,13 +13,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER TIPO FIRST COUNT\n", argv[0]);
     return 2;
   }
-  TConnection connection(std::string("Data Source=") + argv[1]);
+  DbConnection connection(std::string("Data Source=") + argv[1]);
   const int tipo = std::atoi(argv[2]);
   const int first = std::atoi(argv[3]);
   const int count = std::atoi(argv[4]);
   try {
     for (int nro = first; count == 0 || nro < first + count; ++nro) {
-      TQuery q(connection);
+      DbQuery q(connection);
       q.SetSQL(
           "INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL)  "
           "VALUES (:PARCIAL, :CUIT, :NRO, :POS, :TIPO_COMP, :FECHA, :TIPODOC, :IVA, :TOTAL) ");

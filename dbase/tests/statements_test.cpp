@@ -87,7 +87,7 @@ class Statements : public TablesTest {
   void SetUp() override { Make(kRows); }
 
   // One selection row by name: neto|cuit|tipo|pos|nro|fecha|iva|tipodoc|total.
-  static std::string SelectionRow(const TQuery& q) {
+  static std::string SelectionRow(const DbQuery& q) {
     std::string r;
     for (const char* name : {"neto", "cuit", "tipo_comp", "pos", "nro", "fecha",
                              "importe_iva", "tipodoc", "total"})
@@ -97,8 +97,8 @@ class Statements : public TablesTest {
   }
   // The adf insert, bound as adf binds it (total: the one-byte 0).
   int InsertAmount(double parcial, double cuit, int nro, int pos, int tipo, TDateTime fecha,
-                   int tipodoc, const TField& iva) {
-    TQuery q(*conn_);
+                   int tipodoc, const DbField& iva) {
+    DbQuery q(*conn_);
     q.SetSQL(kInsertAmount);
     q.ParamByName("PARCIAL").AsFloat(parcial);
     q.ParamByName("CUIT").AsFloat(cuit);
@@ -107,14 +107,14 @@ class Statements : public TablesTest {
     q.ParamByName("TIPO_COMP").AsInteger(tipo);
     q.ParamByName("FECHA").AsDate(fecha);
     q.ParamByName("TIPODOC").AsInteger(tipodoc);
-    if (iva.GetKind() == TField::Kind::Integer) q.ParamByName("IVA").AsInteger(iva.AsInteger());
+    if (iva.GetKind() == DbField::Kind::Integer) q.ParamByName("IVA").AsInteger(iva.AsInteger());
     else q.ParamByName("IVA").AsFloat(iva.AsFloat());
     q.ParamByName("TOTAL").AsByte(0);
     return q.ExecSQL();
   }
 
   std::vector<std::string> Selection(const std::string& sql) {
-    TQuery q(*conn_);
+    DbQuery q(*conn_);
     q.SetSQL(sql);
     q.Open();
     std::vector<std::string> rows;
@@ -135,7 +135,7 @@ TEST_F(Statements, VoucherSelectionGroupsSumsAndOrdersByNumber) {
   // No taxed amount: the sums are NULL and read as 0, as does the blank total.
   EXPECT_EQ(rows[3], "|0|11|3|16|20241006||99|");
 
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   q.SetSQL(kSelectAll);
   q.Open();
   q.Next();
@@ -176,7 +176,7 @@ TEST_F(Statements, PerVoucherLookups) {
   };
   for (const Case& c : cases) EXPECT_EQ(Select(c.sql), c.rows) << c.sql;
 
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   q.SetSQL(Format(kOtherTaxes, 6, 2, 7));
   q.Open();
   ASSERT_EQ(q.RecordCount(), 1);
@@ -195,7 +195,7 @@ TEST_F(Statements, PerVoucherLookups) {
 TEST_F(Statements, RealDivisionOnDecimalRates) {
   Exec("delete from fact_e");
   // An integer rate still divides as real.
-  ASSERT_EQ(InsertAmount(100, 1, 1, 1, 1, EncodeDate(2024, 10, 4), 80, TField::Integer(10)), 1);
+  ASSERT_EQ(InsertAmount(100, 1, 1, 1, 1, EncodeDate(2024, 10, 4), 80, DbField::Integer(10)), 1);
   EXPECT_EQ(Select(Format(kVatRows, 1, 1, 1)), std::vector<std::string>{"10|100|10"});
   Exec("update fact_e set iva=10.5");
   EXPECT_EQ(Select(Format(kVatRows, 1, 1, 1)), std::vector<std::string>{"10.5|100|10.5"});
@@ -203,7 +203,7 @@ TEST_F(Statements, RealDivisionOnDecimalRates) {
 }
 
 TEST_F(Statements, OutcomeUpdatesEveryRowOfTheVoucherAndCountsThem) {
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   q.SetSQL(Format(kRecordCae, 1, 3, 15));
   q.ParamByName("cae").AsString("74123456789012");
   q.ParamByName("VTO").AsString("20241014");
@@ -220,7 +220,7 @@ TEST_F(Statements, OutcomeUpdatesEveryRowOfTheVoucherAndCountsThem) {
 }
 
 TEST_F(Statements, OpenSelectionIsASnapshot) {
-  TQuery selection(*conn_);
+  DbQuery selection(*conn_);
   selection.SetSQL(kSelectAll);
   selection.Open();
   std::vector<std::string> before = Rows(selection);
@@ -237,9 +237,9 @@ TEST_F(Statements, OpenSelectionIsASnapshot) {
 
 TEST_F(Statements, InsertsUpperCaseNamesIntoLowerCaseTables) {
   EXPECT_EQ(InsertAmount(1234.5678, 20123456789, 12345678, 4, 2, EncodeDate(2024, 2, 29), 80,
-                         TField::Float(-1)),
+                         DbField::Float(-1)),
             1);
-  TQuery q(*conn_);
+  DbQuery q(*conn_);
   q.SetSQL(kInsertTax);
   q.ParamByName("TIPO_COMP").AsInteger(2);
   q.ParamByName("POS").AsInteger(4);

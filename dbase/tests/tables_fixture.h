@@ -27,16 +27,16 @@ class TablesTest : public ::testing::Test {
     testing_support::MakeTables(dir_.path(), json);
     Reconnect();
   }
-  void Reconnect() { conn_ = std::make_unique<TConnection>(ConnectionString(dir_.path())); }
+  void Reconnect() { conn_ = std::make_unique<DbConnection>(ConnectionString(dir_.path())); }
 
   // Every row of a select, fields by position as text joined by "|".
   std::vector<std::string> Select(const std::string& sql) {
-    TQuery q(*conn_);
+    DbQuery q(*conn_);
     q.SetSQL(sql);
     q.Open();
     return Rows(q);
   }
-  static std::vector<std::string> Rows(TQuery& q, int columns = -1) {
+  static std::vector<std::string> Rows(DbQuery& q, int columns = -1) {
     std::vector<std::string> rows;
     for (q.First(); !q.Eof(); q.Next()) {
       std::string row;
@@ -54,7 +54,7 @@ class TablesTest : public ::testing::Test {
     return rows;
   }
   int Exec(const std::string& sql) {
-    TQuery q(*conn_);
+    DbQuery q(*conn_);
     q.SetSQL(sql);
     return q.ExecSQL();
   }
@@ -84,7 +84,7 @@ class TablesTest : public ::testing::Test {
   }
 
   testing_support::TempDir dir_;
-  std::unique_ptr<TConnection> conn_;
+  std::unique_ptr<DbConnection> conn_;
 };
 
 }  // namespace dbf_test

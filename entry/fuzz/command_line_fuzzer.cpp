@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "entry/entry.h"
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
 
@@ -91,7 +91,7 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line = BuildCommandLine(Arguments(data, size));
   try {
-    TParserParametros parser(line);
+    ParameterParser parser(line);
     parser.Comando();
     for (const std::string& name : Names(line)) {
       if (!parser.Exists(name)) continue;

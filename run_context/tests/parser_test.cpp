@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 #include "platform/exception.h"
 
 #include <functional>
@@ -46,7 +46,7 @@ TEST(Parser, SplitsCommandAndParameters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    TParserParametros parser(c.text);
+    ParameterParser parser(c.text);
     EXPECT_EQ(parser.Comando(), c.command);
     for (auto [name, value] : c.present) {
       EXPECT_TRUE(parser.Exists(name)) << name;
@@ -57,9 +57,9 @@ TEST(Parser, SplitsCommandAndParameters) {
 }
 
 TEST(Parser, Failures) {
-  EXPECT_EQ(Message([] { TParserParametros p(""); }), "Faltan parametros");
-  EXPECT_EQ(Message([] { TParserParametros p(" \t\r\n"); }), "Faltan parametros");
-  TParserParametros p("aut -debug -stop 1 -x 1,5 -y 1.5 -big 2147483648 -cuit");
+  EXPECT_EQ(Message([] { ParameterParser p(""); }), "Faltan parametros");
+  EXPECT_EQ(Message([] { ParameterParser p(" \t\r\n"); }), "Faltan parametros");
+  ParameterParser p("aut -debug -stop 1 -x 1,5 -y 1.5 -big 2147483648 -cuit");
   EXPECT_EQ(Message([&] { p.CheckParam("cuit"); }), "Error: Parametro inexistente cuit");
   EXPECT_EQ(Message([&] { p.AsInteger("debug"); }), "'-stop' is not a valid integer value");
   EXPECT_EQ(Message([&] { p.AsInteger("absent"); }), "'' is not a valid integer value");
@@ -71,7 +71,7 @@ TEST(Parser, Failures) {
 }
 
 TEST(Parser, ElevenDigitTaxIdConvertsExactly) {
-  TParserParametros p("aut -cuit 20123456789");
+  ParameterParser p("aut -cuit 20123456789");
   EXPECT_EQ(p.AsFloat("cuit"), 20123456789.0);
 }
 

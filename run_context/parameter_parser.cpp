@@ -1,4 +1,4 @@
-#include "run_context/uParserParametros.h"
+#include "run_context/parameter_parser.h"
 
 #include <vector>
 
@@ -49,41 +49,41 @@ std::vector<std::string> Tokens(const std::string& text) {
 
 }  // namespace
 
-TParserParametros::TParserParametros(const std::string& aParametros) {
-  Parse(aParametros);
+ParameterParser::ParameterParser(const std::string& parametros) {
+  Parse(parametros);
 }
 
-void TParserParametros::Parse(const std::string& aText) {
-  std::vector<std::string> tokens = Tokens(aText);
-  if (Trim(aText).empty()) throw Exception("Faltan parametros");
-  FComando = tokens.empty() ? std::string() : tokens[0];
+void ParameterParser::Parse(const std::string& text) {
+  std::vector<std::string> tokens = Tokens(text);
+  if (Trim(text).empty()) throw Exception("Faltan parametros");
+  comando_ = tokens.empty() ? std::string() : tokens[0];
   // Every position is visited, so a value that begins with "-" is also a
   // name in its own turn; the first token never is.
   for (size_t i = 1; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
     if (token.empty() || token[0] != '-') continue;
     std::string value = i + 1 < tokens.size() ? Trim(tokens[i + 1]) : "";
-    FParametros.Set(token.substr(1), value);
+    parametros_.Set(token.substr(1), value);
   }
 }
 
-bool TParserParametros::Exists(const std::string& aParamName) const {
-  return !Trim(FParametros.Get(aParamName)).empty();
+bool ParameterParser::Exists(const std::string& param_name) const {
+  return !Trim(parametros_.Get(param_name)).empty();
 }
 
-void TParserParametros::CheckParam(const std::string& aParamName) const {
-  if (!Exists(aParamName))
-    throw Exception("Error: Parametro inexistente " + aParamName);
+void ParameterParser::CheckParam(const std::string& param_name) const {
+  if (!Exists(param_name))
+    throw Exception("Error: Parametro inexistente " + param_name);
 }
 
-std::string TParserParametros::GetAsString(const std::string& aIndex) const {
-  return FParametros.Get(aIndex);
+std::string ParameterParser::GetAsString(const std::string& name) const {
+  return parametros_.Get(name);
 }
 
-int32_t TParserParametros::GetAsInteger(const std::string& aIndex) const {
-  return StrToInt(FParametros.Get(aIndex));
+int32_t ParameterParser::GetAsInteger(const std::string& name) const {
+  return StrToInt(parametros_.Get(name));
 }
 
-double TParserParametros::GetAsFloat(const std::string& aIndex) const {
-  return StrToFloat(FParametros.Get(aIndex));
+double ParameterParser::GetAsFloat(const std::string& name) const {
+  return StrToFloat(parametros_.Get(name));
 }
