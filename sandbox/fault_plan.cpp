@@ -22,6 +22,12 @@ CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
       case Kind::kGarbage:
         if (!out.spoiled) out.spoiled = f.kind;
         break;
+      case Kind::kLoseAfter:
+        if (!out.spoiled) {
+          out.spoiled = f.kind;
+          out.detail_limit = f.details;
+        }
+        break;
     }
   }
   return out;

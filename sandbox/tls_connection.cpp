@@ -89,16 +89,18 @@ bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   return s.write_all(out, after(timeout_s));
 }
 
-void serve_requests(TlsStream& s, const std::string& peer,
+// Serves requests until the connection ends; true when it must end with a
+// reset rather than an orderly close.
+bool serve_requests(TlsStream& s, const std::string& peer,
                     const ConnectionLimits& limits, const Handler& handler) {
   for (;;) {
     HttpRequest req;
     req.peer = peer;
     const ReadStatus st = read_request(s, limits, &req);
-    if (st == ReadStatus::kClosed) return;
+    if (st == ReadStatus::kClosed) return false;
     if (st == ReadStatus::kTimeout) {
       if (!s.buf.empty()) log_line("%s: read timeout, connection closed", peer.c_str());
-      return;
+      return false;
     }
     if (st != ReadStatus::kOk) {
       Reply r;
@@ -107,13 +109,14 @@ void serve_requests(TlsStream& s, const std::string& peer,
       r.body = std::string(status_text(r.status)) + "\n";
       log_line("%s: refused request: HTTP %d", peer.c_str(), r.status);
       write_reply(s, r, false, limits.read_timeout_s);
-      return;
+      return false;
     }
     const Reply reply = handler(req);
-    if (reply.action == Reply::Action::kClose) return;
+    if (reply.action == Reply::Action::kReset) return true;
+    if (reply.action == Reply::Action::kClose) return false;
     const bool keep_alive = wants_keep_alive(req);
     if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive)
-      return;
+      return false;
   }
 }
 
@@ -139,8 +142,13 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
       accept_tls(ssl, fd, after(limits.read_timeout_s))) {
     stats->tls_handshake(true);
     TlsStream stream(ssl, fd);
-    serve_requests(stream, peer, limits, handler);
-    SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
+    if (serve_requests(stream, peer, limits, handler)) {
+      // Closing with unread data or a zero linger sends RST.
+      const linger hard = {1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    } else {
+      SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
+    }
   } else {
     stats->tls_handshake(false);
     log_line("%s: TLS handshake failed or timed out", peer.c_str());

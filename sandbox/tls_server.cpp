@@ -15,6 +15,7 @@
 
 #include "legacy_dh.h"
 #include "log.h"
+#include "outage.h"
 #include "stats.h"
 
 namespace sbx {
@@ -107,7 +108,32 @@ bool TlsServer::start(const std::string& host, int port,
     return false;
   }
   url_ = "https://" + describe(ss);
+  addr_ = ss;
+  addr_len_ = len;
+  listening_ = true;
   return true;
+}
+
+// A socket that stops listening (shutdown) but stays bound holds the port
+// and answers connection attempts with a reset: "connection refused", as a
+// host whose service is down. Linux unbinds a socket whose port it picked
+// itself, so it is bound again to the port it had.
+void TlsServer::set_listening(bool on) {
+  if (on == listening_) return;
+  if (on) {
+    if (listen(listen_fd_, 128) != 0) {
+      log_line("cannot listen again: %s", std::strerror(errno));
+      return;
+    }
+    log_line("unreachable: all cleared, listening again");
+  } else {
+    shutdown(listen_fd_, SHUT_RD);
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr_), addr_len_) != 0 &&
+        errno != EINVAL)
+      log_line("cannot keep the port while unreachable: %s", std::strerror(errno));
+    log_line("unreachable: all, refusing connections");
+  }
+  listening_ = on;
 }
 
 std::string TlsServer::url() const { return url_; }
@@ -119,15 +145,18 @@ void TlsServer::serve(int fd, std::string peer) {
   idle_.notify_all();
 }
 
-bool TlsServer::run(int stop_fd) {
+bool TlsServer::run(int stop_fd, const Outage& outage) {
   for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    set_listening(!outage.all());
+    // A socket that does not listen would poll as ready: leave it out then.
+    pollfd fds[2] = {{stop_fd, POLLIN, 0}, {listening_ ? listen_fd_ : -1, POLLIN, 0}};
+    // The outage switch is a file: looked at ten times a second.
+    if (poll(fds, 2, 100) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents) break;
-    if (!(fds[0].revents & POLLIN)) continue;
+    if (fds[0].revents) break;
+    if (!(fds[1].revents & POLLIN)) continue;
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len,

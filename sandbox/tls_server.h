@@ -2,6 +2,7 @@
 #pragma once
 
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 namespace sbx {
 
+class Outage;
 class Stats;
 
 class TlsServer {
@@ -33,17 +35,23 @@ class TlsServer {
   // Accepts until `stop_fd` becomes readable, then ends every open
   // connection and waits a little for their threads. False when some are
   // still busy (a long delay fault): the caller must not tear down what
-  // they use.
-  bool run(int stop_fd);
+  // they use. While `outage` says all is down, nothing listens: connections
+  // are refused, and the port stays held.
+  bool run(int stop_fd, const Outage& outage);
 
  private:
   void serve(int fd, std::string peer);
+  // Stops or resumes listening, keeping the port bound.
+  void set_listening(bool on);
 
   Handler handler_;
   Stats* stats_;
   ConnectionLimits limits_;
   SSL_CTX* ctx_ = nullptr;
   int listen_fd_ = -1;
+  bool listening_ = false;
+  sockaddr_storage addr_{};  // where listen_fd_ is bound
+  socklen_t addr_len_ = 0;
   std::string url_;
 
   std::mutex mu_;

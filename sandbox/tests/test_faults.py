@@ -1,5 +1,6 @@
 """--fault: lost answers, dropped connections, delays, HTTP 500 and garbage,
 each on the Nth call of one operation."""
+import concurrent.futures
 import time
 import unittest
 
@@ -59,6 +60,23 @@ class FaultTest(SandboxCase):
         a = self.sb.wsfe("FEDummy", "")
         self.assertGreaterEqual(time.monotonic() - start, 1.5)
         self.assertEqual(a.text("AppServer"), "OK")
+
+    def test_latency_delays_every_answer(self):
+        self.restart("--latency-ms", "400")
+        ticket = self.sb.ticket()
+        for name, call in [("FEDummy", lambda: self.sb.wsfe("FEDummy", "")),
+                           ("a refusal", lambda: self.sb.last(("x", "y"))),
+                           ("a login fault", self.sb.login)]:
+            with self.subTest(name):
+                start = time.monotonic()
+                self.assertIn(call().status, (200, 500))
+                self.assertGreaterEqual(time.monotonic() - start, 0.4)
+        # Parallel clients wait side by side, not one after another.
+        start = time.monotonic()
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            numbers = list(pool.map(lambda _: self.sb.last_number(ticket), range(4)))
+        self.assertEqual(numbers, [0] * 4)
+        self.assertLess(time.monotonic() - start, 1.5)
 
     def test_counts_calls_per_operation(self):
         self.restart("--fault", "FECompUltimoAutorizado:2:drop",
