@@ -28,6 +28,16 @@ class CommandLineTest(SandboxCase):
             ("unknown flag", ["--verbose"]),
             ("clock offset not a number", ["--clock-offset", "1h"]),
             ("legacy DH with a value", ["--legacy-dh=yes"]),
+            ("lose-after without K", ["--fault", "FECAESolicitar:1:lose-after-"]),
+            ("latency not a number", ["--latency-ms", "fast"]),
+            ("reg-x-req 0", ["--reg-x-req", "0"]),
+            ("quote without value", ["--quote", "DOL"]),
+            ("quote of zero", ["--quote", "DOL:0"]),
+            ("quote with a comma", ["--quote", "DOL:1,5"]),
+            ("point of sale 0", ["--pto-vta", "0"]),
+            ("point of sale of an unknown kind", ["--pto-vta", "3:cai"]),
+            ("point of sale closed on a bad date", ["--pto-vta", "3:cae:baja-2026"]),
+            ("unreachable what", ["--unreachable", "everything"]),
         ]
         for name, flags in cases:
             with self.subTest(name):
@@ -38,6 +48,15 @@ class CommandLineTest(SandboxCase):
         p = subprocess.run([SANDBOX, "--state", self.state + "-x"], capture_output=True, text=True)
         self.assertEqual(p.returncode, 2)
         self.assertIn("required", p.stderr)
+
+    def test_usage_lists_every_option(self):
+        p = self.sandbox("--verbose")
+        for option in ("--tls-cert", "--tls-key", "--trust-ca", "--state", "--listen",
+                       "--fault", "--allow-relogin", "--lenient-receptor", "--legacy-dh",
+                       "--clock-offset", "--read-timeout", "--ticket-lifetime",
+                       "--latency-ms", "--reg-x-req", "--quote", "--pto-vta",
+                       "--unreachable"):
+            self.assertIn(option, p.stderr)
 
     def test_legacy_dh_serves_only_tls12_dhe_over_1024_bits(self):
         sb = self.start("--legacy-dh", state=self.state + "-dh")
