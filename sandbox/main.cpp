@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
   sbx::TlsServer server([&](const sbx::HttpRequest& r) { return sandbox.handle(r); },
                         &stats, limits);
   if (!server.start(opts.listen_host, opts.listen_port, opts.tls_cert,
-                    opts.tls_key, opts.legacy_dh, &error))
+                    opts.tls_key, opts.legacy_dh, opts.no_secure_renegotiation,
+                    &error))
     return fail(error);
 
   std::printf("listening on %s\n", server.url().c_str());

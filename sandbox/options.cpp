@@ -131,6 +131,7 @@ bool* switch_named(const std::string& arg, Options* opts) {
   if (arg == "--allow-relogin") return &opts->allow_relogin;
   if (arg == "--lenient-receptor") return &opts->lenient_receptor;
   if (arg == "--legacy-dh") return &opts->legacy_dh;
+  if (arg == "--no-secure-renegotiation") return &opts->no_secure_renegotiation;
   return nullptr;
 }
 
@@ -219,7 +220,8 @@ const char* usage_text() {
          "--state DIR\n"
          "         [--listen ADDR:PORT] [--fault OPERATION:N:KIND]... "
          "[--allow-relogin]\n"
-         "         [--lenient-receptor] [--legacy-dh] [--clock-offset SECONDS]\n"
+         "         [--lenient-receptor] [--legacy-dh | --no-secure-renegotiation]\n"
+         "         [--clock-offset SECONDS]\n"
          "         [--read-timeout SECONDS] [--ticket-lifetime SECONDS]\n"
          "         [--latency-ms MS] [--reg-x-req N] [--quote MONID:VALUE]...\n"
          "         [--pto-vta N[:cae|:caea][:blocked][:baja-YYYYMMDD]]...\n"
@@ -312,6 +314,10 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
   if (opts->tls_cert.empty() || opts->tls_key.empty() ||
       opts->trust_ca.empty() || opts->state_dir.empty()) {
     *error = "--tls-cert, --tls-key, --trust-ca and --state are required";
+    return false;
+  }
+  if (opts->legacy_dh && opts->no_secure_renegotiation) {
+    *error = "--legacy-dh and --no-secure-renegotiation cannot be combined";
     return false;
   }
   return true;

@@ -38,6 +38,7 @@ struct Options {
   bool allow_relogin = false;
   bool lenient_receptor = false;
   bool legacy_dh = false;            // TLS 1.2, DHE only, 1024-bit group
+  bool no_secure_renegotiation = false;  // TLS 1.2 without RFC 5746 (GnuTLS)
   long long clock_offset_s = 0;      // added to the machine's clock
   int read_timeout_s = 10;           // whole request, and keep-alive idle
   long long ticket_lifetime_s = 12 * 3600;

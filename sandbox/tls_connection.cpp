@@ -79,7 +79,7 @@ class TlsStream : public ByteStream {
   int fd_;
 };
 
-bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
+bool write_reply(ByteStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
                     status_text(r.status) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
@@ -89,9 +89,18 @@ bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   return s.write_all(out, after(timeout_s));
 }
 
-// Serves requests until the connection ends; true when it must end with a
-// reset rather than an orderly close.
-bool serve_requests(TlsStream& s, const std::string& peer,
+bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
+  for (;;) {
+    ERR_clear_error();
+    const int r = SSL_accept(ssl);
+    if (r == 1) return true;
+    if (!wait_ready(ssl, fd, r, deadline)) return false;
+  }
+}
+
+}  // namespace
+
+bool serve_requests(ByteStream& s, const std::string& peer,
                     const ConnectionLimits& limits, const Handler& handler) {
   for (;;) {
     HttpRequest req;
@@ -120,16 +129,11 @@ bool serve_requests(TlsStream& s, const std::string& peer,
   }
 }
 
-bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
-  for (;;) {
-    ERR_clear_error();
-    const int r = SSL_accept(ssl);
-    if (r == 1) return true;
-    if (!wait_ready(ssl, fd, r, deadline)) return false;
-  }
+void reset_on_close(int fd) {
+  // Closing with a zero linger sends RST.
+  const linger hard = {1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
 }
-
-}  // namespace
 
 void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
                       const ConnectionLimits& limits, const Handler& handler,
@@ -143,9 +147,7 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
     stats->tls_handshake(true);
     TlsStream stream(ssl, fd);
     if (serve_requests(stream, peer, limits, handler)) {
-      // Closing with unread data or a zero linger sends RST.
-      const linger hard = {1, 0};
-      setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      reset_on_close(fd);
     } else {
       SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
     }

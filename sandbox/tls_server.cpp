@@ -60,7 +60,8 @@ TlsServer::~TlsServer() {
 
 bool TlsServer::start(const std::string& host, int port,
                       const std::string& cert_file, const std::string& key_file,
-                      bool legacy_dh, std::string* error) {
+                      bool legacy_dh, bool no_secure_renegotiation,
+                      std::string* error) {
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1) {
     *error = "cannot set up TLS: " + openssl_error();
@@ -79,6 +80,9 @@ bool TlsServer::start(const std::string& host, int port,
     *error = std::string(failed) + ": " + openssl_error();
     return false;
   }
+  use_legacy_renegotiation_ = no_secure_renegotiation;
+  if (no_secure_renegotiation && !legacy_renegotiation_.load(cert_file, key_file, error))
+    return false;
 
   sockaddr_storage ss{};
   socklen_t len;
@@ -139,7 +143,10 @@ void TlsServer::set_listening(bool on) {
 std::string TlsServer::url() const { return url_; }
 
 void TlsServer::serve(int fd, std::string peer) {
-  serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
+  if (use_legacy_renegotiation_)
+    legacy_renegotiation_.serve(fd, peer, limits_, handler_, stats_);
+  else
+    serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
   std::lock_guard<std::mutex> lock(mu_);
   open_.erase(fd);
   idle_.notify_all();

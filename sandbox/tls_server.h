@@ -10,6 +10,7 @@
 #include <string>
 
 #include "http.h"
+#include "legacy_renegotiation.h"
 #include "tls_connection.h"
 
 namespace sbx {
@@ -25,9 +26,11 @@ class TlsServer {
   TlsServer& operator=(const TlsServer&) = delete;
 
   // Loads the certificate and key, binds and listens. `legacy_dh` serves
-  // only what AFIP's front ends offer (legacy_dh.h).
+  // only what AFIP's front ends offer (legacy_dh.h); `no_secure_renegotiation`
+  // serves TLS without RFC 5746 (legacy_renegotiation.h).
   bool start(const std::string& host, int port, const std::string& cert_file,
-             const std::string& key_file, bool legacy_dh, std::string* error);
+             const std::string& key_file, bool legacy_dh,
+             bool no_secure_renegotiation, std::string* error);
 
   // "https://127.0.0.1:43123", valid after start().
   std::string url() const;
@@ -48,6 +51,8 @@ class TlsServer {
   Stats* stats_;
   ConnectionLimits limits_;
   SSL_CTX* ctx_ = nullptr;
+  LegacyRenegotiationTls legacy_renegotiation_;
+  bool use_legacy_renegotiation_ = false;
   int listen_fd_ = -1;
   bool listening_ = false;
   sockaddr_storage addr_{};  // where listen_fd_ is bound
