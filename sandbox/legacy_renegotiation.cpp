@@ -9,8 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 
 #include "log.h"
@@ -28,16 +26,7 @@ const char kPriority[] = "NORMAL:-VERS-TLS1.3:%DISABLE_SAFE_RENEGOTIATION";
 // what the session wants next. False on a real error or past the deadline.
 bool wait_ready(gnutls_session_t s, int fd, int ret, Clock::time_point deadline) {
   if (ret != GNUTLS_E_AGAIN && ret != GNUTLS_E_INTERRUPTED) return false;
-  const short events = gnutls_record_get_direction(s) ? POLLOUT : POLLIN;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p = {fd, events, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
-    if (r > 0) return true;
-    if (r == 0 || errno != EINTR) return false;
-  }
+  return wait_socket(fd, gnutls_record_get_direction(s) ? POLLOUT : POLLIN, deadline);
 }
 
 class GnutlsStream : public ByteStream {

@@ -30,15 +30,7 @@ bool wait_ready(SSL* ssl, int fd, int ret, Clock::time_point deadline) {
     events = POLLOUT;
   else
     return false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p = {fd, events, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
-    if (r > 0) return true;
-    if (r == 0 || errno != EINTR) return false;
-  }
+  return wait_socket(fd, events, deadline);
 }
 
 // A TLS connection as the request reader's byte stream.
@@ -99,6 +91,18 @@ bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
 }
 
 }  // namespace
+
+bool wait_socket(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p = {fd, events, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r > 0) return true;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
 
 bool serve_requests(ByteStream& s, const std::string& peer,
                     const ConnectionLimits& limits, const Handler& handler) {

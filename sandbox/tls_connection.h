@@ -18,6 +18,10 @@ class Stats;
 bool serve_requests(ByteStream& s, const std::string& peer,
                     const ConnectionLimits& limits, const Handler& handler);
 
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT). False on an
+// error or once `deadline` has passed.
+bool wait_socket(int fd, short events, Clock::time_point deadline);
+
 // Makes the coming close() of `fd` send a TCP reset.
 void reset_on_close(int fd);
 
