@@ -12,8 +12,11 @@ CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
       case Kind::kDelay:
         out.delays_ms.push_back(f.delay_ms);
         break;
-      case Kind::kDrop:
+      case Kind::kDrop:  // wins over the other two
         out.unserved = Kind::kDrop;
+        break;
+      case Kind::kReset:
+        if (out.unserved != Kind::kDrop) out.unserved = Kind::kReset;
         break;
       case Kind::kHttp500:
         if (!out.unserved) out.unserved = Kind::kHttp500;

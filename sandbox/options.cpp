@@ -105,6 +105,8 @@ bool parse_fault(const std::string& text, Options* opts, std::string* error) {
     f.kind = FaultSpec::Kind::kLoseAnswer;
   } else if (kind == "drop") {
     f.kind = FaultSpec::Kind::kDrop;
+  } else if (kind == "reset") {
+    f.kind = FaultSpec::Kind::kReset;
   } else if (kind == "http500") {
     f.kind = FaultSpec::Kind::kHttp500;
   } else if (kind == "garbage") {
@@ -117,8 +119,8 @@ bool parse_fault(const std::string& text, Options* opts, std::string* error) {
     f.kind = FaultSpec::Kind::kDelay;
     f.delay_ms = static_cast<int>(ms);
   } else {
-    *error = "bad --fault kind (lose-answer, lose-after-K, drop, delay-MS, "
-             "http500, garbage): " +
+    *error = "bad --fault kind (lose-answer, lose-after-K, drop, reset, "
+             "delay-MS, http500, garbage): " +
              kind;
     return false;
   }

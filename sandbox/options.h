@@ -8,7 +8,7 @@ namespace sbx {
 
 // One --fault OPERATION:N:KIND: what to do to the Nth call of an operation.
 struct FaultSpec {
-  enum class Kind { kLoseAnswer, kLoseAfter, kDrop, kDelay, kHttp500, kGarbage };
+  enum class Kind { kLoseAnswer, kLoseAfter, kDrop, kReset, kDelay, kHttp500, kGarbage };
   std::string operation;
   long long call = 0;  // 1-based, counted per operation since start
   Kind kind = Kind::kDrop;

@@ -33,9 +33,17 @@ std::string wsfe_operation(const SoapCall& call) {
   return a.substr(a.rfind('/') + 1);
 }
 
-// What a call left unserved gets: a closed connection (drop) or HTTP 500.
+// What a call left unserved gets: a closed connection (drop), a reset one
+// (reset) or HTTP 500.
 Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
                const std::string& peer) {
+  if (kind == FaultSpec::Kind::kReset) {
+    log_line("%s #%lld from %s: fault reset, connection reset unprocessed", op.c_str(),
+             n, peer.c_str());
+    Reply r;
+    r.action = Reply::Action::kReset;
+    return r;
+  }
   if (kind == FaultSpec::Kind::kDrop) {
     log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n,
              peer.c_str());

@@ -37,6 +37,14 @@ class FaultTest(SandboxCase):
         self.assertEqual(self.sb.consult(ticket, 1).text("Errors/Err/Code"), "602")
         self.assertGranted(self.sb.authorise(ticket, voucher(1)))
 
+    def test_reset_before_processing(self):
+        self.restart("--fault", "FECAESolicitar:1:reset")
+        ticket = self.sb.ticket()
+        a = self.sb.authorise(ticket, voucher(1))
+        self.assertEqual((a.rc, a.status), (56, 0))  # curl: connection reset
+        self.assertEqual(self.sb.last_number(ticket), 0)
+        self.assertGranted(self.sb.authorise(ticket, voucher(1)))
+
     def test_http500_is_not_soap_and_changes_nothing(self):
         self.restart("--fault", "FECAESolicitar:1:http500")
         ticket = self.sb.ticket()
