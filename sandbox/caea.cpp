@@ -82,10 +82,6 @@ std::string read_period(pugi::xml_node op, Period* p, std::string* unparsable) {
   return "";
 }
 
-bool day_of(const std::string& yyyymmdd_text, long long* day) {
-  return parse_yyyymmdd(yyyymmdd_text, day);
-}
-
 // What the details of an FECAEARegInformativo refer to, looked up before
 // judging them.
 struct CaeaOfDetail {
@@ -104,10 +100,10 @@ void check_against_caea(const CaeaOfDetail& c, const std::string& cbte_fch,
     return;
   }
   long long from = 0, to = 0, tope = 0, day = 0;
-  day_of(c.caea.vig_desde, &from);
-  day_of(c.caea.vig_hasta, &to);
-  day_of(c.caea.tope_inf, &tope);
-  if (!day_of(cbte_fch, &day) || day < from || day > to || day > today)
+  parse_yyyymmdd(c.caea.vig_desde, &from);
+  parse_yyyymmdd(c.caea.vig_hasta, &to);
+  parse_yyyymmdd(c.caea.tope_inf, &tope);
+  if (!parse_yyyymmdd(cbte_fch, &day) || day < from || day > to || day > today)
     obs->push_back({kDateOutside,
                     "La fecha del comprobante (CbteFch) debe estar dentro del "
                     "periodo del CAEA, del " + c.caea.vig_desde + " al " +
@@ -119,6 +115,55 @@ void check_against_caea(const CaeaOfDetail& c, const std::string& cbte_fch,
   if (c.reported_idle)
     obs->push_back({kHadActivity,
                     "El punto de venta fue informado sin movimiento para este CAEA."});
+}
+
+// The Errors that refuse asking for the CAEA of `p` today (`granted`: one
+// was already), or "".
+std::string ask_refusal(const Period& p, bool granted, long long today) {
+  if (granted)
+    return errors(kAlreadyGranted, "Ya existe un CAEA otorgado para el periodo " +
+                                       describe(p) + ". Consultar metodo FECAEAConsultar.");
+  if (today < p.from - kAskAheadDays)
+    return errors(kOutsideWindow, "El CAEA del periodo " + describe(p) +
+                                      " puede solicitarse a partir del " +
+                                      yyyymmdd(p.from - kAskAheadDays) + ".");
+  if (today > p.to)
+    return errors(kOutsideWindow, "El periodo " + describe(p) + " finalizo el " +
+                                      yyyymmdd(p.to) + "; ya no puede solicitarse su CAEA.");
+  return "";
+}
+
+// A point of sale to be reported without activity under a CAEA.
+struct IdlePoint {
+  long long pto = 0;
+  bool found = false;  // the CAEA is one of this issuer's
+  CaeaRecord caea;
+  long long informed = 0;  // vouchers it informed under the CAEA
+  bool reported = false;   // already reported
+};
+
+// The Errors that refuse reporting it today, or "".
+std::string idle_refusal(const IdlePoint& p, long long today) {
+  const std::string pto = std::to_string(p.pto);
+  long long from = 0, tope = 0;
+  if (!p.found)
+    return errors(kUnknownCaea,
+                  "El CAEA informado no existe o no corresponde a la CUIT emisora.");
+  parse_yyyymmdd(p.caea.vig_desde, &from);
+  parse_yyyymmdd(p.caea.tope_inf, &tope);
+  if (today < from)
+    return errors(kPeriodNotStarted, "El periodo del CAEA comienza el " +
+                                         p.caea.vig_desde + ".");
+  if (today > tope)
+    return errors(kPastDeadline, "El plazo para informar el CAEA " + p.caea.caea +
+                                     " vencio el " + p.caea.tope_inf + ".");
+  if (p.informed > 0)
+    return errors(kHadActivity,
+                  "El punto de venta " + pto + " informo comprobantes con este CAEA.");
+  if (p.reported)
+    return errors(kReportedTwice, "El punto de venta " + pto +
+                                      " ya fue informado sin movimiento para este CAEA.");
+  return "";
 }
 
 }  // namespace
@@ -134,18 +179,7 @@ Reply Caea::ask(pugi::xml_node op, const Caller& caller, std::string* outcome) {
   bool found = false;
   if (refused.empty() && !store_->find_caea(caller.cuit, p.periodo, p.orden, &c, &found))
     return storage_failure(store_, outcome);
-  if (refused.empty() && found)
-    refused = errors(kAlreadyGranted, "Ya existe un CAEA otorgado para el periodo " +
-                                          describe(p) +
-                                          ". Consultar metodo FECAEAConsultar.");
-  else if (refused.empty() && today < p.from - kAskAheadDays)
-    refused = errors(kOutsideWindow, "El CAEA del periodo " + describe(p) +
-                                         " puede solicitarse a partir del " +
-                                         yyyymmdd(p.from - kAskAheadDays) + ".");
-  else if (refused.empty() && today > p.to)
-    refused = errors(kOutsideWindow,
-                     "El periodo " + describe(p) + " finalizo el " + yyyymmdd(p.to) +
-                         "; ya no puede solicitarse su CAEA.");
+  if (refused.empty()) refused = ask_refusal(p, found, today);
   if (!refused.empty()) {
     *outcome = "Err: CAEA refused";
     return result("FECAEASolicitar", refused);
@@ -263,36 +297,18 @@ Reply Caea::no_activity(pugi::xml_node op, const Caller& caller, std::string* ou
   std::string refused = check_pto_tipo(pto, 1);
   const std::string why = points_.refusal(pto, true, today);
   if (refused.empty() && !why.empty()) refused = errors(kPointNotEnabled, why);
-  CaeaRecord c;
-  bool found = false;
-  long long informed = 0;
-  std::vector<NoActivity> already;
-  if (refused.empty() &&
-      (!store_->find_caea_code(caller.cuit, code, &c, &found) ||
-       (found && (!store_->count_informed(caller.cuit, code, pto, &informed) ||
-                  !store_->no_activity(caller.cuit, code, pto, &already)))))
-    return storage_failure(store_, outcome);
-  long long from = 0, tope = 0;
-  day_of(c.vig_desde, &from);
-  day_of(c.tope_inf, &tope);
-  if (!refused.empty())
-    ;
-  else if (!found)
-    refused = errors(kUnknownCaea,
-                     "El CAEA informado no existe o no corresponde a la CUIT emisora.");
-  else if (today < from)
-    refused = errors(kPeriodNotStarted, "El periodo del CAEA comienza el " +
-                                            c.vig_desde + ".");
-  else if (today > tope)
-    refused = errors(kPastDeadline, "El plazo para informar el CAEA " + code +
-                                        " vencio el " + c.tope_inf + ".");
-  else if (informed > 0)
-    refused = errors(kHadActivity, "El punto de venta " + std::to_string(pto) +
-                                       " informo comprobantes con este CAEA.");
-  else if (!already.empty())
-    refused = errors(kReportedTwice, "El punto de venta " + std::to_string(pto) +
-                                         " ya fue informado sin movimiento para "
-                                         "este CAEA.");
+  if (refused.empty()) {
+    IdlePoint idle;
+    idle.pto = pto;
+    std::vector<NoActivity> already;
+    if (!store_->find_caea_code(caller.cuit, code, &idle.caea, &idle.found) ||
+        (idle.found &&
+         (!store_->count_informed(caller.cuit, code, pto, &idle.informed) ||
+          !store_->no_activity(caller.cuit, code, pto, &already))))
+      return storage_failure(store_, outcome);
+    idle.reported = !already.empty();
+    refused = idle_refusal(idle, today);
+  }
   if (!refused.empty()) {
     *outcome = "Err: sin movimiento refused";
     return result("FECAEASinMovimientoInformar",

@@ -14,12 +14,6 @@
 namespace sbx {
 namespace {
 
-const char kOperations[][32] = {
-    "FEDummy",           "FECompUltimoAutorizado", "FECAESolicitar",
-    "FECompConsultar",   "FECompTotXRequest",      "FEParamGetCotizacion",
-    "FEParamGetPtosVenta", "FECAEASolicitar",      "FECAEAConsultar",
-    "FECAEARegInformativo", "FECAEASinMovimientoInformar",
-    "FECAEASinMovimientoConsultar"};
 const int kCaeValidDays = 10;
 // Sandbox code: the point of sale is not enabled for this kind of emission.
 const int kPointNotEnabled = 10005;
@@ -66,10 +60,9 @@ Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
     return unreadable("Server was unable to read request. ---> " + call.error, outcome);
 
   const std::string op = local_name(call.operation);
-  bool known = namespace_uri(call.operation) == kFev1Ns;
-  bool listed = false;
-  for (const char* name : kOperations) listed |= op == name;
-  if (!known || !listed || action != std::string(kFev1Ns) + op) {
+  const bool known = namespace_uri(call.operation) == kFev1Ns &&
+                     is_known_operation(op) && op != "LoginCms";
+  if (!known || action != std::string(kFev1Ns) + op) {
     *outcome = "fault: unknown operation";
     return asmx_fault("soap:Client",
                       "Server did not recognize the value of HTTP Header "

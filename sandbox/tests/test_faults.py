@@ -70,7 +70,7 @@ class FaultTest(SandboxCase):
         self.assertEqual(a.text("AppServer"), "OK")
 
     def test_latency_delays_every_answer(self):
-        self.restart("--latency-ms", "400")
+        self.restart("--latency-ms", "800")
         ticket = self.sb.ticket()
         for name, call in [("FEDummy", lambda: self.sb.wsfe("FEDummy", "")),
                            ("a refusal", lambda: self.sb.last(("x", "y"))),
@@ -78,13 +78,14 @@ class FaultTest(SandboxCase):
             with self.subTest(name):
                 start = time.monotonic()
                 self.assertIn(call().status, (200, 500))
-                self.assertGreaterEqual(time.monotonic() - start, 0.4)
-        # Parallel clients wait side by side, not one after another.
+                self.assertGreaterEqual(time.monotonic() - start, 0.8)
+        # Parallel clients wait side by side: one after another, four would
+        # take 3.2 s at least.
         start = time.monotonic()
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
             numbers = list(pool.map(lambda _: self.sb.last_number(ticket), range(4)))
         self.assertEqual(numbers, [0] * 4)
-        self.assertLess(time.monotonic() - start, 1.5)
+        self.assertLess(time.monotonic() - start, 3.0)
 
     def test_counts_calls_per_operation(self):
         self.restart("--fault", "FECompUltimoAutorizado:2:drop",
