@@ -14,7 +14,6 @@ namespace {
 
 // Sandbox codes: AFIP's own for these refusals are not in the protocol notes.
 enum CaeaCode {
-  kPointNotEnabled = 10005,
   kBadPeriod = 10300,
   kOutsideWindow = 10301,
   kAlreadyGranted = 10302,

@@ -10,6 +10,10 @@
 
 namespace sbx {
 
+// The sandbox's Err code for a point of sale not enabled for the emission
+// asked (not listed for it, blocked, or closed).
+const int kPointNotEnabled = 10005;
+
 class Points {
  public:
   explicit Points(const std::vector<PointOfSale>& list) : list_(list) {}

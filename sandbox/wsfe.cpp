@@ -15,8 +15,6 @@ namespace sbx {
 namespace {
 
 const int kCaeValidDays = 10;
-// Sandbox code: the point of sale is not enabled for this kind of emission.
-const int kPointNotEnabled = 10005;
 
 bool same_cuit(const std::string& a, const std::string& b) {
   auto strip = [](const std::string& s) {
