@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -22,13 +21,13 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
-// Adds the certificates of QORBIX_CA_FILE to the store curl already filled
-// from the system's bundle, so both are trusted together.
-CURLcode AddExtraCas(CURL*, void* ssl_ctx, void*) {
-  const char* file = std::getenv("QORBIX_CA_FILE");
-  if (file == nullptr || *file == '\0') return CURLE_OK;
+// Adds the certificates of the configured CA file to the store curl
+// already filled from the system's bundle, so both are trusted together.
+CURLcode AddExtraCas(CURL*, void* ssl_ctx, void* user) {
+  const std::string& file = *static_cast<const std::string*>(user);
+  if (file.empty()) return CURLE_OK;
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  BIO* bio = BIO_new_file(file, "r");
+  BIO* bio = BIO_new_file(file.c_str(), "r");
   if (bio == nullptr) {
     ERR_clear_error();
     return CURLE_SSL_CACERT_BADFILE;
@@ -74,11 +73,6 @@ constexpr std::chrono::seconds kIdleTrusted(2);
 
 }  // namespace
 
-std::string TlsCiphers() {
-  const char* v = std::getenv("QORBIX_TLS_CIPHERS");
-  return (v == nullptr || *v == '\0') ? "DEFAULT@SECLEVEL=1" : v;
-}
-
 struct HttpsClient::Connection {
   CURL* curl = nullptr;
   const CurlApi* api = nullptr;
@@ -89,9 +83,9 @@ struct HttpsClient::Connection {
   }
 
   // Loads libcurl and makes the handle once; false with `*error` set.
-  bool Start(std::string* error) {
+  bool Start(const std::string& library, std::string* error) {
     if (curl != nullptr) return true;
-    api = LoadCurl(error);
+    api = LoadCurl(library, error);
     if (api == nullptr) return false;
     curl = api->easy_init();
     if (curl == nullptr) *error = "no se pudo iniciar libcurl";
@@ -99,7 +93,8 @@ struct HttpsClient::Connection {
   }
 };
 
-HttpsClient::HttpsClient() : connection_(new Connection) {}
+HttpsClient::HttpsClient(const Config& config)
+    : config_(config), connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -108,7 +103,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& body, bool repeatable) {
   HttpReply reply;
   Connection& c = *connection_;
-  if (!c.Start(&reply.error)) return reply;
+  if (!c.Start(config_.curl_library, &reply.error)) return reply;
   const CurlApi& api = *c.api;
   CURL* curl = c.curl;
   char error[CURL_ERROR_SIZE] = "";
@@ -119,7 +114,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   // No "Expect: 100-continue" round trip before each body.
   headers = api.slist_append(headers, "Expect:");
 
-  long timeout = RequestTimeoutSeconds();
+  const long timeout = config_.timeout_seconds;
   api.easy_setopt(curl, CURLOPT_URL, url.c_str());
   api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
   api.easy_setopt(curl, CURLOPT_POST, 1L);
@@ -150,11 +145,12 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   // AFIP's front ends offer DH groups that OpenSSL's default level refuses;
   // the cipher string changes only what is negotiated, never the checks
   // of the server's certificate and name below.
-  const std::string ciphers = TlsCiphers();
+  const std::string& ciphers = config_.tls_ciphers;
   api.easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, ciphers.c_str());
   api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   api.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
+  api.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &config_.ca_file);
 
   CURLcode rc = api.easy_perform(curl);
   c.last_used[origin] = std::chrono::steady_clock::now();
@@ -163,10 +159,10 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   api.easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   api.easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   if (rc != CURLE_OK) {
-    const char* ca_file = std::getenv("QORBIX_CA_FILE");
+    const std::string& ca_file = config_.ca_file;
     std::string detail = error[0] != '\0' ? error : api.easy_strerror(rc);
-    if (rc == CURLE_SSL_CACERT_BADFILE && ca_file != nullptr && *ca_file)
-      detail = std::string("QORBIX_CA_FILE \"") + ca_file +
+    if (rc == CURLE_SSL_CACERT_BADFILE && !ca_file.empty())
+      detail = "QORBIX_CA_FILE \"" + ca_file +
                "\" no se puede leer o no tiene certificados PEM";
     else if (rc == CURLE_SSL_CIPHER)
       detail = "QORBIX_TLS_CIPHERS \"" + ciphers +

@@ -4,7 +4,6 @@
 #include <winhttp.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 
 #include "qorbix/server_trust_win.h"
@@ -121,7 +120,8 @@ struct HttpsClient::Connection {
   }
 };
 
-HttpsClient::HttpsClient() : connection_(new Connection) {}
+HttpsClient::HttpsClient(const Config& config)
+    : config_(config), connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -215,7 +215,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& soap_action,
                                 const std::string& body, bool repeatable) {
   HttpReply reply;
-  const long timeout = RequestTimeoutSeconds();
+  const long timeout = config_.timeout_seconds;
   Target target;
   std::string why;
   if (!Crack(url, &target, &why)) {
@@ -223,15 +223,15 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     return reply;
   }
   ServerTrust trust;
-  const char* ca_file = std::getenv("QORBIX_CA_FILE");
-  const bool own_ca = ca_file != nullptr && *ca_file != '\0';
+  const std::string& ca_file = config_.ca_file;
+  const bool own_ca = !ca_file.empty();
   if (own_ca && !trust.Load(ca_file)) {
     reply.error = DescribeFailure(
         TransportFailure::kTls,
         "no se pudieron leer los certificados de confianza; revise "
         "QORBIX_CA_FILE.",
         url,
-        std::string("QORBIX_CA_FILE \"") + ca_file +
+        "QORBIX_CA_FILE \"" + ca_file +
             "\" no se puede leer o no tiene certificados PEM",
         timeout);
     return reply;

@@ -34,11 +34,11 @@ std::string WithoutApostrophes(const std::string& text) {
 // the console and the others still run, so a failure always leaves a
 // record somewhere.
 template <class Channel>
-void Try(Channel channel) {
+void Try(const std::string& ansi_code_page, Channel channel) {
   try {
     channel();
   } catch (const std::exception& e) {
-    ConsoleWriteLine(e.what());
+    ConsoleWriteLine(e.what(), ansi_code_page);
   }
 }
 
@@ -53,7 +53,7 @@ void OutcomeReporter::WriteErrorResultFile(const std::string& code,
   std::vector<std::string> lines;
   AddLine(&lines, "codigo", code);
   AddLine(&lines, "descripcion", description);
-  WriteAnsiLines(settings_.output_file, lines);
+  WriteAnsiLines(settings_.output_file, lines, settings_.ansi_code_page);
 }
 
 void OutcomeReporter::WriteCaeResultFile(const std::string& cae, const std::string& due,
@@ -62,7 +62,7 @@ void OutcomeReporter::WriteCaeResultFile(const std::string& cae, const std::stri
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);
   AddLine(&lines, "qr", qr_url);
-  WriteAnsiLines(settings_.output_file, lines);
+  WriteAnsiLines(settings_.output_file, lines, settings_.ansi_code_page);
 }
 
 // 0, the code of every failure that did not come from AFIP, when there is
@@ -94,10 +94,11 @@ void OutcomeReporter::RecordErrorInTable(int32_t tipo, int32_t pos, int32_t nro,
 
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
                                   const std::string& message) {
-  ConsoleWriteLine(message);
+  ConsoleWriteLine(message, settings_.ansi_code_page);
   if (!settings_.output_file.empty())
-    Try([&] { WriteErrorResultFile(std::to_string(ComponentErrorCode()), message); });
-  Try([&] { RecordErrorInTable(tipo, pos, nro, message); });
+    Try(settings_.ansi_code_page,
+        [&] { WriteErrorResultFile(std::to_string(ComponentErrorCode()), message); });
+  Try(settings_.ansi_code_page, [&] { RecordErrorInTable(tipo, pos, nro, message); });
 }
 
 // A CAE in the rows is never replaced: a different one from AFIP means two
@@ -138,7 +139,8 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
     RecordQrImageName(qr.voucher, name);
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + settings_.app_dir +
-                     name + " (el CAE queda registrado). " + e.what());
+                         name + " (el CAE queda registrado). " + e.what(),
+                     settings_.ansi_code_page);
   }
   return url;
 }
@@ -155,7 +157,7 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
     query.ExecSQL();
     recorded_.insert(VoucherKey{tipo, pos, nro});
   }
-  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due);
+  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
   std::string qr_url = RecordQr(AfipQr{settings_.cuit, VoucherKey{tipo, pos, nro}, sale, cae});
   if (!settings_.output_file.empty()) WriteCaeResultFile(cae, due, qr_url);
 }
@@ -163,6 +165,6 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
 void OutcomeReporter::DumpExchangeWhenDebugging() {
   if (settings_.debug != 1) return;
   Wsfev1Proxy component(component_);
-  WriteXmlDump("request.xml", component.RequestXml());
-  WriteXmlDump("response.xml", component.ResponseXml());
+  WriteXmlDump("request.xml", component.RequestXml(), settings_.ansi_code_page);
+  WriteXmlDump("response.xml", component.ResponseXml(), settings_.ansi_code_page);
 }
