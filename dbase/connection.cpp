@@ -14,6 +14,7 @@
 #include "dbase/dbf_vtab.h"
 #include "dbase/sql_text.h"
 #include "dbase/sys_file.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ bool IsBlankTail(const char* tail) {
 struct DbConnection::Impl {
   std::string connection_string;
   std::string folder;
+  std::string default_code_page;
   sqlite3* db = nullptr;
   std::map<std::string, std::string> files;  // table name -> its file
 
@@ -127,8 +129,12 @@ bool DbConnection::FindColumn(const std::string& table, const std::string& name,
   return false;
 }
 
-DbConnection::DbConnection(const std::string& connection_string) : impl_(new Impl) {
+DbConnection::DbConnection(const std::string& connection_string,
+                           const std::string& default_code_page)
+    : impl_(new Impl) {
   impl_->connection_string = connection_string;
+  impl_->default_code_page =
+      default_code_page.empty() ? SystemAnsiCodePage() : default_code_page;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
   if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
     impl_->folder += '/';
@@ -154,7 +160,7 @@ void DbConnection::Open() {
   int rc = sqlite3_open_v2(":memory:", &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  if (rc == SQLITE_OK) rc = dbf::RegisterModule(db, folder);
+  if (rc == SQLITE_OK) rc = dbf::RegisterModule(db, folder, impl_->default_code_page);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);

@@ -21,8 +21,11 @@ struct sqlite3_stmt;
 
 class DbConnection {
  public:
-  // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;..."
-  explicit DbConnection(const std::string& connection_string);
+  // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;...".
+  // Tables whose header names no code page are read in `default_code_page`,
+  // the system's ANSI code page when "".
+  explicit DbConnection(const std::string& connection_string,
+                        const std::string& default_code_page = "");
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;

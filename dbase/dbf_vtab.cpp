@@ -36,11 +36,19 @@ std::string Dequote(const std::string& s) {
   return out;
 }
 
+// What the module's tables are made from: the folder and the code page of
+// files that name none.
+struct ModuleSource {
+  std::string folder;
+  std::string default_code_page;
+};
+
 // xCreate, xConnect: opens the file named by the one argument and declares
 // its columns; the file is only read (its header), never written.
 int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
            sqlite3_vtab** out, char** error) {
-  const std::string& folder = *static_cast<const std::string*>(aux);
+  const ModuleSource& source = *static_cast<const ModuleSource*>(aux);
+  const std::string& folder = source.folder;
   try {
     if (argc != 4) throw EDatabaseError("dbf tables take one argument: the file name");
     auto table = std::make_unique<Table>();
@@ -50,7 +58,8 @@ int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
     table->file->LockShared();
     table->declared = table->file->GetHeader();
     table->file->ReleaseShared();
-    table->code_page = &CodePage::ForLanguageDriver(table->declared.language_driver);
+    table->code_page = &CodePage::ForLanguageDriver(table->declared.language_driver,
+                                                    source.default_code_page);
     int rc = sqlite3_declare_vtab(db, Declaration(table->declared).c_str());
     if (rc != SQLITE_OK) {
       *error = sqlite3_mprintf("%s: %s", table->file->Path().c_str(), sqlite3_errmsg(db));
@@ -207,9 +216,11 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 }  // namespace vtab
 
-int RegisterModule(sqlite3* db, const std::string& folder) {
-  return sqlite3_create_module_v2(db, "dbf", &vtab::kModule, new std::string(folder),
-                                  [](void* p) { delete static_cast<std::string*>(p); });
+int RegisterModule(sqlite3* db, const std::string& folder,
+                   const std::string& default_code_page) {
+  return sqlite3_create_module_v2(
+      db, "dbf", &vtab::kModule, new vtab::ModuleSource{folder, default_code_page},
+      [](void* p) { delete static_cast<vtab::ModuleSource*>(p); });
 }
 
 }  // namespace dbf

@@ -17,8 +17,10 @@ struct sqlite3;
 namespace dbf {
 
 // Registers the module on `db` for the files of `folder` (which ends with
-// a separator). Returns an SQLite result code.
-int RegisterModule(sqlite3* db, const std::string& folder);
+// a separator); a file without a language-driver byte is read in
+// `default_code_page`. Returns an SQLite result code.
+int RegisterModule(sqlite3* db, const std::string& folder,
+                   const std::string& default_code_page);
 
 }  // namespace dbf
 

@@ -19,15 +19,18 @@
 // system would pass them: double quotes removed, empty arguments dropped,
 // one blank between them, trimmed. An argument that is not UTF-8 is read
 // in the ANSI code page.
-std::string BuildCommandLine(const std::vector<std::string>& arguments);
+std::string BuildCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& ansi_code_page);
 
-// Creates the component; any failure becomes the message that sends the
-// user to registrar.
-ComPtr<Iwsfev1> CreateComponent();
+// Creates the component from the class registry; any failure becomes the
+// message that sends the user to registrar.
+ComPtr<Iwsfev1> CreateComponent(const ClassRegistryPaths& registry);
 
 // The connection to the tables in the program's folder; it connects at its
-// first statement.
-std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir);
+// first statement. Tables without a language driver are read in
+// `ansi_code_page`.
+std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
+                                            const std::string& ansi_code_page);
 
 // Runs the command the settings name on the tables and the component;
 // unknown commands do nothing.

@@ -22,14 +22,14 @@ struct Process {
 // Steps from the command line to the command; every failure leaves as an
 // exception for the single handler.
 void RunCommand(const std::vector<std::string>& arguments, Process& p) {
-  p.settings.command_line = BuildCommandLine(arguments);
-  ConsoleWriteLine(p.settings.command_line);
+  p.settings.command_line = BuildCommandLine(arguments, p.settings.ansi_code_page);
+  ConsoleWriteLine(p.settings.command_line, p.settings.ansi_code_page);
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
-  p.component = CreateComponent();
+  p.component = CreateComponent(p.settings.class_registry);
   p.reporter.AttachComponent(p.component.Get());
-  p.connection = ConnectTables(p.settings.app_dir);
+  p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
   p.reporter.AttachTables(p.connection.get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
@@ -48,8 +48,8 @@ void ReportFailure(OutcomeReporter& reporter) {
   }
 }
 
-void Pause() {
-  ConsoleWriteLine("Presione una tecla para continuar");
+void Pause(const RunSettings& settings) {
+  ConsoleWriteLine("Presione una tecla para continuar", settings.ansi_code_page);
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
 }
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   try {
     Process p;
     p.settings.app_dir = ProgramFolder();
+    ReadEnvironmentSettings(&p.settings);
     try {
       RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
       p.reporter.AttachTables(nullptr);
       p.connection.reset();
     }
-    if (p.settings.stop > 0) Pause();
+    if (p.settings.stop > 0) Pause(p.settings);
     p.reporter.AttachComponent(nullptr);
     p.component.Reset();
   } catch (...) {

@@ -12,11 +12,11 @@ namespace {
 // the console and the others still run, so a failure always leaves a
 // record somewhere.
 template <class Channel>
-void Try(Channel channel) {
+void Try(const std::string& ansi_code_page, Channel channel) {
   try {
     channel();
   } catch (const std::exception& e) {
-    ConsoleWriteLine(e.what());
+    ConsoleWriteLine(e.what(), ansi_code_page);
   }
 }
 
@@ -35,13 +35,14 @@ int32_t OutcomeReporter::ComponentErrorCode() {
 
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
                                   const std::string& message) {
-  ConsoleWriteLine(message);
+  ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
-    Try([&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+    Try(settings_.ansi_code_page,
+        [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
   // A voucher whose CAE this run recorded keeps its rows as they are.
   const VoucherKey voucher{tipo, pos, nro};
   if (rows_.Open() && recorded_.count(voucher) == 0)
-    Try([&] { rows_.WriteError(voucher, message); });
+    Try(settings_.ansi_code_page, [&] { rows_.WriteError(voucher, message); });
 }
 
 // A CAE in the rows is never replaced: a different one from AFIP means two
@@ -68,7 +69,8 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
     rows_.WriteQrImageName(qr.voucher, image.Name());
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + image.Path() +
-                     " (el CAE queda registrado). " + e.what());
+                     " (el CAE queda registrado). " + e.what(),
+                     settings_.ansi_code_page);
   }
   return url;
 }
@@ -82,11 +84,11 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
     rows_.WriteCae(voucher, cae, due);
     recorded_.insert(voucher);
   }
-  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due);
+  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
   std::string qr_url = RecordQr(AfipQr{settings_.cuit, voucher, sale, cae});
   if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
 }
 
 void OutcomeReporter::DumpExchangeWhenDebugging() {
-  if (settings_.debug == 1) DumpExchange(component_);
+  if (settings_.debug == 1) DumpExchange(component_, settings_.ansi_code_page);
 }

@@ -30,7 +30,7 @@ class OutcomeReporter {
   // `settings` is read when reporting: its result file may be named only
   // after the reporter exists.
   explicit OutcomeReporter(const RunSettings& settings)
-      : settings_(settings), result_file_(settings.output_file) {}
+      : settings_(settings), result_file_(settings.output_file, settings.ansi_code_page) {}
 
   // The tables' rows and the component's error code and exchange are
   // written once the entry has made them; null again before it closes them.

@@ -16,7 +16,7 @@ void ResultFile::WriteError(const std::string& code, const std::string& descript
   std::vector<std::string> lines;
   AddLine(&lines, "codigo", code);
   AddLine(&lines, "descripcion", description);
-  WriteAnsiLines(path_, lines);
+  WriteAnsiLines(path_, lines, ansi_code_page_);
 }
 
 void ResultFile::WriteCae(const std::string& cae, const std::string& due,
@@ -25,5 +25,5 @@ void ResultFile::WriteCae(const std::string& cae, const std::string& due,
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);
   AddLine(&lines, "qr", qr_url);
-  WriteAnsiLines(path_, lines);
+  WriteAnsiLines(path_, lines, ansi_code_page_);
 }

@@ -11,7 +11,8 @@ class ResultFile {
  public:
   // `path` is read at every write, since salida is read only after the
   // reporter exists; empty: the run writes no result file.
-  explicit ResultFile(const std::string& path) : path_(path) {}
+  ResultFile(const std::string& path, const std::string& ansi_code_page)
+      : path_(path), ansi_code_page_(ansi_code_page) {}
 
   bool Wanted() const { return !path_.empty(); }
 
@@ -23,6 +24,7 @@ class ResultFile {
 
  private:
   const std::string& path_;
+  const std::string& ansi_code_page_;
 };
 
 #endif  // VANDREL_RUN_CONTEXT_RESULT_FILE_H_

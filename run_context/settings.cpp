@@ -1,7 +1,41 @@
 #include "run_context/settings.h"
 
+#include <map>
+
+#include "platform/code_page.h"
+#include "platform/environment.h"
 #include "platform/whole_file.h"
 #include "run_context/parameter_parser.h"
+
+namespace {
+
+const std::vector<EnvironmentVariable> kVariables = {
+    {"VANDREL_WSFE_TEST_HOST", true}, {"VANDREL_WSFE_PROD_HOST", true},
+    {"VANDREL_WSAA_TEST_HOST", true}, {"VANDREL_WSAA_PROD_HOST", true},
+    {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
+    {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
+    {"HOME", false},
+};
+
+}  // namespace
+
+const std::vector<EnvironmentVariable>& EnvironmentVariables() { return kVariables; }
+
+void ReadEnvironmentSettings(RunSettings* s) {
+  std::map<std::string, std::string> env;
+  for (const EnvironmentVariable& v : kVariables) env[v.name] = EnvironmentValue(v.name);
+  // at(): a name missing from the list fails here, in every test run.
+  s->hosts.wsfe_test = env.at("VANDREL_WSFE_TEST_HOST");
+  s->hosts.wsfe_prod = env.at("VANDREL_WSFE_PROD_HOST");
+  s->hosts.wsaa_test = env.at("VANDREL_WSAA_TEST_HOST");
+  s->hosts.wsaa_prod = env.at("VANDREL_WSAA_PROD_HOST");
+  const std::string& codepage = env.at("VANDREL_CODEPAGE");
+  s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
+  const std::string& separator = env.at("VANDREL_DATE_SEPARATOR");
+  s->date_separator = separator.empty() ? '/' : separator[0];
+  s->class_registry = MakeClassRegistryPaths(
+      env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
+}
 
 void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("salida")) {
