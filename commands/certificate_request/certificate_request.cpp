@@ -88,10 +88,16 @@ std::unique_ptr<KeyPair> KeyAt(const std::string& path, bool* made) {
   return ExistingKey(path, &pem);
 }
 
-// One line on certificado.crt when it is there.
+// One line on certificado.crt when it is there. The request is written
+// by now: a certificate that cannot be read is told, never a failure.
 void TellCertificate(const KeyPair& key, const std::string& path) {
   std::string pem;
-  if (!ReadWholeFile(path, kMaxFileBytes, &pem)) return;
+  try {
+    if (!ReadWholeFile(path, kMaxFileBytes, &pem)) return;
+  } catch (const EInOutError& e) {
+    ConsoleWriteLine("El certificado " + path + " no se puede leer: " + e.Message());
+    return;
+  }
   switch (key.MatchCertificate(pem)) {
     case CertificateMatch::kMatches:
       ConsoleWriteLine("El certificado " + path + " corresponde a la clave privada.");

@@ -147,7 +147,14 @@ TEST_F(CsrCommand, SaysWhetherTheCertificateIsTheKeys) {
   EXPECT_TRUE(Contains(Csr().out, "certificado.crt NO corresponde a la clave privada"));
 
   ts::WriteFile(dir_ / "certificado.crt", "garbage");
-  EXPECT_TRUE(Contains(Csr().out, "certificado.crt no se puede leer"));
+  EXPECT_TRUE(Contains(Csr().out, "certificado.crt no se puede leer: no es un certificado"));
+
+  // One that cannot be opened is told, and the steps still follow.
+  std::remove((dir_ / "certificado.crt").c_str());
+  ASSERT_EQ(mkdir((dir_ / "certificado.crt").c_str(), 0700), 0);
+  auto r = Csr();
+  EXPECT_TRUE(Contains(r.out, "certificado.crt no se puede leer: ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "RECE para")) << r.out;
 }
 
 TEST_F(CsrCommand, ParameterFailuresWriteNothing) {
