@@ -1,7 +1,8 @@
 #include "entry/entry.h"
 
-#include "commands/table_edits/commands.h"
 #include "commands/afip_runs/runs.h"
+#include "commands/certificate_request/certificate_request.h"
+#include "commands/table_edits/commands.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
   std::string text = kConnectionString;
   return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir),
                                         ansi_code_page);
+}
+
+bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser) {
+  if (settings.command != "csr") return false;
+  RunCertificateRequest(settings, parser);
+  return true;
 }
 
 void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
