@@ -20,6 +20,17 @@ void Try(Channel channel) {
   }
 }
 
+std::string VoucherText(const VoucherKey& v) {
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
+         ", nro " + std::to_string(v.nro);
+}
+
+// yyyymmddhhmmss as yyyy-mm-dd hh:mm:ss.
+std::string TimeText(const std::string& t) {
+  return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) +
+         ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
+}
+
 }  // namespace
 
 // 0, the code of every failure that did not come from AFIP, when there is
@@ -73,10 +84,51 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
   return url;
 }
 
+// A CAE the journal cannot take is still recorded everywhere else: the
+// journal is the last line of defence, never a reason to lose the others.
+void OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& cae,
+                                 const std::string& due, const SaleRecord& sale) {
+  JournalEntry entry;
+  entry.time = JournalTime();
+  entry.environment = Environment();
+  entry.issuer_cuit = settings_.cuit;
+  entry.voucher = voucher;
+  entry.code = cae;
+  entry.due = due;
+  entry.sale = sale;
+  try {
+    journal_.Append(entry);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: el CAE " + cae + " del comprobante " + VoucherText(voucher) +
+                     " no se pudo anotar en " + journal_.Path() + ". " + e.what());
+  }
+}
+
 void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
                                 const std::string& cae, const std::string& due,
-                                const AuthorizedSale& sale) {
+                                const SaleRecord& sale) {
   const VoucherKey voucher{tipo, pos, nro};
+  JournalCae(voucher, cae, due, sale);
+  RecordCae(voucher, cae, due, sale);
+}
+
+bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
+  std::optional<JournalEntry> entry;
+  try {
+    entry = journal_.Find(Environment(), settings_.cuit, voucher, sale);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what());
+  }
+  if (!entry) return false;
+  ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
+                   journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
+                   TimeText(entry->time) + "); no se pide de nuevo.");
+  RecordCae(voucher, entry->code, entry->due, sale);
+  return true;
+}
+
+void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
+                                const std::string& due, const AuthorizedSale& sale) {
   if (rows_.Open()) {
     RefuseOtherCae(voucher, cae);
     rows_.WriteCae(voucher, cae, due);
