@@ -293,16 +293,23 @@ bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
 
 // ---- Module methods --------------------------------------------------
 
+// What the connection gives the module: the data folder, and how long a
+// lock is waited for.
+struct ModuleAux {
+  std::string folder;
+  const LockPatience* patience;
+};
+
 // xCreate, xConnect: opens the file named by the one argument and declares
 // its columns; the file is only read (its header), never written.
 int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
            sqlite3_vtab** out, char** error) {
-  const std::string& folder = *static_cast<const std::string*>(aux);
+  const ModuleAux& module = *static_cast<const ModuleAux*>(aux);
   try {
     if (argc != 4) throw EDatabaseError("dbf tables take one argument: the file name");
     auto table = std::make_unique<Table>();
     std::memset(static_cast<sqlite3_vtab*>(table.get()), 0, sizeof(sqlite3_vtab));
-    table->file = File::Open(folder + Dequote(argv[3]));
+    table->file = File::Open(module.folder + Dequote(argv[3]), module.patience);
     table->index = std::make_unique<Index>(IndexPath(table->file->Path()));
     table->file->LockShared();
     table->declared = table->file->GetHeader();
@@ -611,9 +618,9 @@ const sqlite3_module kModule = MakeModule();
 
 }  // namespace
 
-int RegisterModule(sqlite3* db, const std::string& folder) {
-  return sqlite3_create_module_v2(db, "dbf", &kModule, new std::string(folder),
-                                  [](void* p) { delete static_cast<std::string*>(p); });
+int RegisterModule(sqlite3* db, const std::string& folder, const LockPatience* patience) {
+  return sqlite3_create_module_v2(db, "dbf", &kModule, new ModuleAux{folder, patience},
+                                  [](void* p) { delete static_cast<ModuleAux*>(p); });
 }
 
 }  // namespace dbf

@@ -12,13 +12,16 @@
 
 #include <string>
 
+#include "dbase/dbf_file.h"
+
 struct sqlite3;
 
 namespace dbf {
 
 // Registers the module on `db` for the files of `folder` (which ends with
-// a separator). Returns an SQLite result code.
-int RegisterModule(sqlite3* db, const std::string& folder);
+// a separator), whose locks wait as `patience` says (it must outlive
+// `db`). Returns an SQLite result code.
+int RegisterModule(sqlite3* db, const std::string& folder, const LockPatience* patience);
 
 }  // namespace dbf
 

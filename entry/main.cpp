@@ -40,6 +40,8 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
 void ReportFailure(OutcomeReporter& reporter) {
   try {
     throw;
+  } catch (const ECaeNotStored&) {
+    // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   try {
     Process p;
     p.settings.app_dir = ProgramFolder();
+    ReadEnvironmentSettings(&p.settings);
     try {
       RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {

@@ -51,8 +51,11 @@ class OutcomeReporter {
   void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message);
   // The journal first, then table, console, QR code, result file. A CAE
   // already in the rows is never replaced by another: that is an
-  // EAfipError for the voucher. `sale` is the sale as sent, or as AFIP's
-  // record holds it, for the journal and the QR code.
+  // EAfipError for the voucher. Rows that cannot take the CAE (another
+  // program's lock held past VANDREL_ESPERA, a table the engine cannot
+  // write) are told on the console and in the result file, and raise
+  // ECaeNotStored. `sale` is the sale as sent, or as AFIP's record holds
+  // it, for the journal and the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
                  const std::string& due, const SaleRecord& sale);
   // For a voucher whose rows hold no CAE: when the journal holds one for
@@ -66,12 +69,15 @@ class OutcomeReporter {
  private:
   int32_t ComponentErrorCode();
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
-  void JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
+  bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
                   const SaleRecord& sale);
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                 const AuthorizedSale& sale);
+                 const AuthorizedSale& sale, bool journaled);
+  void StoreCae(const AfipQr& qr, const std::string& due, bool journaled);
+  [[noreturn]] void TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
+                                     const std::string& reason);
   void RefuseOtherCae(const VoucherKey& voucher, const std::string& cae);
-  std::string RecordQr(const AfipQr& qr);
+  std::string RecordQr(const AfipQr& qr, bool name_in_rows);
 
   const RunSettings& settings_;
   CaeJournal journal_;

@@ -1,5 +1,7 @@
 #include "run_context/settings.h"
 
+#include <cstdlib>
+
 #include "platform/whole_file.h"
 #include "run_context/parameter_parser.h"
 
@@ -24,4 +26,13 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("modo")) s->modo = parser.AsInteger("modo");
   if (parser.Exists("debug")) s->debug = parser.AsInteger("debug");
   if (parser.Exists("stop")) s->stop = parser.AsInteger("stop");
+}
+
+void ReadEnvironmentSettings(RunSettings* s) {
+  const char* wait = std::getenv("VANDREL_ESPERA");
+  if (wait == nullptr || *wait == '\0') return;
+  char* end = nullptr;
+  long seconds = std::strtol(wait, &end, 10);
+  if (*end == '\0' && seconds >= 0 && seconds <= 86400)
+    s->lock_wait_seconds = static_cast<int32_t>(seconds);
 }
