@@ -41,6 +41,8 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
 void ReportFailure(OutcomeReporter& reporter) {
   try {
     throw;
+  } catch (const ECaeNotStored&) {
+    // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {

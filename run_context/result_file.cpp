@@ -20,10 +20,11 @@ void ResultFile::WriteError(const std::string& code, const std::string& descript
 }
 
 void ResultFile::WriteCae(const std::string& cae, const std::string& due,
-                          const std::string& qr_url) const {
+                          const std::string& qr_url, const std::string& error) const {
   std::vector<std::string> lines;
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);
   AddLine(&lines, "qr", qr_url);
+  AddLine(&lines, "error", error);
   WriteAnsiLines(path_, lines, ansi_code_page_);
 }

@@ -18,9 +18,10 @@ class ResultFile {
 
   // codigo=, descripcion=. Raises EInOutError when it cannot be written.
   void WriteError(const std::string& code, const std::string& description) const;
-  // cae=, vencimiento=, qr= (`qr_url` empty: no qr= line).
-  void WriteCae(const std::string& cae, const std::string& due,
-                const std::string& qr_url) const;
+  // cae=, vencimiento=, qr= (`qr_url` empty: no qr= line), and error=
+  // for a CAE that could not be stored.
+  void WriteCae(const std::string& cae, const std::string& due, const std::string& qr_url,
+                const std::string& error = "") const;
 
  private:
   const std::string& path_;

@@ -1,5 +1,6 @@
 #include "run_context/settings.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "platform/code_page.h"
@@ -14,7 +15,7 @@ const std::vector<EnvironmentVariable> kVariables = {
     {"VANDREL_WSAA_TEST_HOST", true}, {"VANDREL_WSAA_PROD_HOST", true},
     {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
     {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
-    {"HOME", false},
+    {"HOME", false},                  {"VANDREL_ESPERA", true},
 };
 
 }  // namespace
@@ -35,6 +36,13 @@ void ReadEnvironmentSettings(RunSettings* s) {
   s->date_separator = separator.empty() ? '/' : separator[0];
   s->class_registry = MakeClassRegistryPaths(
       env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
+  // Seconds to wait for another program's lock; anything but 0..86400 keeps
+  // the default.
+  const std::string& wait = env.at("VANDREL_ESPERA");
+  char* end = nullptr;
+  long seconds = std::strtol(wait.c_str(), &end, 10);
+  if (!wait.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400)
+    s->lock_wait_seconds = static_cast<int32_t>(seconds);
 }
 
 void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {

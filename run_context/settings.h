@@ -32,6 +32,9 @@ struct RunSettings {
   int32_t modo = 0;          // 0: testing endpoints, else production
   int32_t debug = 0;         // exactly 1 turns the exchange dumps on
   int32_t stop = 0;          // > 0: pause before ending
+  // VANDREL_ESPERA: how long another program's lock on fact_e is waited
+  // out right after a CAE is obtained, before it is told as not stored.
+  int32_t lock_wait_seconds = 60;
 
   // From the environment (ReadEnvironmentSettings).
   std::string ansi_code_page;  // text files, console, tables without a driver byte
@@ -62,5 +65,9 @@ void ReadEnvironmentSettings(RunSettings* settings);
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.
 void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
+
+// The settings the environment carries (VANDREL_ESPERA); a value that is
+// not a whole number of seconds from 0 up keeps the default.
+void ReadEnvironmentSettings(RunSettings* settings);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

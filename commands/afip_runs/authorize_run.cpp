@@ -54,11 +54,12 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
     VoucherKey voucher = TakeVoucher(selection, reporter);
     SentVoucher sale = BuildRequest(wsfe, columns, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
-    // never sent into a refusal for its taken number.
+    // never sent into a refusal for its taken number; one whose CAE stands
+    // in the journal (granted, but kept from the rows) is not sent either.
     std::string recorded = RecordedCae(work, voucher);
     if (!recorded.empty())
       ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
-    else
+    else if (!reporter.CompleteFromJournal(voucher, sale))
       SendVoucher(wsfe, voucher, sale, reporter);
   }
 }

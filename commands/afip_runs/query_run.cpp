@@ -30,6 +30,6 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     // The QR code carries the sale as AFIP's record holds it.
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, QueriedSale(wsfe));
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, SaleOfRecord(QueriedSale(wsfe)));
   }
 }
