@@ -159,20 +159,21 @@ bool Index::Verify(const File& file) {
   if (h.record_count - end > limit) return false;
   std::vector<uint32_t> differ;  // blocks
   std::vector<uint64_t> found;
+  std::vector<char> changed;
   const bool whole = Scan(file, end, [&](const char* records, uint32_t first, uint32_t n) {
     const uint32_t block = first / kSumRecords;
+    changed.assign(SumBlocks(n), 0);
     for (size_t s = 0; s < columns_.size(); ++s) {
       if (!columns_[s].kept) continue;
       found.clear();
       AddBlockSums(h.fields[columns_[s].column], h.record_length, records, n, &found);
-      for (uint32_t b = 0; b < found.size(); ++b)
-        if (found[b] != sums_[s][block + b]) differ.push_back(block + b);
+      for (uint32_t b = 0; b < found.size(); ++b) changed[b] |= found[b] != sums_[s][block + b];
     }
+    for (uint32_t b = 0; b < changed.size(); ++b)
+      if (changed[b]) differ.push_back(block + b);
     return differ.size() * kSumRecords + (h.record_count - end) <= limit;
   });
   if (!whole) return false;
-  std::sort(differ.begin(), differ.end());
-  differ.erase(std::unique(differ.begin(), differ.end()), differ.end());
   LogEntry e;
   e.from = stamp_;
   e.to = file.GetStamp();
@@ -264,12 +265,17 @@ void Index::FromOverlay(const File& file, const KeyRange& range, std::vector<uin
     std::vector<std::pair<Key, uint32_t>> keys;
     std::string bytes;
     Key key;
-    for (uint32_t r : dirty_) {
-      if (r >= h.record_count) break;
-      file.Read(r, 1, &bytes);
-      if (FieldKey(f, bytes.data() + f.offset, &key)) keys.emplace_back(key, r);
-    }
     const uint32_t per_chunk = std::max<uint32_t>(1, kChunkBytes / h.record_length);
+    // Dirty records come in runs (a block whose sum changed): one read a run.
+    for (auto r = dirty_.begin(); r != dirty_.end() && *r < h.record_count;) {
+      const uint32_t first = *r;
+      uint32_t n = 0;
+      for (; r != dirty_.end() && *r == first + n && *r < h.record_count && n < per_chunk; ++r) ++n;
+      file.Read(first, n, &bytes);
+      for (uint32_t i = 0; i < n; ++i)
+        if (FieldKey(f, bytes.data() + size_t{i} * h.record_length + f.offset, &key))
+          keys.emplace_back(key, first + i);
+    }
     for (uint32_t first = covered_; first < h.record_count; first += per_chunk) {
       const uint32_t n = std::min(per_chunk, h.record_count - first);
       file.Read(first, n, &bytes);
