@@ -161,6 +161,8 @@ std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
   WriteDate(w, "FchVtoPago", v.payment_due);
   w.Element("MonId", v.currency).Element("MonCotiz",
                                          FormatDecimal(v.currency_rate));
+  // AFIP reads it only here, right after the rate.
+  if (!v.same_currency.empty()) w.Element("CanMisMonExt", v.same_currency);
   if (v.receptor_condition != 0)
     w.Element("CondicionIVAReceptorId", std::to_string(v.receptor_condition));
   WriteAssociated(w, v.associated);

@@ -60,6 +60,7 @@ struct PendingVoucher {
   int32_t payment_due = 0;
   std::string currency;
   double currency_rate = 0;
+  std::string same_currency;       // CanMisMonExt "S"/"N", "" = not sent
   int32_t receptor_condition = 0;  // 0 = not given
   std::vector<VatItem> vat;
   std::vector<TaxItem> taxes;

@@ -298,6 +298,14 @@ HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
   return Ok();
 }
 
+HRESULT Wsfev1Object::SameCurrencyPayment(const std::string& answer) {
+  if (!has_invoice_) return Fail("SameCurrencyPayment antes de AddInvoice");
+  if (answer != "S" && answer != "N" && !answer.empty())
+    return Fail("SameCurrencyPayment: \"" + answer + "\" no es S ni N", E_INVALIDARG);
+  pending_.same_currency = answer;
+  return Ok();
+}
+
 HRESULT Wsfev1Object::LoginWarning(std::string* text) {
   if (text == nullptr) return E_POINTER;
   *text = login_warning_;

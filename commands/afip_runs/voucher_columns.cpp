@@ -26,6 +26,7 @@ const HeaderField kHeaderFields[] = {
     {"cotiz", "1", [](const std::string& v, HeaderValues* h) { h->rate = StrToFloat(v); }},
     {"cond_iva", "0",
      [](const std::string& v, HeaderValues* h) { h->receptor_condition = StrToInt(v); }},
+    {"mismon", "", [](const std::string& v, HeaderValues* h) { h->same_currency = v; }},
 };
 
 const HeaderField& FieldFor(const OptionalColumn& c) {

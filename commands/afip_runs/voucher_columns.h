@@ -39,6 +39,7 @@ struct HeaderValues {
   std::string currency = "PES";
   double rate = 1.0;
   int32_t receptor_condition = 0;  // 0: the component's setting applies
+  std::string same_currency;       // mismon as written; "": not given
 };
 
 // Blank and 0 are "not given" and send the default. A voucher whose rows

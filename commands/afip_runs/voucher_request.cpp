@@ -5,6 +5,7 @@
 
 #include "run_context/afip_error.h"
 #include "platform/rtl.h"
+#include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
 #include "commands/afip_runs/vat_rates.h"
 
@@ -96,6 +97,7 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection
   // Only a condition the row gives: otherwise the component's setting, then
   // its derivation, apply as they always did.
   if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
+  if (!h.same_currency.empty()) wsfe.SameCurrencyPayment(h.same_currency);
   return sale;
 }
 
@@ -166,6 +168,7 @@ SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
                          DbQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   HeaderValues header = ReadHeaderValues(columns, work, voucher);
+  CheckRequiredValues(voucher, columns.Header(), &header);
   wsfe.ResetInvoice();
   SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
   AddVatAmounts(wsfe, voucher, work);

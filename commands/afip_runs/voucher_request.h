@@ -14,7 +14,8 @@
 
 // `selection` stands on the voucher's row; `work` is reused for every
 // look-up; `columns` tells which optional columns the tables have. A VAT
-// rate AFIP does not know, or rows that disagree on a header value, is an
+// rate AFIP does not know, rows that disagree on a header value, or a
+// value AFIP requires that the rows lack (required_values.h), is an
 // EAfipError for the voucher. Returns what the request tells AFIP of the
 // sale.
 SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,

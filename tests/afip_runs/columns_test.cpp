@@ -8,12 +8,12 @@ namespace {
 
 const char kHeaderColumns[] =
     "concepto N(1,0); serv_desde D; serv_hasta D; vto_pago D; moneda C(3); "
-    "cotiz N(12,6); cond_iva N(2,0)";
+    "cotiz N(12,6); cond_iva N(2,0); mismon C(1)";
 
 const char kServicesInDollars[] =
     "\"concepto\": 2, \"serv_desde\": \"20250101\", \"serv_hasta\": "
     "\"20250131\", \"vto_pago\": \"20250215\", \"moneda\": \"DOL\", "
-    "\"cotiz\": 1050.5";
+    "\"cotiz\": 1050.5, \"mismon\": \"N\"";
 
 const std::vector<std::string> kGranted = {"ItemResult(0)", "ItemCae(0)",
                                            "ItemCaeDue(0)"};
@@ -30,7 +30,7 @@ TEST_F(VandrelRun, ServicesInDollarsSendTheirPeriodDueDateAndRate) {
                    {"ResetInvoice()",
                     "AddInvoice(2, 80, 20222222223, 15, 15, \"20250102\", 171, 0, "
                     "100, 50, 20250101, 20250131, 20250215, \"DOL\", 1050.5)",
-                    "AddVat(5, 100, 21)", "Authorize(3, 1)"},
+                    "SameCurrencyPayment(\"N\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"},
                    kGranted}));
   for (const std::string& row : o.vouchers)
     EXPECT_EQ(row, "15|12345678901234|20261225|");
@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A blank currency is pesos.
         DisagreementCase{"Currency", "\"moneda\": \"DOL\"", "", "MONEDA"},
         DisagreementCase{"Rate", "\"cotiz\": 1050.5", "\"cotiz\": 1050.25", "COTIZ"},
-        DisagreementCase{"ReceptorCondition", "\"cond_iva\": 5", "", "COND_IVA"}),
+        DisagreementCase{"ReceptorCondition", "\"cond_iva\": 5", "", "COND_IVA"},
+        DisagreementCase{"SameCurrency", "\"mismon\": \"S\"", "\"mismon\": \"N\"", "MISMON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A date refusal of a services voucher names the services' window.

@@ -37,6 +37,7 @@ const std::map<std::string, std::string>& Defaults() {
       {"ReceptorCondition", "ok"},
       {"LoginWarning", ""},
       {"AddAssociatedVoucherDetail", "ok"},
+      {"SameCurrencyPayment", "ok"},
   };
   return defaults;
 }

@@ -1,0 +1,24 @@
+// What AFIP requires of a voucher beyond its amounts, checked on its rows
+// before anything of it reaches the component: a shop is told which column
+// of FACT_E to fill, and with what, rather than an AFIP code after the
+// voucher was sent.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_
+
+#include <vector>
+
+#include "commands/afip_runs/voucher_columns.h"
+#include "run_context/optional_columns.h"
+#include "run_context/voucher_key.h"
+
+// Leaves in `header` the values as the request sends them, or raises an
+// EAfipError for the voucher that names the column, says what it must
+// hold and, where fact_e lacks the column (`present` are the ones it has),
+// that it must be added:
+//   - a voucher in a currency other than pesos says whether it is paid in
+//     that same currency (mismon, S or N); for pesos it is not sent.
+void CheckRequiredValues(const VoucherKey& voucher,
+                         const std::vector<OptionalColumn>& present,
+                         HeaderValues* header);
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_

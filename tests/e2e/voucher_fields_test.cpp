@@ -1,0 +1,99 @@
+// What AFIP requires of a voucher beyond its amounts, end to end: vandrel
+// reads it from the shop's columns, refuses a voucher that lacks it before
+// anything is sent, and the real component sends it where the sandbox, as
+// AFIP, reads it.
+#include "tests/e2e/vandrel_fixture.h"
+
+namespace e2e {
+namespace {
+
+const char kCompany[] = "\"cuit\": 30500010912, \"tipodoc\": 80";
+
+struct VoucherCase {
+  const char* name;
+  int tipo;
+  std::string columns;  // fact_e's optional columns
+  std::string values;   // the row's values for them, JSON members
+  // Granted: these elements, in this order, in the request AFIP kept.
+  std::vector<std::string> sent;
+  // Refused before sending: the voucher's error.
+  std::string error;
+  std::string console;  // a line the run prints, when it must
+};
+
+// Each case on a point of sale of its own, so that each is voucher 1.
+std::string Tables(const VoucherCase& c, int pos) {
+  std::string row = "{\"tipo_comp\": " + std::to_string(c.tipo) + ", \"pos\": " +
+                    std::to_string(pos) + ", \"nro\": 1, " + kCompany + ", \"fecha\": \"" +
+                    TodayInArgentina() + "\", \"total\": 0, \"parcial\": 100, \"iva\": 21" +
+                    (c.values.empty() ? "" : ", " + c.values) + "}";
+  return "{\"fact_e\": [" + row + "], \"columns\": {\"fact_e\": \"" + c.columns + "\"}}";
+}
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    size_t found = text.find(part, at);
+    EXPECT_NE(found, std::string::npos) << part << " in order in " << text;
+    if (found != std::string::npos) at = found + part.size();
+  }
+}
+
+const char kCurrency[] = "moneda C(3); cotiz N(12,6); mismon C(1)";
+
+TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
+  const VoucherCase cases[] = {
+      {"pesos", 1, kCurrency, "\"moneda\": \"PES\"",
+       {"<MonId>PES</MonId>", "<MonCotiz>1</MonCotiz>", "<CondicionIVAReceptorId>"}, "", ""},
+      {"dollars paid in dollars", 1, kCurrency,
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"S\"",
+       {"<MonId>DOL</MonId>", "<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>S</CanMisMonExt>",
+        "<CondicionIVAReceptorId>"},
+       "", ""},
+      {"dollars, the answer in lower case", 1, kCurrency,
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"n\"",
+       {"<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>N</CanMisMonExt>"}, "", ""},
+      {"dollars without mismon", 1, kCurrency, "\"moneda\": \"DOL\", \"cotiz\": 1050.5",
+       {},
+       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
+       "moneda. Complete FACT_E.MISMON con S o N.", ""},
+      {"dollars, mismon neither S nor N", 1, kCurrency,
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"X\"",
+       {},
+       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
+       "moneda. FACT_E.MISMON dice \"X\": debe ser S o N.", ""},
+      {"dollars in a table without mismon", 1, "moneda C(3); cotiz N(12,6)",
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5",
+       {},
+       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
+       "moneda. Agregue a FACT_E la columna MISMON, C(1), con S o N.", ""},
+  };
+  Start();
+  int pos = 0;
+  for (const VoucherCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++pos;
+    MakeTables(dir_.path(), Tables(c, pos));
+    const long sent_before = sandbox_->Calls("FECAESolicitar");
+    ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
+    auto rows = FactERows();
+    ASSERT_EQ(rows.size(), 1u);
+    if (!c.console.empty()) {
+      EXPECT_NE(run.out.find(c.console), std::string::npos) << run.out;
+    }
+    if (c.error.empty()) {
+      EXPECT_EQ(rows[0][kError], "") << run.out << sandbox_->Log();
+      EXPECT_EQ(rows[0][kCae].size(), 14u);
+      ExpectInOrder(sandbox_->SentDetails()[std::to_string(c.tipo) + "|" +
+                                            std::to_string(pos) + "|1"],
+                    c.sent);
+    } else {
+      EXPECT_EQ(rows[0][kError], c.error) << run.out;
+      EXPECT_EQ(rows[0][kCae], "");
+      EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), sent_before) << "sent although refused";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
