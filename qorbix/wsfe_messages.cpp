@@ -9,18 +9,6 @@
 namespace qorbix {
 namespace {
 
-void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
-  w.Open("Auth")
-      .Element("Token", auth.token)
-      .Element("Sign", auth.sign)
-      .Element("Cuit", auth.cuit)
-      .Close("Auth");
-}
-
-void OpenOperation(XmlWriter& w, const char* operation) {
-  w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
-}
-
 void WriteDate(XmlWriter& w, const char* name, int32_t yyyymmdd) {
   if (yyyymmdd != 0) w.Element(name, std::to_string(yyyymmdd));
 }
@@ -79,13 +67,6 @@ bool IsTypeA(int32_t voucher_type) {
   }
 }
 
-const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
-                          const char* result) {
-  if (!soap.parsed || soap.fault) return nullptr;
-  if (!HasLocalName(soap.payload, response)) return nullptr;
-  return Child(soap.payload, result);
-}
-
 // An element that holds a value: text and no elements inside.
 bool IsSimple(const XmlElement& e) {
   return e.children.empty() &&
@@ -93,6 +74,25 @@ bool IsSimple(const XmlElement& e) {
 }
 
 }  // namespace
+
+void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
+  w.Open("Auth")
+      .Element("Token", auth.token)
+      .Element("Sign", auth.sign)
+      .Element("Cuit", auth.cuit)
+      .Close("Auth");
+}
+
+void OpenOperation(XmlWriter& w, const char* operation) {
+  w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
+}
+
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
+                           const char* result) {
+  if (!soap.parsed || soap.fault) return nullptr;
+  if (!HasLocalName(soap.payload, response)) return nullptr;
+  return Child(soap.payload, result);
+}
 
 bool IsYyyymmdd(const std::string& text) {
   if (text.size() != 8) return false;

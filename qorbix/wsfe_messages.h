@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qorbix/soap_envelope.h"
+#include "qorbix/xml_writer.h"
 
 namespace qorbix {
 
@@ -67,6 +68,22 @@ struct PendingVoucher {
   std::vector<AssociatedVoucher> associated;
 };
 
+// Request-level errors (Errors/Err); code 0 and empty text when none.
+struct WsfeError {
+  int32_t code = 0;
+  std::string message;
+};
+WsfeError FirstError(const XmlElement* result);
+
+// What every request and answer shares, for the writers and readers of
+// each operation: the operation element with the service's namespace, the
+// Auth block, and the answer's result element (null when the payload is a
+// fault or another operation's answer).
+void OpenOperation(XmlWriter& w, const char* operation);
+void WriteAuth(XmlWriter& w, const WsfeAuth& auth);
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
+                           const char* result);
+
 // Eight digits, as AFIP writes a date.
 bool IsYyyymmdd(const std::string& text);
 
@@ -90,12 +107,6 @@ std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
 std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
                       int32_t point_of_sale, double number);
 
-// Request-level errors (Errors/Err); code 0 and empty text when none.
-struct WsfeError {
-  int32_t code = 0;
-  std::string message;
-};
-WsfeError FirstError(const XmlElement* result);
 
 struct CaeAnswer {
   bool has_item = false;  // FECAEDetResponse present

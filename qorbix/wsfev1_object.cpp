@@ -63,6 +63,8 @@ void Wsfev1Object::ClearResults() {
   queried_cae_.clear();
   queried_due_.clear();
   queried_fields_.clear();
+  quoted_rate_ = 0;
+  quoted_date_.clear();
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {

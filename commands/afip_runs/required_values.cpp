@@ -6,15 +6,7 @@
 
 namespace {
 
-// A column a voucher must fill: its name, its dBase type and the values it
-// takes, in words.
-struct Required {
-  const char* column;
-  const char* type;
-  const char* values;
-};
-
-const Required kSameCurrency = {"mismon", "C(1)", "S o N"};
+const RequiredColumn kSameCurrency = {"mismon", "C(1)", "S o N"};
 
 bool Has(const std::vector<OptionalColumn>& present, const char* column) {
   for (const OptionalColumn& c : present)
@@ -23,19 +15,6 @@ bool Has(const std::vector<OptionalColumn>& present, const char* column) {
 }
 
 std::string Upper(const std::string& text) { return UpperName(text); }
-
-// `need` (what AFIP asks, a sentence without its full stop), then what to
-// do about the column: add it, fill it, or correct what it holds.
-std::string FillMessage(const std::string& need, const Required& r,
-                        const std::vector<OptionalColumn>& present,
-                        const std::string& given) {
-  if (!Has(present, r.column))
-    return need + ". Agregue a FACT_E la columna " + Upper(r.column) + ", " + r.type +
-           ", con " + r.values + ".";
-  const std::string label = ColumnLabel("fact_e", r.column);
-  if (given.empty()) return need + ". Complete " + label + " con " + r.values + ".";
-  return need + ". " + label + " dice \"" + given + "\": debe ser " + r.values + ".";
-}
 
 void RequireSameCurrencyAnswer(const VoucherKey& v, const std::vector<OptionalColumn>& present,
                                HeaderValues* h) {
@@ -49,12 +28,23 @@ void RequireSameCurrencyAnswer(const VoucherKey& v, const std::vector<OptionalCo
     return;
   }
   throw EAfipError(v.tipo, v.pos, v.nro,
-                   FillMessage("La AFIP exige indicar si un comprobante en moneda " +
+                   FillColumnMessage("La AFIP exige indicar si un comprobante en moneda " +
                                    h->currency + " se cobra en esa misma moneda",
                                kSameCurrency, present, h->same_currency));
 }
 
 }  // namespace
+
+std::string FillColumnMessage(const std::string& need, const RequiredColumn& r,
+                              const std::vector<OptionalColumn>& present,
+                              const std::string& given) {
+  if (!Has(present, r.column))
+    return need + ". Agregue a FACT_E la columna " + Upper(r.column) + ", " + r.type +
+           ", con " + r.values + ".";
+  const std::string label = ColumnLabel("fact_e", r.column);
+  if (given.empty()) return need + ". Complete " + label + " con " + r.values + ".";
+  return need + ". " + label + " dice \"" + given + "\": debe ser " + r.values + ".";
+}
 
 void CheckRequiredValues(const VoucherKey& voucher,
                          const std::vector<OptionalColumn>& present,

@@ -5,11 +5,27 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_
 
+#include <string>
 #include <vector>
 
 #include "commands/afip_runs/voucher_columns.h"
 #include "run_context/optional_columns.h"
 #include "run_context/voucher_key.h"
+
+// A column a voucher must fill: its name, its dBase type and the values it
+// takes, in words.
+struct RequiredColumn {
+  const char* column;
+  const char* type;
+  const char* values;
+};
+
+// `need` (what AFIP asks, a sentence without its full stop), then what to
+// do about the column: add it to fact_e (which has the columns `present`),
+// fill it, or correct the value `given`.
+std::string FillColumnMessage(const std::string& need, const RequiredColumn& column,
+                              const std::vector<OptionalColumn>& present,
+                              const std::string& given);
 
 // Leaves in `header` the values as the request sends them, or raises an
 // EAfipError for the voucher that names the column, says what it must

@@ -163,12 +163,14 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
                          const VoucherKey& voucher, DbQuery& selection,
                          DbQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   HeaderValues header = ReadHeaderValues(columns, work, voucher);
   CheckRequiredValues(voucher, columns.Header(), &header);
+  if (header.currency != "PES" && !header.rate_given)
+    header.rate = quotes.RateFor(wsfe, voucher, header.currency, columns.Header());
   wsfe.ResetInvoice();
   SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
   AddVatAmounts(wsfe, voucher, work);

@@ -2,6 +2,8 @@
 // associated voucher's CUIT and date travel with the voucher where the
 // tables have them; rows that disagree on one are refused before anything
 // is sent. Tables without them are covered, unchanged, by the other tests.
+#include <algorithm>
+
 #include "tests/afip_runs/harness.h"
 
 namespace {
@@ -101,6 +103,38 @@ TEST_F(VandrelRun, EachVoucherSendsItsOwnBuyerCondition) {
   };
   EXPECT_EQ(o.calls, Calls({LoginCalls(), voucher(15, 1, {"ReceptorCondition(6)"}),
                             voucher(16, 6, {"ReceptorCondition(4)"}), voucher(17, 6, {})}));
+}
+
+// Vouchers in dollars without a rate of their own go with AFIP's quote,
+// asked once for the run and told on the console; one with its own rate
+// keeps it.
+TEST_F(VandrelRun, DollarsWithoutARateGoWithAfipsQuoteAskedOnce) {
+  const char* dollars = "\"moneda\": \"DOL\", \"mismon\": \"S\"";
+  MakeTables(Tables()
+                 .Columns("fact_e", kHeaderColumns)
+                 .E(1, 3, 15, 100, 21, dollars)
+                 .E(1, 3, 16, 100, 21, std::string(dollars) + ", \"cotiz\": 1")
+                 .E(1, 3, 17, 100, 21, std::string(dollars) + ", \"cotiz\": 1190.25"));
+  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
+
+  auto voucher = [](int nro, std::vector<std::string> quote, const std::string& rate) {
+    std::string n = std::to_string(nro);
+    std::vector<std::string> calls = quote;
+    calls.push_back("ResetInvoice()");
+    calls.push_back("AddInvoice(1, 80, 20222222223, " + n + ", " + n +
+                    ", \"20250102\", 121, 0, 100, 0, 0, 0, 0, \"DOL\", " + rate + ")");
+    for (const char* call : {"SameCurrencyPayment(\"S\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"})
+      calls.push_back(call);
+    calls.insert(calls.end(), kGranted.begin(), kGranted.end());
+    return calls;
+  };
+  EXPECT_EQ(o.calls,
+            Calls({LoginCalls(),
+                   voucher(15, {"CurrencyQuote(\"DOL\")", "QuotedRate()", "QuotedDate()"},
+                           "1180.5"),
+                   voucher(16, {}, "1180.5"), voucher(17, {}, "1190.25")}));
+  EXPECT_EQ(o.console.front(), "Cotizacion de AFIP para DOL: 1180.5 (del 20261214)");
+  EXPECT_EQ(std::count(o.console.begin(), o.console.end(), o.console.front()), 1);
 }
 
 struct DisagreementCase {

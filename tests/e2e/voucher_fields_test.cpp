@@ -67,6 +67,17 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
        {},
        "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
        "moneda. Agregue a FACT_E la columna MISMON, C(1), con S o N.", ""},
+      // Without a rate of its own, the voucher goes with AFIP's quote.
+      {"dollars without cotiz", 1, kCurrency, "\"moneda\": \"DOL\", \"mismon\": \"S\"",
+       {"<MonId>DOL</MonId>", "<MonCotiz>1180.5</MonCotiz>", "<CanMisMonExt>S</CanMisMonExt>"},
+       "", "Cotizacion de AFIP para DOL: 1180.5 (del "},
+      {"a currency AFIP has no quote for", 1, kCurrency,
+       "\"moneda\": \"012\", \"cotiz\": 0, \"mismon\": \"N\"",
+       {},
+       "La AFIP no informa una cotizacion para la moneda 012 (No existen datos en nuestros "
+       "registros para los parametros ingresados). Complete FACT_E.COTIZ con la cotizacion "
+       "del comprobante.",
+       ""},
   };
   Start();
   int pos = 0;

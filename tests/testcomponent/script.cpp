@@ -38,6 +38,9 @@ const std::map<std::string, std::string>& Defaults() {
       {"LoginWarning", ""},
       {"AddAssociatedVoucherDetail", "ok"},
       {"SameCurrencyPayment", "ok"},
+      {"CurrencyQuote", "true"},
+      {"QuotedRate", "1180.5"},
+      {"QuotedDate", "20261214"},
   };
   return defaults;
 }
