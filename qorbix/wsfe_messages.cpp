@@ -56,6 +56,14 @@ void WriteVat(XmlWriter& w, const std::vector<VatItem>& list) {
   w.Close("Iva");
 }
 
+void WriteOptionals(XmlWriter& w, const std::vector<OptionalItem>& list) {
+  if (list.empty()) return;
+  w.Open("Opcionales");
+  for (const OptionalItem& o : list)
+    w.Open("Opcional").Element("Id", o.id).Element("Valor", o.value).Close("Opcional");
+  w.Close("Opcionales");
+}
+
 bool IsTypeA(int32_t voucher_type) {
   switch (voucher_type) {
     case 1: case 2: case 3:          // A
@@ -168,6 +176,7 @@ std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
   WriteAssociated(w, v.associated);
   WriteTaxes(w, v.taxes);
   if (itemise_vat) WriteVat(w, v.vat);
+  WriteOptionals(w, v.optionals);
   w.Close("FECAEDetRequest").Close("FeDetReq").Close("FeCAEReq");
   w.Close("FECAESolicitar");
   return w.str();

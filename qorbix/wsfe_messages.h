@@ -43,6 +43,12 @@ struct AssociatedVoucher {
   std::string date;  // yyyymmdd, "" = not sent
 };
 
+// An optional field (Opcional) of the voucher: AFIP's id and its value.
+struct OptionalItem {
+  std::string id;
+  std::string value;
+};
+
 // The voucher waiting for Authorize, as AddInvoice/AddVat/AddTax/
 // AddAssociatedVoucher left it.
 struct PendingVoucher {
@@ -66,6 +72,7 @@ struct PendingVoucher {
   std::vector<VatItem> vat;
   std::vector<TaxItem> taxes;
   std::vector<AssociatedVoucher> associated;
+  std::vector<OptionalItem> optionals;
 };
 
 // Request-level errors (Errors/Err); code 0 and empty text when none.

@@ -308,6 +308,14 @@ HRESULT Wsfev1Object::SameCurrencyPayment(const std::string& answer) {
   return Ok();
 }
 
+HRESULT Wsfev1Object::AddOptional(const std::string& id, const std::string& value) {
+  if (!has_invoice_) return Fail("AddOptional antes de AddInvoice");
+  if (id.empty() || value.empty())
+    return Fail("AddOptional: el opcional \"" + id + "\" no tiene valor", E_INVALIDARG);
+  pending_.optionals.push_back({id, value});
+  return Ok();
+}
+
 HRESULT Wsfev1Object::LoginWarning(std::string* text) {
   if (text == nullptr) return E_POINTER;
   *text = login_warning_;

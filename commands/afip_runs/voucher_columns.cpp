@@ -31,6 +31,10 @@ const HeaderField kHeaderFields[] = {
     {"cond_iva", "0",
      [](const std::string& v, HeaderValues* h) { h->receptor_condition = StrToInt(v); }},
     {"mismon", "", [](const std::string& v, HeaderValues* h) { h->same_currency = v; }},
+    {"cbu", "", [](const std::string& v, HeaderValues* h) { h->cbu = v; }},
+    {"alias", "", [](const std::string& v, HeaderValues* h) { h->alias = v; }},
+    {"transfer", "", [](const std::string& v, HeaderValues* h) { h->transfer = v; }},
+    {"anulacion", "", [](const std::string& v, HeaderValues* h) { h->annulment = v; }},
 };
 
 const HeaderField& FieldFor(const OptionalColumn& c) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run_context/afip_error.h"
 #include "platform/rtl.h"
@@ -161,6 +162,15 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
   }
 }
 
+// A credit invoice's optional fields, as CheckRequiredValues left them:
+// only those its type carries are set.
+void AddOptionals(Wsfev1Proxy& wsfe, const HeaderValues& h) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"2101", &h.cbu}, {"2102", &h.alias}, {"27", &h.transfer}, {"22", &h.annulment}};
+  for (const auto& field : fields)
+    if (!field.second->empty()) wsfe.AddOptional(field.first, *field.second);
+}
+
 }  // namespace
 
 SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
@@ -176,5 +186,6 @@ SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes&
   AddVatAmounts(wsfe, voucher, work);
   AddOtherTaxes(wsfe, voucher, work);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
+  AddOptionals(wsfe, header);
   return sale;
 }

@@ -28,6 +28,7 @@ PendingVoucher Voucher() {
   v.vat = {{5, 100, 21}, {4, 10.004, 1.05}};
   v.taxes = {{99, "Percepcion <IIBB> & otros", 100.004, 3.5, 3.5}};
   v.associated = {{1, 2, 41, 0, ""}};
+  v.optionals = {{"2101", "0170099220000067797370"}, {"27", "SCA"}};
   return v;
 }
 
@@ -59,7 +60,7 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
       "Concepto", "DocTipo",  "DocNro",  "CbteDesde", "CbteHasta",
       "CbteFch",  "ImpTotal", "ImpTotConc", "ImpNeto", "ImpOpEx",
       "ImpTrib",  "ImpIVA",   "MonId",   "MonCotiz", "CanMisMonExt",
-      "CondicionIVAReceptorId", "CbtesAsoc", "Tributos", "Iva"};
+      "CondicionIVAReceptorId", "CbtesAsoc", "Tributos", "Iva", "Opcionales"};
   EXPECT_EQ(p.Names(), order);
   EXPECT_EQ(Text(p.det, "DocNro"), "30500010912");
   EXPECT_EQ(Text(p.det, "CbteDesde"), "43");
@@ -77,6 +78,12 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
   EXPECT_EQ(Text(p.det, "Iva/AlicIva/Id"), "5");
   EXPECT_EQ(Text(p.det, "Iva/AlicIva/Importe"), "21.00");
   EXPECT_EQ(Text(p.det, "CbtesAsoc/CbteAsoc/Nro"), "41");
+  const XmlElement* optionals = Child(p.det, "Opcionales");
+  ASSERT_TRUE(optionals);
+  ASSERT_EQ(optionals->children.size(), 2u);
+  EXPECT_EQ(Text(&optionals->children[0], "Id"), "2101");
+  EXPECT_EQ(Text(&optionals->children[0], "Valor"), "0170099220000067797370");
+  EXPECT_EQ(Text(&optionals->children[1], "Id"), "27");
 }
 
 TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
@@ -86,6 +93,7 @@ TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
   v.associated.clear();
   v.receptor_condition = 0;
   v.same_currency = "";
+  v.optionals.clear();
   v.date = "";
   Parsed bare(CaeRequestBody(kAuth, 1, 6, v));
   EXPECT_EQ(bare.Names(),

@@ -21,13 +21,21 @@ struct VoucherCase {
   std::string console;  // a line the run prints, when it must
 };
 
-// Each case on a point of sale of its own, so that each is voucher 1.
+// Each case on a point of sale of its own, so that each is voucher 1. A
+// note of a credit invoice names its invoice, with issuer and date.
 std::string Tables(const VoucherCase& c, int pos) {
-  std::string row = "{\"tipo_comp\": " + std::to_string(c.tipo) + ", \"pos\": " +
-                    std::to_string(pos) + ", \"nro\": 1, " + kCompany + ", \"fecha\": \"" +
-                    TodayInArgentina() + "\", \"total\": 0, \"parcial\": 100, \"iva\": 21" +
+  const std::string key = "\"tipo_comp\": " + std::to_string(c.tipo) + ", \"pos\": " +
+                          std::to_string(pos) + ", \"nro\": 1";
+  std::string row = "{" + key + ", " + kCompany + ", \"fecha\": \"" + TodayInArgentina() +
+                    "\", \"total\": 0, \"parcial\": 100, \"iva\": 21" +
                     (c.values.empty() ? "" : ", " + c.values) + "}";
-  return "{\"fact_e\": [" + row + "], \"columns\": {\"fact_e\": \"" + c.columns + "\"}}";
+  std::string associated;
+  if (c.tipo > 201 && c.tipo != 206 && c.tipo != 211)
+    associated = "{" + key + ", \"ca_tipo\": 201, \"ca_pos\": 99, \"ca_nro\": 7, " +
+                 "\"ca_cuit\": 30500010912, \"ca_fecha\": \"" + DayInArgentina(-20) + "\"}";
+  return "{\"fact_e\": [" + row + "], \"fact_ca\": [" + associated +
+         "], \"columns\": {\"fact_e\": \"" + c.columns +
+         "\", \"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"}}";
 }
 
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
@@ -40,6 +48,8 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 }
 
 const char kCurrency[] = "moneda C(3); cotiz N(12,6); mismon C(1)";
+const char kCredit[] = "cbu C(22); alias C(20); transfer C(3); anulacion C(1)";
+const char kCbu[] = "0170099220000067797370";
 
 TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
   const VoucherCase cases[] = {
@@ -78,6 +88,45 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
        "registros para los parametros ingresados). Complete FACT_E.COTIZ con la cotizacion "
        "del comprobante.",
        ""},
+      // MiPyME credit invoices (FCE) and their notes.
+      {"credit invoice", 201, kCredit,
+       std::string("\"cbu\": \"") + kCbu + "\", \"alias\": \"tienda.mipyme\", \"transfer\": \"sca\"",
+       {"<Iva>", "<Opcionales><Opcional><Id>2101</Id><Valor>" + std::string(kCbu) +
+                     "</Valor></Opcional><Opcional><Id>2102</Id><Valor>tienda.mipyme</Valor>"
+                     "</Opcional><Opcional><Id>27</Id><Valor>SCA</Valor></Opcional></Opcionales>"},
+       "", ""},
+      {"credit invoice without CBU", 201, kCredit, "\"transfer\": \"ADC\"", {},
+       "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
+       "digitos. Complete FACT_E.CBU con el CBU de 22 digitos.",
+       ""},
+      {"credit invoice with a short CBU", 201, kCredit,
+       "\"cbu\": \"017009922000006779737\", \"transfer\": \"ADC\"", {},
+       "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
+       "digitos. FACT_E.CBU dice \"017009922000006779737\": debe ser el CBU de 22 digitos.",
+       ""},
+      {"credit invoice without the transfer option", 201, kCredit,
+       std::string("\"cbu\": \"") + kCbu + "\"", {},
+       "Una Factura de Credito Electronica MiPyME (tipo 201) lleva la opcion de "
+       "transferencia: SCA (sistema de circulacion abierta) o ADC (agente de deposito "
+       "colectivo). Complete FACT_E.TRANSFER con SCA o ADC.",
+       ""},
+      {"credit invoice in a table without the columns", 201, "cond_iva N(2,0)", "", {},
+       "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
+       "digitos. Agregue a FACT_E la columna CBU, C(22), con el CBU de 22 digitos.",
+       ""},
+      {"credit note", 203, kCredit,
+       std::string("\"anulacion\": \"N\", \"cbu\": \"") + kCbu + "\"",
+       {"<CbtesAsoc>", "<Opcionales><Opcional><Id>22</Id><Valor>N</Valor></Opcional>"
+                       "</Opcionales>"},
+       "", ""},
+      {"credit note without anulacion", 203, kCredit, "", {},
+       "Una nota de debito o credito de Factura de Credito Electronica MiPyME (tipo 203) "
+       "debe indicar si anula la factura asociada. Complete FACT_E.ANULACION con S o N.",
+       ""},
+      // A plain invoice sends none of them, whatever its rows hold.
+      {"plain invoice of a shop that fills them", 1, kCredit,
+       std::string("\"cbu\": \"") + kCbu + "\", \"transfer\": \"SCA\", \"anulacion\": \"S\"",
+       {"<Iva>"}, "", ""},
   };
   Start();
   int pos = 0;
@@ -95,9 +144,12 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
     if (c.error.empty()) {
       EXPECT_EQ(rows[0][kError], "") << run.out << sandbox_->Log();
       EXPECT_EQ(rows[0][kCae].size(), 14u);
-      ExpectInOrder(sandbox_->SentDetails()[std::to_string(c.tipo) + "|" +
-                                            std::to_string(pos) + "|1"],
-                    c.sent);
+      const std::string sent =
+          sandbox_->SentDetails()[std::to_string(c.tipo) + "|" + std::to_string(pos) + "|1"];
+      ExpectInOrder(sent, c.sent);
+      if (c.tipo < 201) {
+        EXPECT_EQ(sent.find("<Opcionales>"), std::string::npos) << sent;
+      }
     } else {
       EXPECT_EQ(rows[0][kError], c.error) << run.out;
       EXPECT_EQ(rows[0][kCae], "");

@@ -41,6 +41,7 @@ const std::map<std::string, std::string>& Defaults() {
       {"CurrencyQuote", "true"},
       {"QuotedRate", "1180.5"},
       {"QuotedDate", "20261214"},
+      {"AddOptional", "ok"},
   };
   return defaults;
 }
