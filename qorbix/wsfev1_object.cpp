@@ -50,6 +50,8 @@ void Wsfev1Object::ClearResults() {
   queried_cae_.clear();
   queried_due_.clear();
   queried_fields_.clear();
+  quoted_rate_ = 0;
+  quoted_date_.clear();
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {
@@ -280,6 +282,22 @@ HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
     return Fail("ReceptorCondition: " + std::to_string(condition) +
                 " no es un codigo de condicion frente al IVA", E_INVALIDARG);
   pending_.receptor_condition = condition;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::SameCurrencyPayment(const std::string& answer) {
+  if (!has_invoice_) return Fail("SameCurrencyPayment antes de AddInvoice");
+  if (answer != "S" && answer != "N" && !answer.empty())
+    return Fail("SameCurrencyPayment: \"" + answer + "\" no es S ni N", E_INVALIDARG);
+  pending_.same_currency = answer;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddOptional(const std::string& id, const std::string& value) {
+  if (!has_invoice_) return Fail("AddOptional antes de AddInvoice");
+  if (id.empty() || value.empty())
+    return Fail("AddOptional: el opcional \"" + id + "\" no tiene valor", E_INVALIDARG);
+  pending_.optionals.push_back({id, value});
   return Ok();
 }
 

@@ -38,6 +38,14 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   // did, so the caller's recovery can take over.
   HRESULT Exchange(const char* operation, const std::string& body,
                    bool repeatable, SoapAnswer* answer);
+  // A repeatable look-up of a parameter, sent and read with `read`: *ok
+  // true with `got` filled when AFIP answered without an error, false when
+  // it refused (its error kept); a failing status when no usable answer
+  // came. Defined in wsfev1_params.cpp, its only user.
+  template <class Answer>
+  HRESULT LookUp(const char* operation, const std::string& body,
+                 bool (*read)(const SoapAnswer&, Answer*), Answer* got,
+                 VARIANT_BOOL* ok);
   HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
   HRESULT Unexpected(const char* operation);
   HRESULT FailCall(const std::string& text);
@@ -72,6 +80,8 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   std::string queried_cae_;
   std::string queried_due_;
   std::map<std::string, std::string> queried_fields_;
+  double quoted_rate_ = 0;
+  std::string quoted_date_;
   std::string request_xml_;
   std::string response_xml_;
 };

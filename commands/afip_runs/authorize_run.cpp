@@ -48,11 +48,12 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   DbQuery work(tables);
   Wsfev1Proxy wsfe(component);
   RequestColumns columns(tables);
+  AfipQuotes quotes(settings.ansi_code_page);
   OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
-    SentVoucher sale = BuildRequest(wsfe, columns, voucher, selection, work);
+    SentVoucher sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number; one whose CAE stands
     // in the journal (granted, but kept from the rows) is not sent either.

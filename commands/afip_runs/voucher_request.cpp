@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run_context/afip_error.h"
 #include "platform/rtl.h"
+#include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
 #include "commands/afip_runs/vat_rates.h"
 
@@ -101,6 +103,7 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection
   // Only a condition the row gives: otherwise the component's setting, then
   // its derivation, apply as they always did.
   if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
+  if (!h.same_currency.empty()) wsfe.SameCurrencyPayment(h.same_currency);
   return sale;
 }
 
@@ -169,17 +172,30 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
   }
 }
 
+// A credit invoice's optional fields, as CheckRequiredValues left them:
+// only those its type carries are set.
+void AddOptionals(Wsfev1Proxy& wsfe, const HeaderValues& h) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"2101", &h.cbu}, {"2102", &h.alias}, {"27", &h.transfer}, {"22", &h.annulment}};
+  for (const auto& field : fields)
+    if (!field.second->empty()) wsfe.AddOptional(field.first, *field.second);
+}
+
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
                          const VoucherKey& voucher, DbQuery& selection,
                          DbQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   HeaderValues header = ReadHeaderValues(columns, work, voucher);
+  CheckRequiredValues(voucher, columns.Header(), &header);
+  if (header.currency != "PES" && !header.rate_given)
+    header.rate = quotes.RateFor(wsfe, voucher, header.currency, columns.Header());
   wsfe.ResetInvoice();
   SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
   AddVatAmounts(wsfe, voucher, work, &sale);
   AddOtherTaxes(wsfe, voucher, work, &sale);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
+  AddOptionals(wsfe, header);
   return sale;
 }

@@ -24,7 +24,8 @@
 // QueriedCaeDue "20261225", LastAuthorized true, LastAuthorizedNumber 0,
 // ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>",
 // QueriedField the named value of the last AddInvoice (CbteFch, ImpTotal,
-// DocTipo, DocNro, MonId, MonCotiz, Concepto), other texts empty, other
+// DocTipo, DocNro, MonId, MonCotiz, Concepto), CurrencyQuote true with
+// QuotedRate 1180.5 and QuotedDate "20261214", other texts empty, other
 // operations succeed. Blank lines and lines starting
 // with "#" are ignored; an unknown operation makes creation fail.
 //
