@@ -27,10 +27,12 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
-  p.component = CreateComponent();
-  p.reporter.AttachComponent(p.component.Get());
+  // The connection first: it connects only at its first statement, and a
+  // component that cannot be created is still written into the rows.
   p.connection = ConnectTables(p.settings.app_dir);
   p.reporter.AttachTables(p.connection.get());
+  p.component = CreateComponent();
+  p.reporter.AttachComponent(p.component.Get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
 
@@ -45,8 +47,7 @@ void ReportFailure(OutcomeReporter& reporter) {
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
-    VoucherKey v = reporter.VoucherAtHand();
-    reporter.ReportError(v.tipo, v.pos, v.nro, e.what());
+    reporter.ReportFailure(e.what());
   }
 }
 
