@@ -28,10 +28,12 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
   if (DispatchWithoutComponent(p.settings, *parser)) return;
-  p.component = CreateComponent(p.settings.class_registry);
-  p.reporter.AttachComponent(p.component.Get());
+  // The connection first: it connects only at its first statement, and a
+  // component that cannot be created is still written into the rows.
   p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
   p.reporter.AttachTables(p.connection.get());
+  p.component = CreateComponent(p.settings.class_registry);
+  p.reporter.AttachComponent(p.component.Get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
 
@@ -46,8 +48,7 @@ void ReportFailure(OutcomeReporter& reporter) {
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
-    VoucherKey v = reporter.VoucherAtHand();
-    reporter.ReportError(v.tipo, v.pos, v.nro, e.what());
+    reporter.ReportFailure(e.what());
   }
 }
 

@@ -111,15 +111,17 @@ void CaeJournal::Append(const JournalEntry& entry) {
     entries_.emplace(entry.voucher, entry);
 }
 
+// A journal that cannot be read raises once; the run then goes on with the
+// lines read before the fault.
 void CaeJournal::Load(const Owner& owner) {
   entries_.clear();
+  loaded_for_ = owner;
   ForEachLine(Path(), [&](const std::string& bytes) {
     JournalEntry entry;
     if (!ParseJournalLine(ToUtf8(bytes, kJournalCodePage), &entry)) return;
     if (Owner(entry.environment, Cuit(entry.issuer_cuit)) == owner)
       entries_.emplace(entry.voucher, entry);
   });
-  loaded_for_ = owner;
 }
 
 std::optional<JournalEntry> CaeJournal::Find(char environment, double issuer_cuit,

@@ -60,7 +60,7 @@ class CaeJournal {
   // The last entry of `environment` and `issuer_cuit` for `voucher` whose
   // sale is `sale` in every field. The file is read once, at the first
   // call, keeping the lines of that environment and issuer; EInOutError
-  // when it cannot be read.
+  // when it cannot be read, at that call only.
   std::optional<JournalEntry> Find(char environment, double issuer_cuit,
                                    const VoucherKey& voucher, const SaleRecord& sale);
 

@@ -50,6 +50,21 @@ void FactEWriter::WriteError(const VoucherKey& v, const std::string& message) {
   query.ExecSQL();
 }
 
+void FactEWriter::WriteErrorWithoutCae(const std::string& range, const VoucherKey* except,
+                                       const std::string& message) {
+  if (tables_ == nullptr) return;
+  char other[128] = "";
+  if (except != nullptr)
+    std::snprintf(other, sizeof other, " and not (tipo_comp=%d and pos=%d and nro=%d)",
+                  except->tipo, except->pos, except->nro);
+  DbQuery query(*tables_);
+  // A blank cae reads as NULL.
+  query.SetSQL("update fact_e set error=:ERROR, vto='' where coalesce(cae, '') = ''" +
+               (range.empty() ? std::string() : " and " + range) + other);
+  query.ParamByName("ERROR").AsString(WithoutApostrophes(message));
+  query.ExecSQL();
+}
+
 void FactEWriter::WriteQrImageName(const VoucherKey& v, const std::string& image_name) {
   if (!Open() || !QrColumnTakes(*tables_, image_name)) return;
   DbQuery query(*tables_);

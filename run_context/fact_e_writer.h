@@ -34,6 +34,11 @@ class FactEWriter {
   // date, since it is AFIP's record of a sale and emptying it invites
   // sending the sale again.
   void WriteError(const VoucherKey& voucher, const std::string& message);
+  // The message into error of every voucher but `except` (when given)
+  // that holds no CAE among those `range` selects (a
+  // RunSettings::RangeCondition; empty: all of them).
+  void WriteErrorWithoutCae(const std::string& range, const VoucherKey* except,
+                            const std::string& message);
   // Only where fact_e has a qr column wide enough for the name.
   void WriteQrImageName(const VoucherKey& voucher, const std::string& image_name);
 

@@ -63,14 +63,37 @@ int32_t OutcomeReporter::ComponentErrorCode() {
 
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
                                   const std::string& message) {
+  Report(VoucherKey{tipo, pos, nro}, true, message);
+}
+
+void OutcomeReporter::ReportFailure(const std::string& message) {
+  Report(VoucherAtHand(), at_hand_.has_value(), message);
+}
+
+void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher,
+                             const std::string& message) {
   ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
-    Try(settings_.ansi_code_page,
-        [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
-  // A voucher whose CAE this run recorded keeps its rows as they are.
-  const VoucherKey voucher{tipo, pos, nro};
-  if (rows_.Open() && recorded_.count(voucher) == 0)
-    Try(settings_.ansi_code_page, [&] { rows_.WriteError(voucher, message); });
+    Try(settings_.ansi_code_page, [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+  if (settings_.command == "aut" || settings_.command == "cmp")
+    Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
+}
+
+// The failure's voucher gets the message beside any CAE it holds, unless
+// this run recorded that CAE. Every other selected voucher that holds no
+// CAE gets it too, from the moment the selection is known (the component's
+// creation included), so that the calling application never takes a
+// voucher of a failed run for one not processed yet; when the failure
+// belongs to a voucher, their rows say which, since its message (a number
+// to correct, say) is not about them.
+void OutcomeReporter::RecordErrorInRows(const VoucherKey& voucher, bool of_voucher,
+                                        const std::string& message) {
+  if (rows_.Open() && recorded_.count(voucher) == 0) rows_.WriteError(voucher, message);
+  if (!settings_.selection_read) return;
+  if (!of_voucher) return rows_.WriteErrorWithoutCae(settings_.RangeCondition(), nullptr, message);
+  rows_.WriteErrorWithoutCae(settings_.RangeCondition(), &voucher,
+                             "La ejecucion termino con un error en el comprobante " +
+                                 VoucherText(voucher) + ": " + message);
 }
 
 // A CAE in the rows is never replaced: a different one from AFIP means two

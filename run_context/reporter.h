@@ -46,10 +46,14 @@ class OutcomeReporter {
     return at_hand_ ? *at_hand_ : settings_.FirstOfRange();
   }
 
-  // Console, result file and table, each on its own: a channel that fails
-  // is told on the console and the others still run. A CAE in the rows
-  // stays; the error goes beside it.
+  // Console, result file and, for "aut" and "cmp", table, each on its own:
+  // a channel that fails is told on the console and the others still run.
+  // A CAE in the rows stays; the error goes beside it. Every selected
+  // voucher without a CAE gets the error too.
   void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message);
+  // A failure without a voucher of its own: reported against the voucher
+  // at hand (the range's first until a run takes one).
+  void ReportFailure(const std::string& message);
   // The journal first, then table, console, QR code, result file. A CAE
   // already in the rows is never replaced by another: that is an
   // EAfipError for the voucher. Rows that cannot take the CAE (another
@@ -69,6 +73,8 @@ class OutcomeReporter {
 
  private:
   int32_t ComponentErrorCode();
+  void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message);
+  void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
                   const SaleRecord& sale);

@@ -1,5 +1,6 @@
 #include "run_context/settings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -66,4 +67,13 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("modo")) s->modo = parser.AsInteger("modo");
   if (parser.Exists("debug")) s->debug = parser.AsInteger("debug");
   if (parser.Exists("stop")) s->stop = parser.AsInteger("stop");
+  s->selection_read = true;
+}
+
+std::string RunSettings::RangeCondition() const {
+  if (EveryVoucher()) return "";
+  char range[160];
+  std::snprintf(range, sizeof range, "tipo_comp=%d and pos=%d and nro between %d and %d", tipo,
+                pos, desde, hasta);
+  return range;
 }

@@ -41,8 +41,14 @@ struct RunSettings {
   char date_separator = '/';   // the regional separator adf's dates need
   AfipHosts hosts;
   ClassRegistryPaths class_registry;
+  // True once the command line has given "aut" or "cmp" every parameter:
+  // from then on the run's selection is known.
+  bool selection_read = false;
 
   bool EveryVoucher() const { return pos == -1; }
+  // The condition on fact_e's rows of the vouchers the run selects; empty
+  // for every voucher.
+  std::string RangeCondition() const;
   // The voucher a failure belongs to before a run has taken one.
   VoucherKey FirstOfRange() const { return VoucherKey{tipo, pos, desde}; }
 };

@@ -1,6 +1,5 @@
 #include "commands/afip_runs/run_start.h"
 
-#include <cstdio>
 #include <string>
 
 #include "run_context/afip_error.h"
@@ -20,16 +19,10 @@ const char kSelectionHead[] =
     "pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f";
 const char kSelectionTail[] =
     " group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
-const char kRangeClause[] =
-    " where tipo_comp=%d and pos=%d and nro between %d and %d";
 
 std::string SelectionStatement(const RunSettings& s) {
   std::string sql = kSelectionHead;
-  if (!s.EveryVoucher()) {
-    char range[160];
-    std::snprintf(range, sizeof range, kRangeClause, s.tipo, s.pos, s.desde, s.hasta);
-    sql += range;
-  }
+  if (!s.EveryVoucher()) sql += " where " + s.RangeCondition();
   return sql + kSelectionTail;
 }
 

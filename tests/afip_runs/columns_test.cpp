@@ -173,7 +173,7 @@ TEST_P(DisagreementTest, RefusesTheVoucherNamingTheColumn) {
                                       message}));
   EXPECT_EQ(o.vouchers,
             (std::vector<std::string>{"14|12345678901234|20261225|", "15|||" + message,
-                                      "15|||" + message, "16|||"}));
+                                      "15|||" + message, "16|||" + EndedAt(3, 15, message)}));
   EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
 }
 
