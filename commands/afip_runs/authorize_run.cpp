@@ -16,7 +16,7 @@ namespace {
 // answer (the request still in flight) is settled by asking AFIP; a failure
 // after the answer arrived goes up unchanged, since asking again could only
 // hide it.
-void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const Sale& sale,
                  OutcomeReporter& reporter) {
   bool in_flight = false;
   try {
@@ -51,7 +51,7 @@ void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
-    SentVoucher sale = BuildRequest(wsfe, columns, voucher, selection, work);
+    Sale sale = BuildRequest(wsfe, columns, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number.
     std::string recorded = RecordedCae(work, voucher);

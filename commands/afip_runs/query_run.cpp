@@ -29,6 +29,6 @@ void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     // The QR code carries the sale as AFIP's record holds it.
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, QueriedSale(wsfe));
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, RecordedSale(wsfe));
   }
 }

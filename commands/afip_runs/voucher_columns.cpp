@@ -23,7 +23,11 @@ const HeaderField kHeaderFields[] = {
     {"vto_pago", "0",
      [](const std::string& v, HeaderValues* h) { h->payment_due = StrToInt(v); }},
     {"moneda", "PES", [](const std::string& v, HeaderValues* h) { h->currency = v; }},
-    {"cotiz", "1", [](const std::string& v, HeaderValues* h) { h->rate = StrToFloat(v); }},
+    {"cotiz", "1",
+     [](const std::string& v, HeaderValues* h) {
+       h->rate = StrToFloat(v);
+       h->rate_given = v != "1";
+     }},
     {"cond_iva", "0",
      [](const std::string& v, HeaderValues* h) { h->receptor_condition = StrToInt(v); }},
 };

@@ -38,6 +38,7 @@ struct HeaderValues {
   int32_t payment_due = 0;
   std::string currency = "PES";
   double rate = 1.0;
+  bool rate_given = false;  // a quote of the rows' own, not the default
   int32_t receptor_condition = 0;  // 0: the component's setting applies
 };
 

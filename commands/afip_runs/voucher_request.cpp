@@ -6,7 +6,7 @@
 #include "run_context/afip_error.h"
 #include "platform/rtl.h"
 #include "commands/afip_runs/round_amount.h"
-#include "commands/afip_runs/vat_rates.h"
+#include "run_context/vat_rates.h"
 
 namespace {
 
@@ -78,51 +78,72 @@ Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
   return a;
 }
 
-SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection,
-                      const Amounts& a, const HeaderValues& h) {
-  SentVoucher sale;
+std::string DateOrNone(int32_t yyyymmdd) {
+  return yyyymmdd != 0 ? IntToStr(yyyymmdd) : std::string();
+}
+
+Sale HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h) {
+  Sale sale;
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
   sale.total = a.total;
+  sale.net = RoundAmount(a.net);
+  sale.exempt = RoundAmount(a.exempt);
+  sale.non_taxed = RoundAmount(a.non_taxed);
   sale.concept = h.concept;
   sale.currency = h.currency;
   sale.rate = h.rate;
-  double number = v.nro;  // first and last number: one voucher per request
-  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
-                  sale.date, sale.total, RoundAmount(a.non_taxed),
-                  RoundAmount(a.net), RoundAmount(a.exempt), h.service_from,
-                  h.service_to, h.payment_due, sale.currency, sale.rate);
-  // Only a condition the row gives: otherwise the component's setting, then
-  // its derivation, apply as they always did.
-  if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
+  sale.rate_given = h.rate_given;
+  sale.service_from = DateOrNone(h.service_from);
+  sale.service_to = DateOrNone(h.service_to);
+  sale.receptor_condition = h.receptor_condition;
   return sale;
 }
 
-void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
+std::vector<VatLine> ReadVat(const VoucherKey& v, DbQuery& work) {
+  std::vector<VatLine> lines;
   OpenFor(work, kVatRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     double rate = work.FieldByName("alic").AsFloat();
-    int32_t id = 0;
-    if (!VatIdForRate(rate, &id))
+    VatLine line;
+    if (!VatIdForRate(rate, &line.id))
       throw EAfipError(v.tipo, v.pos, v.nro,
                        "alicuota de iva no permitido: " +
                            IntToStr(RoundBankers(rate)));
-    wsfe.AddVat(id, RoundAmount(work.FieldByName("parcial").AsFloat()),
-                RoundAmount(work.FieldByName("importe_iva").AsFloat()));
+    line.base = RoundAmount(work.FieldByName("parcial").AsFloat());
+    line.amount = RoundAmount(work.FieldByName("importe_iva").AsFloat());
+    lines.push_back(line);
   }
+  return lines;
 }
 
-void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
+std::vector<TaxLine> ReadTaxes(const VoucherKey& v, DbQuery& work) {
+  std::vector<TaxLine> lines;
   OpenFor(work, kTaxRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     // The rate goes as the caller wrote it; base and amount are rounded.
-    wsfe.AddTax(work.FieldByName("id").AsInteger(),
-                work.FieldByName("desc").AsString(),
-                RoundAmount(work.FieldByName("base").AsFloat()),
-                work.FieldByName("alic").AsFloat(),
-                RoundAmount(work.FieldByName("importe").AsFloat()));
+    TaxLine line;
+    line.id = work.FieldByName("id").AsInteger();
+    line.description = work.FieldByName("desc").AsString();
+    line.base = RoundAmount(work.FieldByName("base").AsFloat());
+    line.rate = work.FieldByName("alic").AsFloat();
+    line.amount = RoundAmount(work.FieldByName("importe").AsFloat());
+    lines.push_back(line);
   }
+  return lines;
+}
+
+void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) {
+  const Sale& sale = rows.sale;
+  const HeaderValues& h = rows.header;
+  double number = v.nro;  // first and last number: one voucher per request
+  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
+                  sale.date, sale.total, sale.non_taxed, sale.net, sale.exempt,
+                  h.service_from, h.service_to, h.payment_due, sale.currency, sale.rate);
+  // Only a condition the row gives: otherwise the component's setting, then
+  // its derivation, apply as they always did.
+  if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
 }
 
 // The associated voucher's issuer and date, from the columns fact_ca has;
@@ -161,15 +182,27 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
-                         const VoucherKey& voucher, DbQuery& selection,
-                         DbQuery& work) {
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
+                            DbQuery& selection, DbQuery& work) {
+  VoucherRows rows;
   Amounts amounts = ReadAmounts(voucher, selection, work);
-  HeaderValues header = ReadHeaderValues(columns, work, voucher);
+  rows.header = ReadHeaderValues(columns, work, voucher);
+  rows.sale = HeaderOf(selection, amounts, rows.header);
+  rows.vat = ReadVat(voucher, work);
+  // Vouchers outside VAT itemise none: the component sends no VAT lines.
+  if (!IsOutsideVat(voucher.tipo)) rows.sale.vat = rows.vat;
+  rows.sale.taxes = ReadTaxes(voucher, work);
+  return rows;
+}
+
+Sale BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+  VoucherRows rows = ReadVoucherRows(columns, voucher, selection, work);
   wsfe.ResetInvoice();
-  SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
-  AddVatAmounts(wsfe, voucher, work);
-  AddOtherTaxes(wsfe, voucher, work);
+  AddHeader(wsfe, voucher, rows);
+  for (const VatLine& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
+  for (const TaxLine& t : rows.sale.taxes)
+    wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
-  return sale;
+  return rows.sale;
 }

@@ -12,13 +12,26 @@
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/voucher_columns.h"
 
+// What a voucher's rows say: the sale, the header values as read (the
+// payment due date among them, which is sent but is no part of the sale),
+// and the VAT lines as the rows give them (a voucher outside VAT sends them
+// to the component, which itemises none, so its sale has none).
+struct VoucherRows {
+  Sale sale;
+  HeaderValues header;
+  std::vector<VatLine> vat;
+};
+
 // `selection` stands on the voucher's row; `work` is reused for every
 // look-up; `columns` tells which optional columns the tables have. A VAT
 // rate AFIP does not know, or rows that disagree on a header value, is an
-// EAfipError for the voucher. Returns what the request tells AFIP of the
-// sale.
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
-                         const VoucherKey& voucher, DbQuery& selection,
-                         DbQuery& work);
+// EAfipError for the voucher. Calls no component.
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
+                            DbQuery& selection, DbQuery& work);
+
+// Reads the rows and assembles their request on the component. Returns
+// what the request tells AFIP of the sale.
+Sale BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

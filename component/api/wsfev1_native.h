@@ -61,7 +61,9 @@ class Wsfev1Native : public NativeUnknown {
   virtual HRESULT ObservationCode(int32_t item, std::string* code) = 0;
   // A value of the voucher the last successful QueryVoucher found, by its
   // WSFEv1 element name (CbteFch, ImpTotal, DocTipo, DocNro, MonId,
-  // MonCotiz, ...), as AFIP wrote it; empty when AFIP sent none.
+  // MonCotiz, ...), as AFIP wrote it; empty when AFIP sent none. A value of
+  // a group's item goes by its path, the item counted from 1:
+  // Iva/AlicIva[1]/Id, Tributos/Tributo[2]/Importe, Opcionales/Opcional[1]/Valor.
   virtual HRESULT QueriedField(const std::string& name, std::string* value) = 0;
   // The buyer's VAT condition of the pending voucher (AFIP's code, RG
   // 5616). 0 means "not given": QORBIX_CONDICION_IVA_RECEPTOR, then the

@@ -7,10 +7,7 @@ namespace {
 const std::string kDefaultApproved = "Felicitaciones: CAE 12345678901234 VTO: 20261225";
 
 std::vector<std::string> LookUp(int nro) {
-  std::string n = std::to_string(nro);
-  return {"QueryVoucher(1, 3, " + n + ")", "QueriedField(\"CbteFch\")",
-          "QueriedField(\"ImpTotal\")", "QueriedField(\"DocTipo\")",
-          "QueriedField(\"DocNro\")", "QueriedField(\"MonId\")"};
+  return Calls({{"QueryVoucher(1, 3, " + std::to_string(nro) + ")"}, RecordCalls()});
 }
 
 std::vector<std::string> Request(int nro) {
@@ -39,23 +36,60 @@ TEST_F(VandrelRun, TakenNumberOfThisSaleIsRecordedAndTheBatchGoesOn) {
                                                   "42|12345678901234|20261225|"}));
 }
 
-// AFIP holds the number for another sale (another date, another total,
-// the same figure in another currency):
-// the number is at fault, as the diagnosis always said.
-TEST_F(VandrelRun, TakenNumberOfAnotherSaleKeepsTheNumberDiagnosis) {
-  const std::string message =
+// AFIP holds the number: its CAE is this voucher's only when its record is
+// this sale in every field; any other record under the number leaves the
+// number diagnosis. The rows: services in dollars at the rows' own quote
+// and buyer's condition, 100 at 21 %, 50 exempt, 10 non-taxed and a tax of
+// 3. AFIP's record is that sale, but for the field each case sets.
+TEST_F(VandrelRun, TakenNumberIsThisSaleOnlyWhenAllOfItMatches) {
+  const std::string number =
       "El nro no se corresponden con lo esperado por la AFIP. Proximo "
       "comprobante esperado:43\r\nActualice el dato FACT_E.NRO con dicho valor.";
-  for (const char* answer : {"QueriedField 20240101\n",
-                             "QueriedField 20250102\nQueriedField 500.00\n",
-                             "QueriedField 20250102\nQueriedField 121.00\nQueriedField 80\n"
-                             "QueriedField 20222222223\nQueriedField DOL\n"}) {
-    MakeTables(Tables().E(1, 3, 41, 100, 21));
-    Script(std::string("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 42\n") +
-           answer);
+  const std::string granted = "Felicitaciones: CAE 12345678901234 VTO: 20261225";
+  struct Case {
+    const char* name;
+    std::string record;  // "Record" lines
+    bool this_sale;
+  } cases[] = {
+      {"AllOfIt", "", true},
+      {"TotalWithinHalfACent", "Record ImpTotal 184.004\n", true},
+      {"CanMisMonExtOnlyAtAfip", "Record CanMisMonExt S\n", true},
+      {"Date", "Record CbteFch 20250103\n", false},
+      {"DocumentType", "Record DocTipo 86\n", false},
+      {"DocumentNumber", "Record DocNro 20222222224\n", false},
+      {"Total", "Record ImpTotal 184.01\n", false},
+      {"Net", "Record ImpNeto 99.00\n", false},
+      {"ExemptAndNonTaxedSwapped", "Record ImpOpEx 10.00\nRecord ImpTotConc 50.00\n", false},
+      {"VatRate", "Record Iva/AlicIva[1]/Id 4\nRecord Iva/AlicIva[1]/Importe 10.50\n", false},
+      {"VatAmount", "Record Iva/AlicIva[1]/Importe 21.01\n", false},
+      {"VatMissing", "Record Iva/AlicIva[1]/Id\n", false},
+      {"TaxId", "Record Tributos/Tributo[1]/Id 98\n", false},
+      {"TaxAmount", "Record Tributos/Tributo[1]/Importe 3.10\n", false},
+      {"Currency", "Record MonId PES\n", false},
+      {"Quote", "Record MonCotiz 1050.6\n", false},
+      {"Concept", "Record Concepto 3\n", false},
+      {"ServiceFrom", "Record FchServDesde 20241202\n", false},
+      {"ServiceTo", "Record FchServHasta\n", false},
+      {"BuyersCondition", "Record CondicionIVAReceptorId 5\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header =
+        "\"concepto\": 2, \"serv_desde\": \"20241201\", \"serv_hasta\": \"20241231\", "
+        "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"cond_iva\": 1";
+    MakeTables(Tables()
+                   .Columns("fact_e",
+                            "concepto N(1,0); serv_desde D; serv_hasta D; moneda C(3); "
+                            "cotiz N(12,6); cond_iva N(2,0)")
+                   .E(1, 3, 41, 100, 21, header)
+                   .E(1, 3, 41, 50, 0, header)
+                   .E(1, 3, 41, 10, -1, header)
+                   .Tr(1, 3, 41, 99, 100, 3, "Tasa"));
+    Script("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 42\n" + c.record);
     Outcome o = Vandrel({"aut", "-cuit", kIssuer});
-    EXPECT_EQ(Joined(o.console), message) << answer;
-    EXPECT_EQ(o.vouchers, std::vector<std::string>{"41|||" + message}) << answer;
+    EXPECT_EQ(Joined(o.console), c.this_sale ? granted : number);
+    for (const std::string& row : o.vouchers)
+      EXPECT_EQ(row, c.this_sale ? "41|12345678901234|20261225|" : "41|||" + number);
   }
 }
 
@@ -89,8 +123,9 @@ TEST_F(VandrelRun, RecordedCaeThatAfipDoesNotBearOutIsKept) {
     std::string message;
   } cases[] = {
       {"QueryVoucher false\nErrorCode 602\n", held + "la AFIP no lo registra." + check},
-      {"QueriedField 20240101\n",
-       held + "la AFIP registra otra venta con ese numero." + check},
+      {"Record CbteFch 20240101\n",
+       held + "la AFIP registra otra venta con ese numero (fecha: FACT_E 20250102, AFIP "
+              "20240101)." + check},
       {"QueriedCae 22222222222222\n",
        "El comprobante ya tiene el CAE 11111111111111 en FACT_E, pero la AFIP "
        "informa el CAE 22222222222222." + check},

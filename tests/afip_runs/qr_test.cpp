@@ -96,7 +96,7 @@ TEST_F(VandrelRun, QueryTakesTheQrFromAfipsRecord) {
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
             Calls({{"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+                   RecordCalls()}));
   ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
   ASSERT_EQ(qr.error, "");
   EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250103", "150.5", "DOL",

@@ -32,11 +32,11 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
             Calls({LoginCalls(),
                    {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()",
                     "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls(),
+                   RecordCalls(),
                    {"QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
                     "ErrorCode()", "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
                     "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+                   RecordCalls()}));
   EXPECT_EQ(o.console,
             (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
                                       "Felicitaciones: CAE 33333333333333 VTO: 20250130"}));
@@ -58,9 +58,9 @@ TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
             Calls({{"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls(),
+                   RecordCalls(),
                    {"QueryVoucher(6, 4, 16)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+                   RecordCalls()}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|66666666666666|20261225|",
                                                   "15|11111111111111|20261225|"}));
   EXPECT_EQ(o.result_file,

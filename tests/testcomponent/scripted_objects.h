@@ -23,10 +23,13 @@
 // ItemCaeDue "20261225", QueryVoucher true, QueriedCae "12345678901234",
 // QueriedCaeDue "20261225", LastAuthorized true, LastAuthorizedNumber 0,
 // ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>",
-// QueriedField the named value of the last AddInvoice (CbteFch, ImpTotal,
-// DocTipo, DocNro, MonId, MonCotiz, Concepto), other texts empty, other
-// operations succeed. Blank lines and lines starting
-// with "#" are ignored; an unknown operation makes creation fail.
+// QueriedField the named value of the voucher last added, as AFIP's record
+// holds it (CbteFch, ImpTotal, ImpNeto, DocNro, MonId, Iva/AlicIva[1]/Id,
+// Tributos/Tributo[1]/Importe, CondicionIVAReceptorId, ...), other texts
+// empty, other operations succeed. "Record NAME VALUE" sets one field of
+// that record instead (an empty VALUE: AFIP gives none), for every look-up
+// of the run. Blank lines and lines starting with "#" are ignored; an
+// unknown operation makes creation fail.
 //
 // Log: the file named by TESTCOMP_LOG gets one line per call, appended at
 // once, e.g.
@@ -94,8 +97,14 @@ class Cowsfev1 : public ComObject<Wsfev1Native> {
                 {"CbteDesde", Fixed(first_number, 0)},
                 {"CbteFch", date},
                 {"ImpTotal", Fixed(total, 2)},
+                {"ImpTotConc", Fixed(non_taxed, 2)},
+                {"ImpNeto", Fixed(net, 2)},
+                {"ImpOpEx", Fixed(exempt, 2)},
                 {"MonId", currency},
                 {"MonCotiz", Fixed(currency_rate, 6)}};
+    if (service_from != 0) invoice_["FchServDesde"] = Arg(service_from);
+    if (service_to != 0) invoice_["FchServHasta"] = Arg(service_to);
+    vat_items_ = tax_items_ = 0;
     return Void("AddInvoice",
                 Call("AddInvoice", concept, doc_type, doc_number, first_number,
                      last_number, date, total, non_taxed, net, exempt,
@@ -136,9 +145,16 @@ class Cowsfev1 : public ComObject<Wsfev1Native> {
   }
   HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
                  double rate, double amount) override {
+    std::string item = "Tributos/Tributo[" + std::to_string(++tax_items_) + "]/";
+    invoice_[item + "Id"] = Arg(tax_id);
+    invoice_[item + "Importe"] = Fixed(amount, 2);
     return Void("AddTax", Call("AddTax", tax_id, description, base, rate, amount));
   }
   HRESULT AddVat(int32_t vat_id, double base, double amount) override {
+    std::string item = "Iva/AlicIva[" + std::to_string(++vat_items_) + "]/";
+    invoice_[item + "Id"] = Arg(vat_id);
+    invoice_[item + "BaseImp"] = Fixed(base, 2);
+    invoice_[item + "Importe"] = Fixed(amount, 2);
     return Void("AddVat", Call("AddVat", vat_id, base, amount));
   }
   HRESULT AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
@@ -192,11 +208,15 @@ class Cowsfev1 : public ComObject<Wsfev1Native> {
     std::string call = Call("QueriedField", name);
     if (script_.Scripted("QueriedField")) return Answer("QueriedField", call, value);
     LogCall(call);
+    auto set = script_.RecordFields().find(name);
     auto found = invoice_.find(name);
-    *value = found != invoice_.end() ? found->second : std::string();
+    *value = set != script_.RecordFields().end() ? set->second
+             : found != invoice_.end()          ? found->second
+                                                : std::string();
     return Ok();
   }
   HRESULT ReceptorCondition(int32_t condition) override {
+    invoice_["CondicionIVAReceptorId"] = Arg(condition);
     return Void("ReceptorCondition", Call("ReceptorCondition", condition));
   }
   HRESULT LoginWarning(std::string* text) override {
@@ -240,6 +260,7 @@ class Cowsfev1 : public ComObject<Wsfev1Native> {
 
   Script script_;
   std::map<std::string, std::string> invoice_;
+  int vat_items_ = 0, tax_items_ = 0;
 };
 
 class Cowsaa : public ComObject<WsaaNative> {
