@@ -27,13 +27,12 @@ std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir) {
   return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir));
 }
 
-void Dispatch(const RunSettings& settings, ParameterParser& parser,
-              OutcomeReporter& reporter) {
+void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
+              Iwsfev1* component, OutcomeReporter& reporter) {
   const std::string& command = settings.command;
-  DbConnection& tables = reporter.Connection();
-  if (command == "aut") RunAuthorize(settings, reporter);
+  if (command == "aut") RunAuthorize(settings, tables, component, reporter);
   else if (command == "adf") AddInvoiceLine(tables, parser);
   else if (command == "adt") AddTaxLine(tables, parser);
   else if (command == "clr") ClearTables(tables);
-  else if (command == "cmp") RunQuery(settings, reporter);
+  else if (command == "cmp") RunQuery(settings, tables, component, reporter);
 }

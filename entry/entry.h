@@ -29,8 +29,9 @@ ComPtr<Iwsfev1> CreateComponent();
 // first statement.
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir);
 
-// Runs the command the settings name; unknown commands do nothing.
-void Dispatch(const RunSettings& settings, ParameterParser& parser,
-              OutcomeReporter& reporter);
+// Runs the command the settings name on the tables and the component;
+// unknown commands do nothing.
+void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
+              Iwsfev1* component, OutcomeReporter& reporter);
 
 #endif  // VANDREL_ENTRY_ENTRY_H_

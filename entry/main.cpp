@@ -30,8 +30,8 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.component = CreateComponent();
   p.reporter.AttachComponent(p.component.Get());
   p.connection = ConnectTables(p.settings.app_dir);
-  p.reporter.AttachConnection(p.connection.get());
-  Dispatch(p.settings, *parser, p.reporter);
+  p.reporter.AttachTables(p.connection.get());
+  Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
 
 // Called only from inside a handler: rethrows the failure being handled to
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     if (p.connection) {
       p.connection->Close();
-      p.reporter.AttachConnection(nullptr);
+      p.reporter.AttachTables(nullptr);
       p.connection.reset();
     }
     if (p.settings.stop > 0) Pause();

@@ -16,13 +16,9 @@ class WsaaObject : public ComObject<WsaaNative> {
  public:
   WsaaObject() : ComObject<WsaaNative>(IID_Iwsaa) {}
 
-  HRESULT Login(const std::string& certificate_file,
-                const std::string& key_file, const std::string& service,
-                const std::string& auth_url, VARIANT_BOOL* ok) override;
-  HRESULT Token(std::string* token) override;
-  HRESULT Sign(std::string* sign) override;
-  HRESULT ExpirationTime(std::string* when) override;
-  HRESULT ErrorDescription(std::string* text) override;
+  // The operations of component/api/wsaa_operations.def.
+#define OPERATION(name, params, args) HRESULT name params override;
+#include "component/api/wsaa_operations.def"
 
  private:
   HRESULT Give(const std::string& value, std::string* out);

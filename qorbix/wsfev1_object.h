@@ -22,49 +22,9 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
  public:
   Wsfev1Object() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
 
-  HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
-                     double first_number, double last_number,
-                     const std::string& date, double total, double non_taxed,
-                     double net, double exempt, int32_t service_from,
-                     int32_t service_to, int32_t payment_due,
-                     const std::string& currency,
-                     double currency_rate) override;
-  HRESULT Login(const std::string& certificate_file,
-                const std::string& key_file, const std::string& auth_url,
-                VARIANT_BOOL* ok) override;
-  HRESULT Authorize(int32_t point_of_sale, int32_t voucher_type,
-                    VARIANT_BOOL* ok) override;
-  HRESULT ErrorCode(int32_t* code) override;
-  HRESULT ErrorDescription(std::string* text) override;
-  HRESULT ResetInvoice() override;
-  HRESULT ServiceUrl(const std::string& url) override;
-  HRESULT Cuit(double issuer_cuit) override;
-  HRESULT ObservationText(int32_t item, std::string* text) override;
-  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
-                 double rate, double amount) override;
-  HRESULT AddVat(int32_t vat_id, double base, double amount) override;
-  HRESULT AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
-                               double number) override;
-  HRESULT RequestXml(std::string* xml) override;
-  HRESULT ResponseXml(std::string* xml) override;
-  HRESULT LastAuthorized(int32_t point_of_sale, int32_t voucher_type,
-                         VARIANT_BOOL* ok) override;
-  HRESULT LastAuthorizedNumber(double* number) override;
-  HRESULT ItemCae(int32_t item, std::string* cae) override;
-  HRESULT ItemCaeDue(int32_t item, std::string* due) override;
-  HRESULT ItemResult(int32_t item, std::string* result) override;
-  HRESULT QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
-                       double number, VARIANT_BOOL* found) override;
-  HRESULT QueriedCae(std::string* cae) override;
-  HRESULT QueriedCaeDue(std::string* due) override;
-  HRESULT ObservationCode(int32_t item, std::string* code) override;
-  HRESULT QueriedField(const std::string& name, std::string* value) override;
-  HRESULT ReceptorCondition(int32_t condition) override;
-  HRESULT LoginWarning(std::string* text) override;
-  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
-                                     int32_t point_of_sale, double number,
-                                     double cuit,
-                                     const std::string& date) override;
+  // The operations of component/api/wsfev1_operations.def.
+#define OPERATION(name, params, args) HRESULT name params override;
+#include "component/api/wsfev1_operations.def"
 
  private:
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault

@@ -42,12 +42,13 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const Sale& sale,
 
 }  // namespace
 
-void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
-  DbQuery selection(reporter.Connection());
-  DbQuery work(reporter.Connection());
-  Wsfev1Proxy wsfe(reporter.Component());
-  RequestColumns columns(reporter.Connection());
-  OpenVoucherSelection(settings, selection, reporter);
+void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+                  OutcomeReporter& reporter) {
+  DbQuery selection(tables);
+  DbQuery work(tables);
+  Wsfev1Proxy wsfe(component);
+  RequestColumns columns(tables);
+  OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);

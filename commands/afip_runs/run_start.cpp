@@ -54,8 +54,8 @@ void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection,
 
 }  // namespace
 
-void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
-                          OutcomeReporter& reporter) {
+void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
+                          DbQuery& selection, OutcomeReporter& reporter) {
   selection.SetSQL(SelectionStatement(settings));
   selection.Open();
   if (selection.RecordCount() == 0)
@@ -63,7 +63,7 @@ void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
   // A failure before the first voucher is sent (the login's own calls)
   // belongs to the first selected voucher, as a refused login does.
   TakeVoucher(selection, reporter);
-  RefuseNarrowQrColumn(settings, selection, reporter.Connection());
+  RefuseNarrowQrColumn(settings, selection, tables);
 }
 
 VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
