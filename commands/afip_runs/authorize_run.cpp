@@ -1,5 +1,6 @@
 // The "aut" run: every selected voucher becomes one request to AFIP, and
 // every answer ends in a recorded CAE or in an EAfipError for that voucher.
+#include <set>
 #include <string>
 
 #include "run_context/afip_error.h"
@@ -50,8 +51,10 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   RequestColumns columns(tables);
   OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
+  std::set<VoucherKey> taken;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
+    if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
     Sale sale = BuildRequest(wsfe, columns, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number.

@@ -2,6 +2,7 @@
 // CAE of those AFIP holds for the very sale the rows hold. A voucher AFIP
 // does not hold is passed over; one AFIP holds for another sale ends the
 // run with the difference, and its rows get no CAE.
+#include <set>
 #include <string>
 
 #include "run_context/afip_error.h"
@@ -34,8 +35,10 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
   // Each voucher is looked up, and reported, under its own type and point
   // of sale: with rows of several types, the first row's would find
   // another voucher's CAE.
+  std::set<VoucherKey> taken;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey v = TakeVoucher(selection, reporter);
+    if (!taken.insert(v).second) continue;  // see OpenVoucherSelection
     bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
     reporter.DumpExchangeWhenDebugging();
     if (!found) {

@@ -59,7 +59,8 @@ struct Amounts {
   double total = 0;
 };
 
-Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
+Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work,
+                    const HeaderValues& h) {
   Amounts a;
   double other_taxes = FirstValue(work, kOtherTaxesSum, v);
   double rate_zero = FirstValue(work, kExempt, v);
@@ -69,10 +70,9 @@ Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
   double non_taxed = FirstValue(work, kNonTaxed, v);
   a.non_taxed = outside_vat ? 0 : non_taxed;
 
-  // A positive total is the caller's own figure and goes as it stands.
-  double given = selection.FieldByName("total").AsFloat();
-  a.total = given > 0
-                ? given
+  // A total the rows set is the caller's own figure and goes as it stands.
+  a.total = h.total > 0
+                ? h.total
                 : RoundAmount(selection.FieldByName("importe_iva").AsFloat() +
                               a.net + other_taxes + a.exempt + a.non_taxed);
   return a;
@@ -185,8 +185,8 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
 VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
                             DbQuery& selection, DbQuery& work) {
   VoucherRows rows;
-  Amounts amounts = ReadAmounts(voucher, selection, work);
   rows.header = ReadHeaderValues(columns, work, voucher);
+  Amounts amounts = ReadAmounts(voucher, selection, work, rows.header);
   rows.sale = HeaderOf(selection, amounts, rows.header);
   rows.vat = ReadVat(voucher, work);
   // Vouchers outside VAT itemise none: the component sends no VAT lines.

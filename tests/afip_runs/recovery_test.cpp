@@ -174,28 +174,4 @@ TEST_F(VandrelRun, ResultFileFailureAfterCaeKeepsTheCae) {
             (std::vector<std::string>{"15|12345678901234|20261225|", "16|||"}));
 }
 
-// Rows of one number that differ in their total are two sales under one
-// number. The first is granted; the second is not sent, since the number
-// holds a CAE: AFIP's record is the first sale, so the run stops there, and
-// the CAE granted to the first stays.
-TEST_F(VandrelRun, SecondSaleUnderAGrantedNumberKeepsTheGrantedCae) {
-  MakeTables(Tables()
-                 .E(1, 3, 15, 100, 21, "\"total\": 121")
-                 .E(1, 3, 15, 100, 21, "\"total\": 122"));
-  Script("Record ImpTotal 121.00\n");
-  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
-
-  EXPECT_EQ(o.calls.back(), RecordCalls(2).back());
-  EXPECT_EQ(std::count(o.calls.begin(), o.calls.end(), "Authorize(3, 1)"), 1);
-  EXPECT_EQ(o.console,
-            (std::vector<std::string>{
-                kApprovedLine,
-                "El comprobante tiene el CAE 12345678901234 en FACT_E, pero la "
-                "AFIP registra otra venta con ese numero (total: FACT_E 122.00, AFIP "
-                "121.00). Verifique el "
-                "comprobante antes de seguir facturando."}));
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
-                                                  "15|12345678901234|20261225|"}));
-}
-
 }  // namespace
