@@ -103,16 +103,52 @@ TEST_F(Commands, AdfFailuresInsertNothing) {
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
-TEST_F(Commands, AValueTheTableCannotHoldIsTheProvidersMessage) {
-  const std::string line =
-      "adf -parcial 100 -cuit 1 -nro 7 -pos 2 -tipo_comp 1000 -tipo_doc 80 -fecha 20241004 -iva 21";
-  std::string out = Vandrel(line);
-  EXPECT_NE(out.find("fact_e.dbf"), std::string::npos) << out;
-  EXPECT_NE(out.find("TIPO_COMP"), std::string::npos) << out;
+// A value its column cannot hold as given is refused, naming the column:
+// never cut to the column's width or rounded to its decimals.
+TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
+  ts::MakeTables(dir_.path(), R"j({"columns": {"fact_e": "moneda C(3)"}})j");
+  const std::string adf = "adf -parcial 100 -nro 7 -pos 2 -tipo_doc 80 -fecha 20241004 -iva 21";
+  const std::string adt = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5";
+  auto refused = [](const std::string& value, const std::string& parameter,
+                    const std::string& column, const std::string& declared) {
+    return "El valor " + value + " de -" + parameter + " no cabe en la columna " + column +
+           ", " + declared +
+           ", sin cortarlo ni redondearlo: corrija el valor o amplie la columna. No se agrego "
+           "ninguna fila.";
+  };
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {adf + " -cuit 20111111112 -tipo_comp 1 -moneda DOLA",
+       refused("DOLA", "moneda", "FACT_E.MONEDA", "de 3 caracteres")},
+      {adf + " -cuit 20111111112.9 -tipo_comp 1",
+       refused("20111111112.9", "cuit", "FACT_E.CUIT", "numerica N(11,0)")},
+      {adf + " -cuit 20111111112 -tipo_comp 1000",
+       refused("1000", "tipo_comp", "FACT_E.TIPO_COMP", "numerica N(3,0)")},
+      {adf + " -cuit 20111111112 -tipo_comp 1 -tot 121.00005",
+       refused("121.00005", "tot", "FACT_E.TOTAL", "numerica N(15,4)")},
+      {adt + " -base 100.123456",
+       refused("100.123456", "base", "FACT_TR.BASE", "numerica N(15,4)")},
+      {adt + " -base 100 -desc " + std::string(51, 'x'),
+       refused(std::string(51, 'x'), "desc", "FACT_TR.DESC", "de 50 caracteres")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Vandrel(c.line), c.line + "\n" + c.message + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
+  EXPECT_TRUE(Rows("fact_tr.dbf").empty());
 
+  // What fits exactly goes in as given.
+  Vandrel(adf + " -cuit 20111111112 -tipo_comp 999 -tot 121.0005 -moneda DOL");
+  Vandrel(adt + " -base 100.1234 -desc " + std::string(50, 'x'));
+  EXPECT_EQ(Rows("fact_e.dbf"),
+            std::vector<std::string>{"999|2|7|20111111112|80|20241004|121.0005|100.0|21.0||||DOL"});
+  EXPECT_EQ(Rows("fact_tr.dbf"),
+            std::vector<std::string>{"1|2|7|2|100.1234|3.5|" + std::string(50, 'x')});
+}
+
+TEST_F(Commands, AMissingTableIsNamed) {
   std::remove((dir_ / "fact_e.dbf").c_str());
-  out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
+  std::string out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
   EXPECT_NE(out.find("Could not find file '" + dir_.path() + "/fact_e.dbf'."), std::string::npos)
       << out;
 }
