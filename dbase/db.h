@@ -9,6 +9,8 @@
 #define VANDREL_DBASE_DB_H_
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,18 @@ class DbConnection {
   std::vector<Column> Columns(const std::string& table);
   // The column named `name` (any case); false when the table lacks it.
   bool FindColumn(const std::string& table, const std::string& name, Column* out);
+
+  // Why the table's file cannot be written (read-only, memo fields), as a
+  // message naming the table and what to do; empty when it can. Raises
+  // EDatabaseError for a missing or unreadable table.
+  std::string WriteRefusal(const std::string& table);
+
+  // A statement waits up to `seconds` (60 unless set) for another program
+  // to let go of a table, then fails naming it. `told`, when set, hears
+  // once per wait that lasts more than a moment: the table ("FACT_E"), and
+  // when the wait began.
+  using LockWaitTold = std::function<void(const std::string& table, std::time_t since)>;
+  void SetLockWait(int seconds, LockWaitTold told);
 
  private:
   struct Impl;

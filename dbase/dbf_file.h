@@ -16,6 +16,8 @@
 #define VANDREL_DBASE_DBF_FILE_H_
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +27,24 @@
 
 namespace dbf {
 
+// How long a statement waits for another program to let go of a table,
+// and whom it tells: `on_wait`, when set, hears once per wait that lasts
+// longer than a moment, with the table's file and when the wait began.
+struct LockWait {
+  int seconds = 60;
+  std::function<void(const std::string& path, std::time_t since)> on_wait;
+};
+
+// "FACT_E" for ".../fact_e.dbf": the table as the messages name it.
+std::string TableOfPath(const std::string& path);
+
 class File {
  public:
   // Opens read-write, or read-only when that is all the file allows.
-  // Raises EDatabaseError naming the file.
-  static std::unique_ptr<File> Open(const std::string& path);
+  // Raises EDatabaseError naming the file. `wait` is read at every lock.
+  static std::unique_ptr<File> Open(const std::string& path,
+                                    std::shared_ptr<const LockWait> wait =
+                                        std::make_shared<const LockWait>());
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -63,11 +78,18 @@ class File {
   void Touch();  // last-update date: today
   void Restamp();  // after writes, so that the stamp is ours again
 
-  // Raises EDatabaseError "<file>: <fault>".
+  // Why the file cannot be written (read-only, memo fields), in words the
+  // shop can act on; empty when it can. Valid while locked.
+  std::string WriteRefusal() const;
+
+  // Raises EDatabaseError "La tabla <TABLA> (<file>): <fault>".
   [[noreturn]] void Fail(const std::string& fault) const;
 
  private:
-  File(std::unique_ptr<SysFile> file, bool writable, std::string path);
+  File(std::unique_ptr<SysFile> file, bool writable, std::string path,
+       std::shared_ptr<const LockWait> wait);
+  [[noreturn]] void FailFormat(const std::string& fault) const;
+  [[noreturn]] void FailIo(const std::string& what) const;
   void Lock(LockKind kind);
   void Refresh();
   void CheckWritable() const;
@@ -77,6 +99,7 @@ class File {
   std::unique_ptr<SysFile> file_;
   bool writable_;
   std::string path_;
+  std::shared_ptr<const LockWait> wait_;
   Header header_;
   Stamp stamp_;
   int shared_ = 0;

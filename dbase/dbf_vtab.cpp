@@ -40,12 +40,13 @@ std::string Dequote(const std::string& s) {
 // its columns; the file is only read (its header), never written.
 int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
            sqlite3_vtab** out, char** error) {
-  const std::string& folder = *static_cast<const std::string*>(aux);
+  const ModuleContext& context = *static_cast<const ModuleContext*>(aux);
+  const std::string& folder = context.folder;
   try {
     if (argc != 4) throw EDatabaseError("dbf tables take one argument: the file name");
     auto table = std::make_unique<Table>();
     std::memset(static_cast<sqlite3_vtab*>(table.get()), 0, sizeof(sqlite3_vtab));
-    table->file = File::Open(folder + Dequote(argv[3]));
+    table->file = File::Open(folder + Dequote(argv[3]), context.wait);
     table->index = std::make_unique<Index>(IndexPath(table->file->Path()));
     table->file->LockShared();
     table->declared = table->file->GetHeader();
@@ -207,9 +208,11 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 }  // namespace vtab
 
-int RegisterModule(sqlite3* db, const std::string& folder) {
-  return sqlite3_create_module_v2(db, "dbf", &vtab::kModule, new std::string(folder),
-                                  [](void* p) { delete static_cast<std::string*>(p); });
+int RegisterModule(sqlite3* db, const std::string& folder,
+                   std::shared_ptr<const LockWait> wait) {
+  return sqlite3_create_module_v2(db, "dbf", &vtab::kModule,
+                                  new ModuleContext{folder, std::move(wait)},
+                                  [](void* p) { delete static_cast<ModuleContext*>(p); });
 }
 
 }  // namespace dbf

@@ -10,15 +10,26 @@
 #ifndef VANDREL_DBASE_DBF_VTAB_H_
 #define VANDREL_DBASE_DBF_VTAB_H_
 
+#include <memory>
 #include <string>
+
+#include "dbase/dbf_file.h"
 
 struct sqlite3;
 
 namespace dbf {
 
-// Registers the module on `db` for the files of `folder` (which ends with
-// a separator). Returns an SQLite result code.
-int RegisterModule(sqlite3* db, const std::string& folder);
+// What every table of the module shares: the folder of its files (with
+// its trailing separator) and how their locks are waited for.
+struct ModuleContext {
+  std::string folder;
+  std::shared_ptr<const LockWait> wait;
+};
+
+// Registers the module on `db` for the files of `folder`. Returns an
+// SQLite result code.
+int RegisterModule(sqlite3* db, const std::string& folder,
+                   std::shared_ptr<const LockWait> wait);
 
 }  // namespace dbf
 

@@ -30,6 +30,9 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.component = CreateComponent();
   p.reporter.AttachComponent(p.component.Get());
   p.connection = ConnectTables(p.settings.app_dir);
+  p.connection->SetLockWait(p.settings.lock_wait, [](const std::string& table, std::time_t since) {
+    ConsoleWriteLine(LockWaitMessage(table, since));
+  });
   p.reporter.AttachTables(p.connection.get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }

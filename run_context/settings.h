@@ -8,6 +8,7 @@
 #define VANDREL_RUN_CONTEXT_SETTINGS_H_
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "run_context/voucher_key.h"
@@ -27,6 +28,7 @@ struct RunSettings {
   int32_t modo = 0;          // 0: testing endpoints, else production
   int32_t debug = 0;         // exactly 1 turns the exchange dumps on
   int32_t stop = 0;          // > 0: pause before ending
+  int32_t lock_wait = 60;    // VANDREL_ESPERA: seconds a table another program locks is waited for
 
   bool EveryVoucher() const { return pos == -1; }
   // The voucher a failure belongs to before a run has taken one.
@@ -38,5 +40,9 @@ struct RunSettings {
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.
 void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
+
+// The message of a wait for a table another program locks, begun at
+// `since`: said on the console once per wait.
+std::string LockWaitMessage(const std::string& table, std::time_t since);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

@@ -1,6 +1,9 @@
 // adf, adt and clr as the calling application runs them: vandrel started
 // from a copy of the portable folder, console and tables looked at.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/process.h"
 
@@ -149,7 +152,8 @@ TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
 TEST_F(Commands, AMissingTableIsNamed) {
   std::remove((dir_ / "fact_e.dbf").c_str());
   std::string out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
-  EXPECT_NE(out.find("Could not find file '" + dir_.path() + "/fact_e.dbf'."), std::string::npos)
+  EXPECT_NE(out.find("No se encuentra el archivo '" + dir_.path() + "/fact_e.dbf' de la tabla FACT_E"),
+            std::string::npos)
       << out;
 }
 
@@ -236,8 +240,71 @@ TEST_F(Commands, ClrEmptiesAmountsAndTaxesOnly) {
   Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
   std::remove((dir_ / "fact_tr.dbf").c_str());
   std::string out = Vandrel("clr");
-  EXPECT_EQ(out, "clr\nCould not find file '" + dir_.path() + "/fact_tr.dbf'.\n");
+  EXPECT_EQ(out, "clr\nNo se encuentra el archivo '" + dir_.path() +
+                     "/fact_tr.dbf' de la tabla FACT_TR: cree las tablas en la carpeta de "
+                     "vandrel.\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
+}
+
+// Another program keeps fact_e locked: the wait is said once on the
+// console, and lasts VANDREL_ESPERA seconds at the most. `hold` is how
+// long the other program keeps it.
+struct LockCase {
+  const char* name;
+  const char* espera;
+  int hold;
+  bool inserted;
+};
+
+TEST_F(Commands, WaitingForAnotherProgramsLockIsSaid) {
+  if (ts::WindowsBuildUnderTest()) GTEST_SKIP() << "the locker takes Linux's locks";
+  const std::string line = kAdf + std::string(" -fecha 20241004 -iva 21");
+  const std::string locker =
+      "import fcntl, struct, sys, time\n"
+      "f = open(sys.argv[1], 'r+b')\n"
+      "fcntl.fcntl(f, fcntl.F_OFD_SETLKW, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+      "open(sys.argv[2], 'w').close()\n"
+      "time.sleep(float(sys.argv[3]))\n";
+  for (const LockCase& c : {LockCase{"Released", "30", 3, true},
+                            LockCase{"KeptTooLong", "2", 30, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string marker = dir_ / (std::string(c.name) + ".locked");
+    pid_t pid = ts::StartProcess({"/usr/bin/python3", "-c", locker, dir_ / "fact_e.dbf", marker,
+                                  std::to_string(c.hold)});
+    for (int i = 0; i < 200 && !ts::FileExists(marker); ++i) usleep(50000);
+    ASSERT_TRUE(ts::FileExists(marker));
+    ts::ProcessOptions o = Options();
+    o.env.push_back({"VANDREL_ESPERA", c.espera});
+    std::string out = Vandrel(line, o);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(out.substr(at, end - at));
+    // (A failure is then reported into fact_e too, which waits again.)
+    ASSERT_EQ(lines.size() >= 3, !c.inserted) << out;
+    if (c.inserted) {
+      ASSERT_EQ(lines.size(), 2u) << out;
+    }
+    EXPECT_EQ(lines[0], line);
+    const std::string waiting = "Esperando que otro programa libere FACT_E (desde ";
+    EXPECT_EQ(lines[1].rfind(waiting, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].size(), waiting.size() + std::string("hh:mm:ss)\u2026").size()) << lines[1];
+    if (!c.inserted) {
+      EXPECT_EQ(lines[2], "La tabla FACT_E (" + (dir_ / "fact_e.dbf") +
+                              "): otro programa la mantiene bloqueada desde hace mas de 2 "
+                              "segundos. Cierre ese programa, o espere a que termine, y "
+                              "ejecute lo mismo de nuevo.");
+    }
+    EXPECT_EQ(Rows("fact_e.dbf").size(), 1u) << "the row of the first case only";
+  }
+  ts::ProcessOptions o = Options();
+  o.env.push_back({"VANDREL_ESPERA", "un rato"});
+  EXPECT_EQ(Vandrel(line, o),
+            line + "\nVANDREL_ESPERA tiene 'un rato': indique los segundos que se espera a otro "
+                   "programa que usa las tablas, un numero entero como 60, o quite la "
+                   "variable.\n");
 }
 
 }  // namespace
