@@ -87,10 +87,7 @@ double SetTotal(DbQuery& work) {
 }
 
 std::string DisagreementMessage(const OptionalColumn& c, const VoucherKey& v) {
-  char voucher[96];
-  std::snprintf(voucher, sizeof voucher, "tipo %d, punto de venta %d, nro %d", v.tipo,
-                v.pos, v.nro);
-  return "Las filas del comprobante " + std::string(voucher) +
+  return "Las filas del comprobante " + VoucherText(v) +
          " no coinciden en " + ColumnLabel("fact_e", c.name) +
          ": todas deben llevar el mismo valor. Corrijalas antes de autorizarlo.";
 }
@@ -141,5 +138,22 @@ HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
   }
   for (size_t i = 0; i < present.size(); ++i)
     if (FieldFor(present[i]).assign) FieldFor(present[i]).assign(first[i], &values);
+  // The column holds -9 to 99; AFIP's codes are positive, and 0 is "not
+  // given". Said here, naming the column and the voucher, rather than by
+  // the component.
+  if (values.receptor_condition < 0)
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     ColumnLabel("fact_e", "cond_iva") + " del comprobante " + VoucherText(v) +
+                         " tiene " + IntToStr(values.receptor_condition) +
+                         ", que no es un codigo de condicion frente al IVA: indique el del "
+                         "comprador (1 responsable inscripto, 5 consumidor final, ...) o "
+                         "dejela en blanco.");
   return values;
+}
+
+std::string VoucherText(const VoucherKey& v) {
+  char voucher[96];
+  std::snprintf(voucher, sizeof voucher, "tipo %d, punto de venta %d, nro %d", v.tipo, v.pos,
+                v.nro);
+  return voucher;
 }

@@ -51,6 +51,9 @@ struct HeaderValues {
 HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
                               const VoucherKey& voucher);
 
+// "tipo 1, punto de venta 3, nro 15": how the messages name a voucher.
+std::string VoucherText(const VoucherKey& voucher);
+
 // "a, b, c": the columns' names for a select list.
 std::string SelectList(const std::vector<OptionalColumn>& columns);
 

@@ -1,5 +1,6 @@
 #include "commands/afip_runs/voucher_request.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -162,6 +163,12 @@ void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
       if (std::string(c.name) == "ca_fecha") date = DateText(work.FieldByName(c.name));
       if (std::string(c.name) == "ca_cuit") cuit = work.FieldByName(c.name).AsFloat();
     }
+    if (!(cuit >= 0 && cuit == std::floor(cuit)))
+      throw EAfipError(v.tipo, v.pos, v.nro,
+                       ColumnLabel("fact_ca", "ca_cuit") + " del comprobante " +
+                           VoucherText(v) + " tiene " + work.FieldByName("ca_cuit").AsString() +
+                           ", que no es una CUIT: indique la del emisor del comprobante "
+                           "asociado, 11 digitos, o dejela en blanco.");
     wsfe.AddAssociatedVoucherDetail(work.FieldByName("ca_tipo").AsInteger(),
                                     work.FieldByName("ca_pos").AsInteger(),
                                     work.FieldByName("ca_nro").AsInteger(), cuit, date);

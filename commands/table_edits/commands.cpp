@@ -25,6 +25,20 @@ TDateTime FechaDeParametro(const std::string& fecha) {
   return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2));
 }
 
+// The date of parameter `name`; its conversion's text names neither the
+// parameter nor what the user typed, so a line after it does.
+TDateTime DateParameter(const ParameterParser& parser, const std::string& name) {
+  const std::string value = parser.AsString(name);
+  try {
+    return FechaDeParametro(value);
+  } catch (const EConvertError& e) {
+    std::string form = "una fecha AAAAMMDD, como 20261215";
+    if (DateSeparator() != '/')
+      form += " (y VANDREL_DATE_SEPARATOR, / o sin definir)";
+    throw EConvertError(WithParameterLine(e.what(), name, value, form));
+  }
+}
+
 // The optional columns the command line gives a value for.
 std::vector<OptionalColumn> GivenColumns(const ParameterParser& parser) {
   std::vector<OptionalColumn> given;
@@ -66,7 +80,7 @@ class Binder {
     Keep(column, parameter, false, 0);
   }
   void Date(const char* sql, const char* parameter) {
-    query_.ParamByName(sql).AsDate(FechaDeParametro(parser_.AsString(parameter)));
+    query_.ParamByName(sql).AsDate(DateParameter(parser_, parameter));
   }
   const std::vector<GivenValue>& Given() const { return given_; }
 

@@ -117,5 +117,64 @@ TEST_F(VandrelE2e, AfipsCaeGoesOnlyToTheSaleItAuthorised) {
   }
 }
 
+// What a shop sees when something is wrong is Spanish, and names the
+// column, the voucher or the parameter, and what to do; none of it reaches
+// AFIP.
+TEST_F(VandrelE2e, MessagesNameWhatToCorrect) {
+  Start();
+  const std::string fecha = TodayInArgentina();
+  struct Case {
+    const char* name;
+    std::string tables;  // JSON of make_tables
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> lines;  // after the command line, each a line's start
+  } cases[] = {
+      {"BuyersConditionOutOfRange",
+       "{\"fact_e\": [" + RowOf(1, 1, 100, 21, "\"cond_iva\": -5") +
+           "], \"columns\": {\"fact_e\": \"cond_iva N(2,0)\"}}",
+       {"aut", "-cuit", kIssuerCuit}, {},
+       {"FACT_E.COND_IVA del comprobante tipo 6, punto de venta 1, nro 1 tiene -5, que no es "
+        "un codigo de condicion frente al IVA: indique el del comprador"}},
+      {"DateWithHyphens", "{}",
+       {"adf", "-parcial", "100", "-cuit", "0", "-nro", "1", "-pos", "1", "-tipo_comp", "6",
+        "-tipo_doc", "99", "-fecha", "2026-12-15", "-iva", "21"},
+       {},
+       {"'2026/-1/2-' is not a valid date",
+        "El parametro -fecha (2026-12-15) debe ser una fecha AAAAMMDD, como 20261215."}},
+      {"PlainHttpHost", FactE({RowOf(1, 1, 100, 21)}), {"aut", "-cuit", kIssuerCuit},
+       {{"VANDREL_WSAA_TEST_HOST", "http://127.0.0.1:9"}},
+       {"Error de login: "}},
+      {"NotADbaseTable", FactE({RowOf(1, 1, 100, 21)}), {"aut", "-cuit", kIssuerCuit}, {},
+       {"La tabla FACT_TR (" + (dir_ / "fact_tr.dbf") +
+        "): no es un archivo dBase III que vandrel pueda usar: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTables(dir_.path(), c.tables);
+    if (std::string(c.name) == "NotADbaseTable")
+      testing_support::WriteFile(dir_ / "fact_tr.dbf", "id;base;alic\n1;100;3\n");
+    ProcessOptions o = Options();
+    for (const auto& e : c.env) o.env.push_back(e);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), dir_ / "vandrel");
+    ProcessResult r = RunProcess(args, o);
+    std::vector<std::string> lines;
+    std::stringstream out(r.out);
+    for (std::string l; std::getline(out, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), c.lines.size() + 1) << r.out;
+    for (size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(lines[i + 1].rfind(c.lines[i], 0), 0u) << lines[i + 1];
+    EXPECT_EQ(r.out.find("se corto la comunicacion"), std::string::npos) << r.out;
+    if (std::string(c.name) == "PlainHttpHost") {
+      EXPECT_NE(r.out.find("la direccion http://127.0.0.1:9/ws/services/LoginCms no es "
+                           "https://: los servicios de la AFIP solo se usan por HTTPS"),
+                std::string::npos)
+          << r.out;
+    }
+  }
+  EXPECT_TRUE(sandbox_->Granted().empty());
+}
+
 }  // namespace
 }  // namespace e2e

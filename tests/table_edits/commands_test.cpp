@@ -78,25 +78,44 @@ TEST_F(Commands, AdfAddsOneAmountRowAndSaysNothing) {
   EXPECT_EQ(Rows("fact_e.dbf"), rows);
 }
 
+// The conversion's own text, then the line that names the parameter and
+// its form.
+const char kNumber[] = "un numero con punto decimal y sin separador de miles, como 1210.50.";
+std::string FechaLine(const std::string& which) {
+  return which + " debe ser una fecha AAAAMMDD, como 20261215.";
+}
+
 TEST_F(Commands, AdfFailuresInsertNothing) {
   struct Case {
     std::string line;
     std::string message;
     std::vector<std::pair<std::string, std::string>> env;
   } cases[] = {
-      {std::string(kAdf) + " -fecha 2024-10-04 -iva 21", "'2024/-1/0-' is not a valid date", {}},
-      {std::string(kAdf) + " -iva 21", "'//' is not a valid date", {}},
-      {std::string(kAdf) + " -fecha 20240230 -iva 21", "'2024/02/30' is not a valid date", {}},
-      {std::string(kAdf) + " -fecha 202410 -iva 21", "'2024/10/' is not a valid date", {}},
+      {std::string(kAdf) + " -fecha 2024-10-04 -iva 21",
+       "'2024/-1/0-' is not a valid date\r\n" + FechaLine("El parametro -fecha (2024-10-04)"), {}},
+      {std::string(kAdf) + " -iva 21",
+       "'//' is not a valid date\r\n" + FechaLine("Falta el parametro -fecha, que"), {}},
+      {std::string(kAdf) + " -fecha 20240230 -iva 21",
+       "'2024/02/30' is not a valid date\r\n" + FechaLine("El parametro -fecha (20240230)"), {}},
+      {std::string(kAdf) + " -fecha 202410 -iva 21",
+       "'2024/10/' is not a valid date\r\n" + FechaLine("El parametro -fecha (202410)"), {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21",
-       "'2024/10/04' is not a valid date", {{"VANDREL_DATE_SEPARATOR", "-"}}},
+       "'2024/10/04' is not a valid date\r\nEl parametro -fecha (20241004) debe ser una fecha "
+       "AAAAMMDD, como 20261215 (y VANDREL_DATE_SEPARATOR, / o sin definir).",
+       {{"VANDREL_DATE_SEPARATOR", "-"}}},
       // The parameters convert in order: parcial fails before fecha.
       {"adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'' is not a valid floating point value", {}},
+       "'' is not a valid floating point value\r\nFalta el parametro -parcial, que debe ser " +
+           std::string(kNumber),
+       {}},
       {"adf -parcial 1 -cuit 1 -nro 12a -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'12a' is not a valid integer value", {}},
+       "'12a' is not a valid integer value\r\nEl parametro -nro (12a) debe ser un numero "
+       "entero, como 15.",
+       {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21 -tot x",
-       "'x' is not a valid floating point value", {}},
+       "'x' is not a valid floating point value\r\nEl parametro -tot (x) debe ser " +
+           std::string(kNumber),
+       {}},
   };
   for (const Case& c : cases) {
     ts::ProcessOptions o = Options();
@@ -168,9 +187,12 @@ TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
   ts::MakeTables(dir_.path(), std::string(R"({"columns": {"fact_e": ")") + kHeaderColumns + "\"}}");
   const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
   // A value converts as its column's type; a failure inserts nothing.
-  EXPECT_EQ(Vandrel(base + " -concepto x"), base + " -concepto x\n'x' is not a valid integer value\n");
+  EXPECT_EQ(Vandrel(base + " -concepto x"),
+            base + " -concepto x\n'x' is not a valid integer value\r\nEl parametro -concepto (x) "
+                   "debe ser un numero entero, como 15.\n");
   EXPECT_EQ(Vandrel(base + " -serv_desde 2024-10-01"),
-            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n");
+            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\r\n" +
+                FechaLine("El parametro -serv_desde (2024-10-01)") + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
   Vandrel(base + " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
                  " -moneda DOL -cotiz 1050.5 -cond_iva 6");
@@ -210,7 +232,8 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
             base + " -concepto 2 -moneda DOL\n" + MissingColumn("MONEDA", "moneda") + "\n");
   const std::string no_parcial = "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
   EXPECT_EQ(Vandrel(no_parcial + " -cotiz 2"),
-            no_parcial + " -cotiz 2\n'' is not a valid floating point value\n");
+            no_parcial + " -cotiz 2\n'' is not a valid floating point value\r\nFalta el parametro "
+                         "-parcial, que debe ser " + std::string(kNumber) + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
@@ -223,7 +246,8 @@ TEST_F(Commands, AdtAddsOneTaxRow) {
                                                             "1|2|7|2|100.5|3.5|"}));
   EXPECT_EQ(Vandrel("adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5"),
             "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5\n"
-            "'' is not a valid floating point value\n");
+            "'' is not a valid floating point value\r\nFalta el parametro -base, que debe ser " +
+                std::string(kNumber) + "\n");
   EXPECT_EQ(Rows("fact_tr.dbf").size(), 2u);
 }
 
