@@ -1,5 +1,7 @@
 // A CAE in fact_e is never lost or contradicted, a batch run again finishes
 // where it stopped, and every failure leaves a record somewhere.
+#include <memory>
+
 #include "tests/afip_runs/harness.h"
 
 namespace {
@@ -193,6 +195,88 @@ TEST_F(VandrelRun, EveryFailureLeavesARecord) {
     EXPECT_EQ(o.result_file, c.result_file);
     EXPECT_EQ(o.vouchers, std::vector<std::string>{"15|||" + login});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Marks a file or folder immutable, which even root cannot write, for as
+// long as it lives.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : path_(path) {
+    on_ = testing_support::RunProcess({"/usr/bin/chattr", "+i", path_}).exit_code == 0;
+  }
+  ~Immutable() {
+    if (on_) testing_support::RunProcess({"/usr/bin/chattr", "-i", path_});
+  }
+  bool On() const { return on_; }
+
+ private:
+  std::string path_;
+  bool on_ = false;
+};
+
+// Before anything is sent, the run makes sure a CAE could be written where
+// it goes; otherwise it says why and what to do, and nothing reaches AFIP.
+TEST_F(VandrelRun, NothingIsSentWhenTheCaeCouldNotBeWritten) {
+  const std::string table = "La tabla FACT_E (" + (dir_ / "fact_e.dbf") + ") ";
+  const std::string nothing = " No se envio nada a la AFIP.";
+  struct Case {
+    const char* name;
+    std::string columns;   // of fact_e, besides its own or instead of them
+    std::string immutable;  // "" none, else a path under the folder ("." the folder)
+    std::string message;
+    bool error_in_rows;  // the refusal can still go into error
+  } cases[] = {
+      {"MemoColumn", "notas M", "",
+       table + "tiene campos memo: vandrel puede leerla pero no escribir en ella. Quite los "
+               "campos memo de la tabla en la aplicacion y ejecute lo mismo de nuevo." + nothing,
+       false},
+      {"ReadOnlyTable", "", "fact_e.dbf",
+       table + "es de solo lectura: vandrel no puede escribir en ella. Dele permiso de "
+               "escritura al usuario que ejecuta vandrel y ejecute lo mismo de nuevo." + nothing,
+       false},
+      {"CaeColumnTooNarrow", "cae C(10)", "",
+       "La columna FACT_E.CAE no puede guardar entero el CAE: debe ser de texto, C(14). "
+       "Cambiela en la tabla y ejecute lo mismo de nuevo." + nothing,
+       true},
+      {"ReadOnlyFolder", "", ".",
+       "No se puede escribir en la carpeta " + dir_.path() + "/ de vandrel y las tablas (",
+       true},
+  };
+  std::string untried;  // where this system lets nobody mark a file immutable
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* command : {"aut", "cmp"}) {
+      Tables tables = Tables().E(1, 3, 15, 100, 21);
+      if (!c.columns.empty()) tables.Columns("fact_e", c.columns);
+      MakeTables(tables);
+      std::string path = c.immutable == "." ? dir_.path() : dir_ / c.immutable;
+      std::unique_ptr<Immutable> locked;
+      std::remove((dir_ / "calls.log").c_str());  // which a locked folder keeps
+      if (!c.immutable.empty()) {
+        locked = std::make_unique<Immutable>(path);
+        if (!locked->On()) {
+          untried += std::string(c.name) + " ";
+          continue;
+        }
+      }
+      Outcome o = Vandrel({command, "-cuit", kIssuer});
+      locked.reset();
+
+      EXPECT_EQ(o.calls, std::vector<std::string>{}) << command;
+      ASSERT_FALSE(o.console.empty()) << command;
+      EXPECT_EQ(o.console[0].rfind(c.message, 0), 0u) << command << "\n" << o.console[0];
+      ASSERT_EQ(o.vouchers.size(), 1u);
+      if (c.error_in_rows)
+        EXPECT_EQ(o.vouchers[0].rfind("15|||" + c.message, 0), 0u) << o.vouchers[0];
+      else
+        EXPECT_EQ(o.vouchers[0], "15|||");
+    }
+  }
+  if (!untried.empty()) GTEST_SKIP() << "chattr +i failed, not tried: " << untried;
 }
 
 }  // namespace
