@@ -25,8 +25,7 @@ std::string TableOfPath(const std::string& path) {
   return name;
 }
 
-std::unique_ptr<File> File::Open(const std::string& path,
-                                 std::shared_ptr<const LockWait> wait) {
+std::unique_ptr<File> File::Open(const std::string& path, const LockPatience* patience) {
   bool writable = true;
   auto file = std::make_unique<SysFile>();
   OpenResult opened = file->Open(path, SysFile::kReadWrite);
@@ -43,13 +42,12 @@ std::unique_ptr<File> File::Open(const std::string& path,
                          ". Revise los permisos del archivo y de su carpeta.");
   if (!file->IsRegular())
     throw EDatabaseError(table + " no es un archivo: deje en su lugar el archivo de la tabla.");
-  return std::unique_ptr<File>(new File(std::move(file), writable, path, std::move(wait)));
+  return std::unique_ptr<File>(new File(std::move(file), writable, path, patience));
 }
 
 File::File(std::unique_ptr<SysFile> file, bool writable, std::string path,
-           std::shared_ptr<const LockWait> wait)
-    : file_(std::move(file)), writable_(writable), path_(std::move(path)),
-      wait_(std::move(wait)) {}
+           const LockPatience* patience)
+    : file_(std::move(file)), writable_(writable), path_(std::move(path)), patience_(patience) {}
 
 File::~File() = default;  // closing drops any lock still held
 
@@ -68,8 +66,11 @@ void File::FailIo(const std::string& what) const {
 }
 
 void File::Lock(LockKind kind) {
+  static const LockPatience kDefault;
+  const LockPatience& p = patience_ != nullptr ? *patience_ : kDefault;
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + std::chrono::seconds(std::max(0, wait_->seconds));
+  const auto deadline =
+      p.deadline ? *p.deadline : start + std::chrono::seconds(std::max(0, p.seconds));
   const std::time_t since = std::time(nullptr);
   bool told = false;
   auto pause = std::chrono::microseconds(500);
@@ -78,13 +79,14 @@ void File::Lock(LockKind kind) {
     if (result == LockResult::kLocked) return;
     if (result == LockResult::kFailed) FailIo("bloquear el archivo para usarlo");
     auto now = std::chrono::steady_clock::now();
-    if (now > deadline)
-      Fail("otro programa la mantiene bloqueada desde hace mas de " +
-           std::to_string(wait_->seconds) +
-           " segundos. Cierre ese programa, o espere a que termine, y ejecute lo mismo de "
-           "nuevo.");
-    if (!told && now - start >= kQuietWait && wait_->on_wait) {
-      wait_->on_wait(path_, since);
+    if (now > deadline) {
+      auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
+      Fail("otro programa la mantiene bloqueada desde hace " +
+           (waited < 1 ? std::string("un momento") : std::to_string(waited) + " segundos") +
+           ". Cierre ese programa, o espere a que termine, y ejecute lo mismo de nuevo.");
+    }
+    if (!told && now - start >= kQuietWait && p.on_wait) {
+      p.on_wait(path_, since);
       told = true;
     }
     std::this_thread::sleep_for(pause);

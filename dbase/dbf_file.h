@@ -15,10 +15,12 @@
 #ifndef VANDREL_DBASE_DBF_FILE_H_
 #define VANDREL_DBASE_DBF_FILE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +29,14 @@
 
 namespace dbf {
 
-// How long a statement waits for another program to let go of a table,
-// and whom it tells: `on_wait`, when set, hears once per wait that lasts
-// longer than a moment, with the table's file and when the wait began.
-struct LockWait {
-  int seconds = 60;
+// How long a lock is waited for while another program holds the file, and
+// whom that is told. Shared by the files of one connection, which sets it.
+struct LockPatience {
+  int seconds = 60;  // from the moment the lock is asked for
+  // Instead, until this moment, however near (set right after a grant).
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // When set, hears once per wait that lasts longer than a moment: the
+  // table's file, and when the wait began.
   std::function<void(const std::string& path, std::time_t since)> on_wait;
 };
 
@@ -41,10 +46,10 @@ std::string TableOfPath(const std::string& path);
 class File {
  public:
   // Opens read-write, or read-only when that is all the file allows.
-  // Raises EDatabaseError naming the file. `wait` is read at every lock.
+  // Raises EDatabaseError naming the file. `patience`, when given, must
+  // outlive the file; without it a lock is waited for 60 seconds.
   static std::unique_ptr<File> Open(const std::string& path,
-                                    std::shared_ptr<const LockWait> wait =
-                                        std::make_shared<const LockWait>());
+                                    const LockPatience* patience = nullptr);
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -87,7 +92,7 @@ class File {
 
  private:
   File(std::unique_ptr<SysFile> file, bool writable, std::string path,
-       std::shared_ptr<const LockWait> wait);
+       const LockPatience* patience);
   [[noreturn]] void FailFormat(const std::string& fault) const;
   [[noreturn]] void FailIo(const std::string& what) const;
   void Lock(LockKind kind);
@@ -99,7 +104,7 @@ class File {
   std::unique_ptr<SysFile> file_;
   bool writable_;
   std::string path_;
-  std::shared_ptr<const LockWait> wait_;
+  const LockPatience* patience_;
   Header header_;
   Stamp stamp_;
   int shared_ = 0;

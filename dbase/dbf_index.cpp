@@ -5,14 +5,13 @@
 namespace dbf {
 namespace {
 
+// Reads of the whole table go in chunks of about this size: large enough
+// that the system calls cost nothing, small enough to stay in the cache.
 constexpr size_t kChunkBytes = 1 << 20;
-// A column whose keys name more records than this on average narrows a
-// statement too little to be worth its pages.
-constexpr uint64_t kWorthRowsPerKey = 64;
 
 // How many records may be read again at every statement (appended, or
-// changed by our own writes since the index was made), and how many log
-// entries replayed, before the index is made anew.
+// changed since the index was made), and how many log entries replayed,
+// before the index is made anew.
 uint32_t OverlayLimit(uint32_t covered) { return std::max<uint32_t>(4096, covered / 64); }
 
 // The first of a column's pages that may hold `low` or more: the pages
@@ -30,21 +29,29 @@ bool NamesColumnsOf(const IndexHeader& index, const Header& table) {
   return true;
 }
 
+// Hands `fn` records [0, end) of the locked table, in chunks that start at
+// a block of sums; stops early when `fn` returns false, and says so.
+template <typename Fn>
+bool Scan(const File& file, uint32_t end, Fn fn) {
+  const Header& h = file.GetHeader();
+  const uint32_t blocks = std::max<uint32_t>(1, kChunkBytes / h.record_length / kSumRecords);
+  const uint32_t per_chunk = blocks * kSumRecords;
+  std::string chunk;
+  for (uint64_t first = 0; first < end; first += per_chunk) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_chunk, end - first));
+    file.Read(static_cast<uint32_t>(first), n, &chunk);
+    if (!fn(chunk.data(), static_cast<uint32_t>(first), n)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-#pragma pack(push, 4)
-struct Index::Entry {  // 12 bytes: a million records of a column in 12 MB
-  Key key;
-  uint32_t record;
-  bool operator<(const Entry& o) const {
-    return key != o.key ? key < o.key : record < o.record;
-  }
-};
-#pragma pack(pop)
-
 void Index::Forget() {
-  valid_ = from_file_ = appendable_ = false;
+  valid_ = stale_ = from_file_ = appendable_ = false;
+  covered_ = summed_ = 0;
   columns_.clear();
+  sums_.clear();
   pages_.clear();
   dirty_.clear();
   overlay_.clear();
@@ -63,7 +70,9 @@ void Index::Check(const File& file) {
   // Our own file's log first: a write of ours in another process may have
   // left the table's stamp as it was (the same clock tick).
   if (valid_ && appendable_) Replay(reader_.ReadLog(&log_end_));
-  if (!Fresh(file)) Load(file);
+  // A view kept in memory only has no file to follow: it is checked.
+  if (!Fresh(file) && (from_file_ || !valid_)) Load(file);
+  stale_ = valid_ && !Fresh(file);
 }
 
 void Index::Load(const File& file) {
@@ -72,43 +81,115 @@ void Index::Load(const File& file) {
   const IndexHeader& h = reader_.GetHeader();
   if (h.layout != LayoutHash(file.GetHeader()) || !NamesColumnsOf(h, file.GetHeader())) return;
   stamp_ = h.stamp;
-  covered_ = h.covered;
+  covered_ = summed_ = h.covered;
   columns_ = h.columns;
+  sums_.resize(columns_.size());
   for (const ColumnMeta& m : columns_) wanted_.insert(static_cast<int>(m.column));
   from_file_ = appendable_ = valid_ = true;
   log_end_ = h.log_offset;
   Replay(reader_.ReadLog(&log_end_));
-  valid_ = Fresh(file);
+  // A log that ends in a torn entry (a process killed as it wrote) cannot
+  // take the next one.
+  if (!reader_.EndsAt(log_end_)) appendable_ = false;
 }
 
 void Index::Replay(const std::vector<LogEntry>& entries) {
   for (const LogEntry& e : entries) {
-    if (!(e.from == stamp_)) {  // not a write that followed ours: no use
-      valid_ = appendable_ = false;
+    if (!(e.from == stamp_)) {  // not a change that followed the view's
+      appendable_ = false;
       return;
     }
-    covered_ = std::min(covered_, e.truncated_to);
-    for (uint32_t r : e.changed)
-      if (r < covered_) dirty_.insert(r);
-    dirty_.erase(dirty_.lower_bound(covered_), dirty_.end());
-    stamp_ = e.to;
-    ++log_entries_;
-    overlay_.clear();
+    Apply(e);
   }
 }
 
-bool Index::NeedsBuild(const File& file, const std::vector<KeyRange>& ranges) const {
-  if (!valid_) return true;
+void Index::Apply(const LogEntry& e) {
+  covered_ = std::min(covered_, e.truncated_to);
+  for (uint32_t r : e.changed)
+    if (r < covered_) dirty_.insert(r);
+  dirty_.erase(dirty_.lower_bound(covered_), dirty_.end());
+  stamp_ = e.to;
+  ++log_entries_;
+  overlay_.clear();
+}
+
+bool Index::Ready(const File& file, const std::vector<KeyRange>& ranges) {
+  if (!valid_) return false;
+  if (stale_) {
+    // A check that the next processes cannot reuse would cost each of
+    // them as much: the index is made anew instead, once.
+    if (from_file_ && !appendable_) return false;
+    if (!Verify(file)) return false;
+  }
   const uint32_t count = file.GetHeader().record_count;
   const uint32_t reread = dirty_.size() + (count > covered_ ? count - covered_ : 0);
-  if (reread > OverlayLimit(covered_) || log_entries_ > OverlayLimit(covered_)) return true;
+  if (reread > OverlayLimit(covered_) || log_entries_ > OverlayLimit(covered_)) return false;
   bool unknown = false;
   for (const KeyRange& r : ranges) {
     const ColumnMeta* m = Meta(r.column);
-    if (m != nullptr && m->kept) return false;
+    if (m != nullptr && m->kept) return true;
     unknown = unknown || m == nullptr;
   }
-  return unknown;
+  return !unknown;
+}
+
+bool Index::LoadSums() {
+  for (size_t s = 0; s < columns_.size(); ++s) {
+    if (!columns_[s].kept) continue;
+    std::vector<uint64_t>& sums = sums_[s];
+    if (sums.empty() && from_file_ && !reader_.ReadSums(columns_[s].sums, &sums)) return false;
+    if (sums.size() != SumBlocks(summed_)) return false;
+  }
+  return true;
+}
+
+// The table has a stamp the view does not lead to: another program wrote
+// to it. Compares each kept column's bytes with the sums taken when the
+// index was made, block by block; the records of blocks that differ are
+// then read from the table at every statement, as appended ones are.
+// False when that cannot be told, or too much changed.
+bool Index::Verify(const File& file) {
+  if (!LoadSums()) return false;
+  const Header& h = file.GetHeader();
+  // The records the pages can still vouch for: a block the table cut
+  // short has no sum to compare.
+  uint32_t end = std::min(covered_, h.record_count);
+  if (end < summed_) end -= end % kSumRecords;
+  const uint32_t limit = OverlayLimit(end);
+  if (h.record_count - end > limit) return false;
+  std::vector<uint32_t> differ;  // blocks
+  std::vector<uint64_t> found;
+  std::vector<char> changed;
+  const bool whole = Scan(file, end, [&](const char* records, uint32_t first, uint32_t n) {
+    const uint32_t block = first / kSumRecords;
+    changed.assign(SumBlocks(n), 0);
+    for (size_t s = 0; s < columns_.size(); ++s) {
+      if (!columns_[s].kept) continue;
+      found.clear();
+      AddBlockSums(h.fields[columns_[s].column], h.record_length, records, n, &found);
+      for (uint32_t b = 0; b < found.size(); ++b) changed[b] |= found[b] != sums_[s][block + b];
+    }
+    for (uint32_t b = 0; b < changed.size(); ++b)
+      if (changed[b]) differ.push_back(block + b);
+    return differ.size() * kSumRecords + (h.record_count - end) <= limit;
+  });
+  if (!whole) return false;
+  LogEntry e;
+  e.from = stamp_;
+  e.to = file.GetStamp();
+  if (end < covered_) e.truncated_to = end;
+  for (uint32_t b : differ)
+    for (uint32_t r = b * kSumRecords; r < std::min(end, (b + 1) * kSumRecords); ++r)
+      e.changed.push_back(r);
+  Apply(e);
+  stale_ = false;
+  if (appendable_ && !AppendLogEntry(path_, reader_, log_end_, e, &log_end_)) appendable_ = false;
+  if (writing_ && !tracking_) {  // the statement's own writes follow from here
+    tracking_ = true;
+    write_ = LogEntry();
+    write_.from = stamp_;
+  }
+  return true;
 }
 
 // The kept column whose pages hold the fewest keys in its range.
@@ -135,7 +216,8 @@ bool Index::Find(const File& file, const std::vector<KeyRange>& ranges,
                  std::vector<uint32_t>* records) {
   if (ranges.empty()) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (attempt > 0 || NeedsBuild(file, ranges)) Build(file, ranges);
+    if (attempt > 0 || !Ready(file, ranges)) Build(file, ranges);
+    if (!valid_) continue;
     const KeyRange* best = Choose(ranges);
     if (best == nullptr) return false;
     records->clear();
@@ -183,12 +265,17 @@ void Index::FromOverlay(const File& file, const KeyRange& range, std::vector<uin
     std::vector<std::pair<Key, uint32_t>> keys;
     std::string bytes;
     Key key;
-    for (uint32_t r : dirty_) {
-      if (r >= h.record_count) break;
-      file.Read(r, 1, &bytes);
-      if (FieldKey(f, bytes.data() + f.offset, &key)) keys.emplace_back(key, r);
-    }
     const uint32_t per_chunk = std::max<uint32_t>(1, kChunkBytes / h.record_length);
+    // Dirty records come in runs (a block whose sum changed): one read a run.
+    for (auto r = dirty_.begin(); r != dirty_.end() && *r < h.record_count;) {
+      const uint32_t first = *r;
+      uint32_t n = 0;
+      for (; r != dirty_.end() && *r == first + n && *r < h.record_count && n < per_chunk; ++r) ++n;
+      file.Read(first, n, &bytes);
+      for (uint32_t i = 0; i < n; ++i)
+        if (FieldKey(f, bytes.data() + size_t{i} * h.record_length + f.offset, &key))
+          keys.emplace_back(key, first + i);
+    }
     for (uint32_t first = covered_; first < h.record_count; first += per_chunk) {
       const uint32_t n = std::min(per_chunk, h.record_count - first);
       file.Read(first, n, &bytes);
@@ -204,80 +291,83 @@ void Index::FromOverlay(const File& file, const KeyRange& range, std::vector<uin
   for (auto k = b; k != keys.end() && k->first <= range.high; ++k) records->push_back(k->second);
 }
 
-// Reads the whole locked table once, in large blocks, and keys every
-// column asked for now or ever.
+// Reads the whole locked table once, in large chunks, and keys and sums
+// every column asked for now or ever.
 void Index::Build(const File& file, const std::vector<KeyRange>& ranges) {
   const Header& h = file.GetHeader();
   for (const KeyRange& r : ranges) wanted_.insert(r.column);
   std::vector<int> columns;
   for (int c : wanted_)
     if (c >= 0 && static_cast<size_t>(c) < h.fields.size()) columns.push_back(c);
-  std::vector<std::vector<Entry>> entries(columns.size());
-  const uint32_t per_chunk = std::max<uint32_t>(1, kChunkBytes / h.record_length);
-  std::string chunk;
-  Key key;
-  for (uint32_t first = 0; first < h.record_count; first += per_chunk) {
-    const uint32_t n = std::min(per_chunk, h.record_count - first);
-    file.Read(first, n, &chunk);
-    for (uint32_t i = 0; i < n; ++i) {
-      const char* record = chunk.data() + size_t{i} * h.record_length;
-      for (size_t c = 0; c < columns.size(); ++c) {
-        const Field& f = h.fields[columns[c]];
-        if (FieldKey(f, record + f.offset, &key)) entries[c].push_back({key, first + i});
-      }
+  std::vector<ColumnKeys> keys;
+  keys.reserve(columns.size());
+  for (int c : columns) keys.emplace_back(h.fields[c], h.record_count);
+  std::vector<std::vector<uint64_t>> sums(columns.size());
+  Scan(file, h.record_count, [&](const char* records, uint32_t first, uint32_t n) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      keys[c].Add(records, h.record_length, first, n);
+      AddBlockSums(h.fields[columns[c]], h.record_length, records, n, &sums[c]);
     }
-  }
+    return true;
+  });
   Forget();
   stamp_ = file.GetStamp();
-  covered_ = h.record_count;
-  for (int c : columns) {
-    ColumnMeta m;
-    m.column = static_cast<uint32_t>(c);
-    columns_.push_back(m);
-  }
-  Store(file, &entries);
-  valid_ = true;
+  covered_ = summed_ = h.record_count;
+  Store(file, columns, &keys, &sums);
 }
 
-// Sorts and pages each column, writes them to a new index file and
-// reopens it; what cannot be written stays in memory.
-void Index::Store(const File& file, std::vector<std::vector<Entry>>* entries) {
-  const unsigned mode = FileMode(file.Path());
+// Sorts and pages each column and writes pages and sums to a new index
+// file, which is then read as any process reads it; where no file can be
+// made, they stay in memory.
+void Index::Store(const File& file, const std::vector<int>& columns,
+                  std::vector<ColumnKeys>* keys, std::vector<std::vector<uint64_t>>* sums) {
   IndexWriter writer;
-  writer.Open(path_, mode);
-  for (size_t c = 0; c < columns_.size(); ++c) {
-    std::vector<Entry>& all = (*entries)[c];
-    ColumnMeta& m = columns_[c];
-    std::sort(all.begin(), all.end());
-    m.entries = static_cast<uint32_t>(all.size());
-    for (size_t i = 0; i < all.size(); ++i) m.distinct += i == 0 || all[i].key != all[i - 1].key;
-    m.kept = m.entries <= uint64_t{m.distinct} * kWorthRowsPerKey;
-    for (size_t at = 0; m.kept && at < all.size(); at += kPageEntries) {
+  const bool to_file = !unwritable_ && writer.Open(path_, FileMode(file.Path()));
+  std::vector<KeyEntry> scratch;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    ColumnKeys& k = (*keys)[c];
+    k.Finish(&scratch);
+    ColumnMeta m;
+    m.column = static_cast<uint32_t>(columns[c]);
+    m.entries = k.Entries();
+    m.distinct = k.Distinct();
+    m.kept = k.Kept();
+    while (m.kept) {
       Page page;
-      for (size_t i = at; i < std::min(all.size(), at + kPageEntries); ++i) {
-        // Copies: a packed member must not be bound to a reference.
-        page.keys.push_back(Key{all[i].key});
-        page.records.push_back(uint32_t{all[i].record});
-      }
+      page.keys.reserve(kPageEntries);
+      page.records.reserve(kPageEntries);
+      if (k.Take(kPageEntries, &page.keys, &page.records) == 0) break;
       m.pages.push_back(writer.Write(page));
-      pages_.emplace(std::make_pair(c, m.pages.size() - 1), std::move(page));
+      if (!to_file) pages_.emplace(std::make_pair(c, m.pages.size() - 1), std::move(page));
     }
-    std::vector<Entry>().swap(all);
+    k.Release();
+    if (m.kept) m.sums = writer.WriteSums((*sums)[c]);
+    sums_.push_back(m.kept ? std::move((*sums)[c]) : std::vector<uint64_t>());
+    columns_.push_back(m);
   }
+  valid_ = true;
+  if (!to_file) return;
   IndexHeader header;
   header.stamp = stamp_;
   header.layout = LayoutHash(file.GetHeader());
   header.covered = covered_;
   header.columns = columns_;
-  if (!writer.Commit(header) || !reader_.Open(path_) || !(reader_.GetHeader().stamp == stamp_))
-    return;  // the pages stay in memory
-  columns_ = reader_.GetHeader().columns;
-  log_end_ = reader_.GetHeader().log_offset;
-  from_file_ = appendable_ = true;
-  pages_.clear();  // read again as statements need them
+  if (writer.Commit(header) && reader_.Open(path_) && reader_.GetHeader().stamp == stamp_) {
+    // What the file holds from now on, whichever process wrote it last.
+    covered_ = summed_ = reader_.GetHeader().covered;
+    columns_ = reader_.GetHeader().columns;
+    sums_.assign(columns_.size(), {});
+    log_end_ = reader_.GetHeader().log_offset;
+    from_file_ = appendable_ = true;
+    return;
+  }
+  // The pages went to a file that never came to be: made again, in memory.
+  unwritable_ = true;
+  valid_ = false;
 }
 
 void Index::BeginWrite(const File& file) {
+  writing_ = true;
   tracking_ = Fresh(file);
   write_ = LogEntry();
   write_.from = file.GetStamp();
@@ -307,6 +397,7 @@ void Index::Emptied() {
 }
 
 void Index::EndWrite(const File& file) {
+  writing_ = false;
   if (!tracking_) return;
   tracking_ = false;
   write_.to = file.GetStamp();
@@ -317,7 +408,7 @@ void Index::EndWrite(const File& file) {
   stamp_ = write_.to;
   ++log_entries_;
   if (appendable_ && !AppendLogEntry(path_, reader_, log_end_, write_, &log_end_))
-    appendable_ = false;  // the file stays behind the table: others make it anew
+    appendable_ = false;  // the file stays behind the table: others check it
 }
 
 }  // namespace dbf

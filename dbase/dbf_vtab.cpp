@@ -36,22 +36,30 @@ std::string Dequote(const std::string& s) {
   return out;
 }
 
+// What the connection gives the module: the data folder, and how long a
+// lock is waited for.
+struct ModuleAux {
+  std::string folder;
+  std::string default_code_page;  // of files that name none
+  const LockPatience* patience;
+};
+
 // xCreate, xConnect: opens the file named by the one argument and declares
 // its columns; the file is only read (its header), never written.
 int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
            sqlite3_vtab** out, char** error) {
-  const ModuleContext& context = *static_cast<const ModuleContext*>(aux);
-  const std::string& folder = context.folder;
+  const ModuleAux& module = *static_cast<const ModuleAux*>(aux);
   try {
     if (argc != 4) throw EDatabaseError("dbf tables take one argument: the file name");
     auto table = std::make_unique<Table>();
     std::memset(static_cast<sqlite3_vtab*>(table.get()), 0, sizeof(sqlite3_vtab));
-    table->file = File::Open(folder + Dequote(argv[3]), context.wait);
+    table->file = File::Open(module.folder + Dequote(argv[3]), module.patience);
     table->index = std::make_unique<Index>(IndexPath(table->file->Path()));
     table->file->LockShared();
     table->declared = table->file->GetHeader();
     table->file->ReleaseShared();
-    table->code_page = &CodePage::ForLanguageDriver(table->declared.language_driver);
+    table->code_page = &CodePage::ForLanguageDriver(table->declared.language_driver,
+                                                    module.default_code_page);
     int rc = sqlite3_declare_vtab(db, Declaration(table->declared).c_str());
     if (rc != SQLITE_OK) {
       *error = sqlite3_mprintf("%s: %s", table->file->Path().c_str(), sqlite3_errmsg(db));
@@ -209,10 +217,10 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace vtab
 
 int RegisterModule(sqlite3* db, const std::string& folder,
-                   std::shared_ptr<const LockWait> wait) {
-  return sqlite3_create_module_v2(db, "dbf", &vtab::kModule,
-                                  new ModuleContext{folder, std::move(wait)},
-                                  [](void* p) { delete static_cast<ModuleContext*>(p); });
+                   const std::string& default_code_page, const LockPatience* patience) {
+  return sqlite3_create_module_v2(
+      db, "dbf", &vtab::kModule, new vtab::ModuleAux{folder, default_code_page, patience},
+      [](void* p) { delete static_cast<vtab::ModuleAux*>(p); });
 }
 
 }  // namespace dbf

@@ -19,17 +19,12 @@ struct sqlite3;
 
 namespace dbf {
 
-// What every table of the module shares: the folder of its files (with
-// its trailing separator) and how their locks are waited for.
-struct ModuleContext {
-  std::string folder;
-  std::shared_ptr<const LockWait> wait;
-};
-
-// Registers the module on `db` for the files of `folder`. Returns an
-// SQLite result code.
+// Registers the module on `db` for the files of `folder` (which ends with
+// a separator); a file without a language-driver byte is read in
+// `default_code_page`, and locks wait as `patience` says (it must outlive
+// `db`). Returns an SQLite result code.
 int RegisterModule(sqlite3* db, const std::string& folder,
-                   std::shared_ptr<const LockWait> wait);
+                   const std::string& default_code_page, const LockPatience* patience);
 
 }  // namespace dbf
 

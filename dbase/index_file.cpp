@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "dbase/index_build.h"
+
 namespace dbf {
 namespace {
 
-constexpr char kMagic[8] = {'V', 'A', 'N', 'D', 'I', 'D', 'X', '1'};
+// The last byte is the version: a file of another is made anew.
+constexpr char kMagic[8] = {'V', 'A', 'N', 'D', 'I', 'D', 'X', '2'};
 constexpr uint32_t kLogMagic = 0x474F4C56;  // "VLOG"
 constexpr uint64_t kByteOrder = 0x0102030405060708ull;
 constexpr size_t kPrefix = 24;  // magic, header offset and size
@@ -13,6 +16,7 @@ constexpr uint32_t kMaxHeader = 64u << 20;
 // Far more than the entries the index replays before it is made anew.
 constexpr uint64_t kMaxLog = 64u << 20;
 constexpr size_t kPageRefBytes = 4 * sizeof(uint64_t) + sizeof(uint32_t);  // as written
+constexpr size_t kSumsRefBytes = 2 * sizeof(uint64_t) + sizeof(uint32_t);
 
 // Little helpers for the fixed-width fields, in this machine's byte
 // order (the byte-order mark refuses a file from another).
@@ -66,13 +70,15 @@ std::string EncodeHeader(const IndexHeader& h) {
       out.Put<uint64_t>(p.first), out.Put<uint64_t>(p.last), out.Put<uint32_t>(p.entries);
       out.Put<uint64_t>(p.offset), out.Put<uint64_t>(p.checksum);
     }
+    out.Put<uint64_t>(c.sums.offset), out.Put<uint32_t>(c.sums.count);
+    out.Put<uint64_t>(c.sums.checksum);
   }
   out.Put<uint64_t>(h.log_offset);
   out.Seal();
   return out.bytes();
 }
 
-bool DecodeColumn(In* in, ColumnMeta* c) {
+bool DecodeColumn(In* in, uint32_t covered, ColumnMeta* c) {
   uint32_t kept = 0, pages = 0;
   if (!in->Get(&c->column) || !in->Get(&c->entries) || !in->Get(&c->distinct) ||
       !in->Get(&kept) || !in->Get(&pages) || pages > c->entries / kPageEntries + 1 ||
@@ -84,7 +90,8 @@ bool DecodeColumn(In* in, ColumnMeta* c) {
     if (!in->Get(&p.first) || !in->Get(&p.last) || !in->Get(&p.entries) || !in->Get(&p.offset) ||
         !in->Get(&p.checksum) || p.entries == 0 || p.entries > kPageEntries)
       return false;
-  return true;
+  return in->Left() >= kSumsRefBytes && in->Get(&c->sums.offset) && in->Get(&c->sums.count) &&
+         in->Get(&c->sums.checksum) && c->sums.count <= SumBlocks(covered);
 }
 
 bool DecodeHeader(const std::string& bytes, IndexHeader* h) {
@@ -100,7 +107,7 @@ bool DecodeHeader(const std::string& bytes, IndexHeader* h) {
     return false;
   h->columns.resize(columns);
   for (ColumnMeta& c : h->columns)
-    if (!DecodeColumn(&in, &c)) return false;
+    if (!DecodeColumn(&in, h->covered, &c)) return false;
   return in.Get(&h->log_offset);
 }
 
@@ -233,6 +240,11 @@ std::vector<LogEntry> IndexReader::ReadLog(uint64_t* offset) const {
   return entries;
 }
 
+bool IndexReader::EndsAt(uint64_t offset) const {
+  Stamp st;
+  return file_->IsOpen() && file_->GetStamp(&st) && static_cast<uint64_t>(st.size) == offset;
+}
+
 bool IndexReader::ReadPage(const PageRef& ref, Page* page) const {
   std::string bytes;
   if (!ReadAt(*file_, ref.offset, size_t{ref.entries} * (sizeof(Key) + sizeof(uint32_t)), &bytes) ||
@@ -243,6 +255,20 @@ bool IndexReader::ReadPage(const PageRef& ref, Page* page) const {
   std::memcpy(page->keys.data(), bytes.data(), ref.entries * sizeof(Key));
   std::memcpy(page->records.data(), bytes.data() + ref.entries * sizeof(Key),
               ref.entries * sizeof(uint32_t));
+  return true;
+}
+
+bool IndexReader::ReadSums(const SumsRef& ref, std::vector<uint64_t>* sums) const {
+  const uint64_t length = uint64_t{ref.count} * sizeof(uint64_t);
+  Stamp st;
+  std::string bytes;
+  if (!file_->GetStamp(&st) || ref.offset > static_cast<uint64_t>(st.size) ||
+      length > static_cast<uint64_t>(st.size) - ref.offset ||
+      !ReadAt(*file_, ref.offset, length, &bytes) ||
+      Checksum(bytes.data(), bytes.size()) != ref.checksum)
+    return false;
+  sums->resize(ref.count);
+  if (ref.count > 0) std::memcpy(sums->data(), bytes.data(), bytes.size());
   return true;
 }
 
@@ -266,16 +292,30 @@ bool IndexWriter::Open(const std::string& path, unsigned mode) {
   return file_->CreateTemporary(path, mode, &temp_);
 }
 
+uint64_t IndexWriter::Put(const std::string& bytes) {
+  const uint64_t at = offset_;
+  if (file_->IsOpen() && !WriteAt(*file_, offset_, bytes)) Abandon();
+  offset_ += bytes.size();
+  return at;
+}
+
 PageRef IndexWriter::Write(const Page& page) {
   PageRef ref;
   ref.entries = static_cast<uint32_t>(page.keys.size());
   ref.first = page.keys.front();
   ref.last = page.keys.back();
   const std::string bytes = PageBytes(page);
-  ref.offset = offset_;
   ref.checksum = Checksum(bytes.data(), bytes.size());
-  if (file_->IsOpen() && !WriteAt(*file_, offset_, bytes)) Abandon();
-  offset_ += bytes.size();
+  ref.offset = Put(bytes);
+  return ref;
+}
+
+SumsRef IndexWriter::WriteSums(const std::vector<uint64_t>& sums) {
+  SumsRef ref;
+  const std::string bytes(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(uint64_t));
+  ref.count = static_cast<uint32_t>(sums.size());
+  ref.checksum = Checksum(bytes.data(), bytes.size());
+  ref.offset = Put(bytes);
   return ref;
 }
 

@@ -5,16 +5,20 @@
 // read again from the table.
 //
 // Layout: a prefix that says where the header is, the pages (sorted keys,
-// and the record of each), the header (the table's stamp and layout when
-// the index was made, the records it covers, and per column its pages'
-// key ranges and checksums), then a log of this program's own writes since, one entry per statement:
+// and the record of each) and the sums of each kept column (its bytes in
+// every block of kSumRecords records, index_build.h), the header (the
+// table's stamp and layout when the index was made, the records it
+// covers, and per column its pages' key ranges and checksums and where
+// its sums are), then a log of what changed since, one entry per
+// statement that wrote and per check of a table another program changed:
 // "from stamp A to stamp B; records whose indexed columns changed".
-// Replaying the log from the header's stamp must end at the table's
-// present stamp, else the file is stale. Every part carries a checksum, so
-// a write cut short by a kill, or any damage, reads as stale or absent.
+// Replaying the log from the header's stamp ends at the stamp the index
+// was last known to describe; when the table's present stamp is another,
+// the sums tell what changed. Every part carries a checksum, so a write
+// cut short by a kill, or any damage, reads as stale or absent.
 //
 // The file is made whole in a temporary file and renamed into place; log
-// entries are appended while the table's exclusive lock is held.
+// entries are appended while a lock on the table keeps writers out.
 #ifndef VANDREL_DBASE_INDEX_FILE_H_
 #define VANDREL_DBASE_INDEX_FILE_H_
 
@@ -45,12 +49,19 @@ struct PageRef {
   uint64_t checksum = 0;
 };
 
+struct SumsRef {
+  uint64_t offset = 0;
+  uint32_t count = 0;
+  uint64_t checksum = 0;
+};
+
 struct ColumnMeta {
   uint32_t column = 0;
   uint32_t entries = 0;   // records with a key
   uint32_t distinct = 0;  // distinct keys among them
   bool kept = false;      // false: too few distinct keys to be worth pages
   std::vector<PageRef> pages;
+  SumsRef sums;           // of a kept column: one per block of covered records
 };
 
 struct IndexHeader {
@@ -87,7 +98,9 @@ class IndexReader {
   // The log's whole entries from `*offset` on; `*offset` moves past them.
   // Stops at the end of the file or at the first damaged entry.
   std::vector<LogEntry> ReadLog(uint64_t* offset) const;
+  bool EndsAt(uint64_t offset) const;  // nothing past it, whole or torn
   bool ReadPage(const PageRef& ref, Page* page) const;
+  bool ReadSums(const SumsRef& ref, std::vector<uint64_t>* sums) const;
 
  private:
   std::unique_ptr<SysFile> file_;
@@ -110,10 +123,12 @@ class IndexWriter {
   bool Ok() const;
   // The page's place in the file; its offset and checksum filled in.
   PageRef Write(const Page& page);
+  SumsRef WriteSums(const std::vector<uint64_t>& sums);
   bool Commit(IndexHeader header);
 
  private:
   void Abandon();
+  uint64_t Put(const std::string& bytes);  // where they went
   std::unique_ptr<SysFile> file_;
   std::string path_, temp_;
   unsigned mode_ = 0;

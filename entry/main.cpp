@@ -22,17 +22,20 @@ struct Process {
 // Steps from the command line to the command; every failure leaves as an
 // exception for the single handler.
 void RunCommand(const std::vector<std::string>& arguments, Process& p) {
-  p.settings.command_line = BuildCommandLine(arguments);
-  ConsoleWriteLine(p.settings.command_line);
+  p.settings.command_line = BuildCommandLine(arguments, p.settings.ansi_code_page);
+  ConsoleWriteLine(p.settings.command_line, p.settings.ansi_code_page);
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
-  p.component = CreateComponent();
+  if (DispatchWithoutComponent(p.settings, *parser)) return;
+  p.component = CreateComponent(p.settings.class_registry);
   p.reporter.AttachComponent(p.component.Get());
-  p.connection = ConnectTables(p.settings.app_dir);
-  p.connection->SetLockWait(p.settings.lock_wait, [](const std::string& table, std::time_t since) {
-    ConsoleWriteLine(LockWaitMessage(table, since));
-  });
+  p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
+  const std::string code_page = p.settings.ansi_code_page;
+  p.connection->SetLockWait(p.settings.lock_wait_seconds,
+                            [code_page](const std::string& table, std::time_t since) {
+                              ConsoleWriteLine(LockWaitMessage(table, since), code_page);
+                            });
   p.reporter.AttachTables(p.connection.get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
@@ -43,6 +46,8 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
 void ReportFailure(OutcomeReporter& reporter) {
   try {
     throw;
+  } catch (const ECaeNotStored&) {
+    // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
@@ -51,8 +56,8 @@ void ReportFailure(OutcomeReporter& reporter) {
   }
 }
 
-void Pause() {
-  ConsoleWriteLine("Presione una tecla para continuar");
+void Pause(const RunSettings& settings) {
+  ConsoleWriteLine("Presione una tecla para continuar", settings.ansi_code_page);
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
 }
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
   try {
     Process p;
     p.settings.app_dir = ProgramFolder();
+    ReadEnvironmentSettings(&p.settings);
     try {
       RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
       p.reporter.AttachTables(nullptr);
       p.connection.reset();
     }
-    if (p.settings.stop > 0) Pause();
+    if (p.settings.stop > 0) Pause(p.settings);
     p.reporter.AttachComponent(nullptr);
     p.component.Reset();
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include "component/api/iwsaa.h"
 #include "platform/com_object.h"
+#include "qorbix/config.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
 #include "qorbix/wsaa_messages.h"
@@ -14,7 +15,12 @@ namespace qorbix {
 
 class WsaaObject : public ComObject<WsaaNative> {
  public:
-  WsaaObject() : ComObject<WsaaNative>(IID_Iwsaa) {}
+  // The configuration is read here, once per object.
+  WsaaObject()
+      : ComObject<WsaaNative>(IID_Iwsaa),
+        config_(ReadConfig()),
+        http_(config_),
+        cache_(config_.ticket_folder) {}
 
   // The operations of component/api/wsaa_operations.def.
 #define OPERATION(name, params, args) HRESULT name params override;
@@ -23,6 +29,7 @@ class WsaaObject : public ComObject<WsaaNative> {
  private:
   HRESULT Give(const std::string& value, std::string* out);
 
+  const Config config_;
   HttpsClient http_;
   TicketCache cache_;
   Ticket ticket_;

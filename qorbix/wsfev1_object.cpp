@@ -17,19 +17,6 @@ constexpr int32_t kBadTicket = 600;
 constexpr int32_t kWrongCuit = 601;
 constexpr int32_t kMaxCondition = 99;
 
-// QORBIX_CONDICION_IVA_RECEPTOR: 0 when unset; false when set to anything
-// but a positive whole number.
-bool ReceptorSetting(int32_t* value) {
-  *value = 0;
-  const char* v = std::getenv("QORBIX_CONDICION_IVA_RECEPTOR");
-  if (v == nullptr || *v == '\0') return true;
-  char* end = nullptr;
-  long n = std::strtol(v, &end, 10);
-  if (*end != '\0' || n <= 0 || n > kMaxCondition) return false;
-  *value = static_cast<int32_t>(n);
-  return true;
-}
-
 // Said instead of sending a credit invoice whose buyer's condition nobody
 // gave (see DerivedReceptorCondition).
 std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
@@ -125,8 +112,7 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
                                  int32_t service_to, int32_t payment_due,
                                  const std::string& currency,
                                  double currency_rate) {
-  int32_t receptor = 0;
-  if (!ReceptorSetting(&receptor))
+  if (!config_.receptor_valid)
     return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
   pending_ = PendingVoucher();
   pending_.concept = concept;
@@ -144,7 +130,6 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
   pending_.payment_due = payment_due;
   pending_.currency = currency;
   pending_.currency_rate = currency_rate;
-  receptor_setting_ = receptor;
   has_invoice_ = true;
   return Ok();
 }
@@ -185,7 +170,7 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
     // The voucher's own condition, else the run's setting, else derived.
     PendingVoucher v = pending_;
-    if (v.receptor_condition == 0) v.receptor_condition = receptor_setting_;
+    if (v.receptor_condition == 0) v.receptor_condition = config_.receptor_condition;
     if (v.receptor_condition == 0)
       v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
     if (v.receptor_condition == 0) {

@@ -10,6 +10,7 @@
 
 #include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
+#include "qorbix/config.h"
 #include "qorbix/credentials.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
@@ -20,7 +21,12 @@ namespace qorbix {
 
 class Wsfev1Object : public ComObject<Wsfev1Native> {
  public:
-  Wsfev1Object() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
+  // The configuration is read here, once per object.
+  Wsfev1Object()
+      : ComObject<Wsfev1Native>(IID_Iwsfev1),
+        config_(ReadConfig()),
+        http_(config_),
+        cache_(config_.ticket_folder) {}
 
   // The operations of component/api/wsfev1_operations.def.
 #define OPERATION(name, params, args) HRESULT name params override;
@@ -45,6 +51,7 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   void ClearError();
   void ClearResults();
 
+  const Config config_;
   HttpsClient http_;
   TicketCache cache_;
   std::string service_url_;
@@ -57,7 +64,6 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
 
   bool has_invoice_ = false;
   PendingVoucher pending_;
-  int32_t receptor_setting_ = 0;  // QORBIX_CONDICION_IVA_RECEPTOR, 0 = unset
 
   int32_t error_code_ = 0;
   std::string error_text_;

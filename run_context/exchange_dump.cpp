@@ -3,8 +3,8 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/ansi_file.h"
 
-void DumpExchange(Iwsfev1* component) {
+void DumpExchange(Iwsfev1* component, const std::string& ansi_code_page) {
   Wsfev1Proxy wsfe(component);
-  WriteXmlDump("request.xml", wsfe.RequestXml());
-  WriteXmlDump("response.xml", wsfe.ResponseXml());
+  WriteXmlDump("request.xml", wsfe.RequestXml(), ansi_code_page);
+  WriteXmlDump("response.xml", wsfe.ResponseXml(), ansi_code_page);
 }

@@ -6,6 +6,9 @@
 
 #include "component/api/iwsfev1.h"
 
-void DumpExchange(Iwsfev1* component);
+#include <string>
+
+// The dumps are written in `ansi_code_page`, which they declare.
+void DumpExchange(Iwsfev1* component, const std::string& ansi_code_page);
 
 #endif  // VANDREL_RUN_CONTEXT_EXCHANGE_DUMP_H_

@@ -4,6 +4,8 @@
 #ifndef VANDREL_RUN_CONTEXT_FACT_E_WRITER_H_
 #define VANDREL_RUN_CONTEXT_FACT_E_WRITER_H_
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "dbase/db.h"
@@ -16,6 +18,12 @@ class FactEWriter {
   explicit FactEWriter(DbConnection* tables) : tables_(tables) {}
 
   bool Open() const;
+
+  // Until cleared (nullopt), a statement waits for another program's lock
+  // until `deadline` rather than the engine's usual time.
+  void WaitForLocksUntil(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (tables_ != nullptr) tables_->SetLockDeadline(deadline);
+  }
 
   // The CAE the rows hold other than `cae`; empty when they hold none or
   // that very one.

@@ -1,5 +1,7 @@
 #include "run_context/reporter.h"
 
+#include <chrono>
+
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/afip_error.h"
 #include "run_context/exchange_dump.h"
@@ -12,12 +14,38 @@ namespace {
 // the console and the others still run, so a failure always leaves a
 // record somewhere.
 template <class Channel>
-void Try(Channel channel) {
+void Try(const std::string& ansi_code_page, Channel channel) {
   try {
     channel();
   } catch (const std::exception& e) {
-    ConsoleWriteLine(e.what());
+    ConsoleWriteLine(e.what(), ansi_code_page);
   }
+}
+
+std::string VoucherText(const VoucherKey& v) {
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
+         ", nro " + std::to_string(v.nro);
+}
+
+// Statements wait for another program's lock up to `seconds` from now,
+// until this goes out of scope.
+class LockWait {
+ public:
+  LockWait(FactEWriter& rows, int32_t seconds) : rows_(rows) {
+    rows_.WaitForLocksUntil(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+  }
+  ~LockWait() { rows_.WaitForLocksUntil(std::nullopt); }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+
+ private:
+  FactEWriter& rows_;
+};
+
+// yyyymmddhhmmss as yyyy-mm-dd hh:mm:ss.
+std::string TimeText(const std::string& t) {
+  return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) +
+         ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
 }
 
 }  // namespace
@@ -35,13 +63,14 @@ int32_t OutcomeReporter::ComponentErrorCode() {
 
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
                                   const std::string& message) {
-  ConsoleWriteLine(message);
+  ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
-    Try([&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+    Try(settings_.ansi_code_page,
+        [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
   // A voucher whose CAE this run recorded keeps its rows as they are.
   const VoucherKey voucher{tipo, pos, nro};
   if (rows_.Open() && recorded_.count(voucher) == 0)
-    Try([&] { rows_.WriteError(voucher, message); });
+    Try(settings_.ansi_code_page, [&] { rows_.WriteError(voucher, message); });
 }
 
 // A CAE in the rows is never replaced: a different one from AFIP means two
@@ -59,34 +88,111 @@ void OutcomeReporter::RefuseOtherCae(const VoucherKey& v, const std::string& cae
 // the URL, empty when it cannot be built. Never raises: the CAE is recorded
 // and stays, so a QR code that cannot be made is a warning naming the
 // image, and the rows name an image only once it exists.
-std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
+std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows) {
   QrImage image(settings_.app_dir, qr);
   std::string url;
   try {
     url = AfipQrUrl(qr);
     image.Write(url);
-    rows_.WriteQrImageName(qr.voucher, image.Name());
+    if (name_in_rows) rows_.WriteQrImageName(qr.voucher, image.Name());
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + image.Path() +
-                     " (el CAE queda registrado). " + e.what());
+                     " (el CAE queda registrado). " + e.what(),
+                     settings_.ansi_code_page);
   }
   return url;
 }
 
+// A CAE the journal cannot take is still recorded everywhere else: the
+// journal is the last line of defence, never a reason to lose the others.
+// True when the line is on the disk.
+bool OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& cae,
+                                 const std::string& due, const SaleRecord& sale) {
+  JournalEntry entry;
+  entry.time = JournalTime();
+  entry.environment = Environment();
+  entry.issuer_cuit = settings_.cuit;
+  entry.voucher = voucher;
+  entry.code = cae;
+  entry.due = due;
+  entry.sale = sale;
+  try {
+    journal_.Append(entry);
+    return true;
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: el CAE " + cae + " del comprobante " + VoucherText(voucher) +
+                     " no se pudo anotar en " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
+    return false;
+  }
+}
+
 void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
                                 const std::string& cae, const std::string& due,
-                                const AuthorizedSale& sale) {
+                                const SaleRecord& sale) {
   const VoucherKey voucher{tipo, pos, nro};
-  if (rows_.Open()) {
-    RefuseOtherCae(voucher, cae);
-    rows_.WriteCae(voucher, cae, due);
-    recorded_.insert(voucher);
+  bool journaled = JournalCae(voucher, cae, due, sale);
+  RecordCae(voucher, cae, due, sale, journaled);
+}
+
+bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
+  std::optional<JournalEntry> entry;
+  try {
+    entry = journal_.Find(Environment(), settings_.cuit, voucher, sale);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
   }
-  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due);
-  std::string qr_url = RecordQr(AfipQr{settings_.cuit, voucher, sale, cae});
+  if (!entry) return false;
+  ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
+                   journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
+                   TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
+  RecordCae(voucher, entry->code, entry->due, sale, true);
+  return true;
+}
+
+void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
+                                const std::string& due, const AuthorizedSale& sale,
+                                bool journaled) {
+  const AfipQr qr{settings_.cuit, voucher, sale, cae};
+  if (rows_.Open()) StoreCae(qr, due, journaled);
+  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
+  std::string qr_url = RecordQr(qr, true);
   if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
 }
 
+// Another program's lock right after a grant is waited out up to
+// VANDREL_ESPERA seconds. Rows that still cannot take the CAE (a lock held
+// longer, a table the engine cannot write) never cost it: it is told on
+// every other channel, and the run ends there.
+void OutcomeReporter::StoreCae(const AfipQr& qr, const std::string& due, bool journaled) {
+  try {
+    LockWait wait(rows_, settings_.lock_wait_seconds);
+    RefuseOtherCae(qr.voucher, qr.cae);
+    rows_.WriteCae(qr.voucher, qr.cae, due);
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const std::exception& e) {
+    TellCaeNotStored(qr, due, journaled, e.what());
+  }
+  recorded_.insert(qr.voucher);
+}
+
+void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due,
+                                       bool journaled, const std::string& reason) {
+  const std::string error = "El CAE se obtuvo pero no se pudo guardar en FACT_E: " + reason;
+  ConsoleWriteLine("La AFIP otorgo el CAE " + qr.cae + " VTO: " + due + " al comprobante " +
+                   VoucherText(qr.voucher) + ".", settings_.ansi_code_page);
+  ConsoleWriteLine(error, settings_.ansi_code_page);
+  if (journaled)
+    ConsoleWriteLine("El CAE quedo anotado en " + journal_.Path() +
+                     ". Cuando FACT_E se pueda escribir, ejecute de nuevo el mismo comando "
+                     "para completar las filas; aut lo toma de ese registro sin pedirlo otra "
+                     "vez a la AFIP.", settings_.ansi_code_page);
+  std::string qr_url = RecordQr(qr, false);
+  if (result_file_.Wanted())
+    Try(settings_.ansi_code_page, [&] { result_file_.WriteCae(qr.cae, due, qr_url, error); });
+  throw ECaeNotStored(qr.voucher.tipo, qr.voucher.pos, qr.voucher.nro, error);
+}
+
 void OutcomeReporter::DumpExchangeWhenDebugging() {
-  if (settings_.debug == 1) DumpExchange(component_);
+  if (settings_.debug == 1) DumpExchange(component_, settings_.ansi_code_page);
 }

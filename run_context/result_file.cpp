@@ -16,14 +16,15 @@ void ResultFile::WriteError(const std::string& code, const std::string& descript
   std::vector<std::string> lines;
   AddLine(&lines, "codigo", code);
   AddLine(&lines, "descripcion", description);
-  WriteAnsiLines(path_, lines);
+  WriteAnsiLines(path_, lines, ansi_code_page_);
 }
 
 void ResultFile::WriteCae(const std::string& cae, const std::string& due,
-                          const std::string& qr_url) const {
+                          const std::string& qr_url, const std::string& error) const {
   std::vector<std::string> lines;
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);
   AddLine(&lines, "qr", qr_url);
-  WriteAnsiLines(path_, lines);
+  AddLine(&lines, "error", error);
+  WriteAnsiLines(path_, lines, ansi_code_page_);
 }

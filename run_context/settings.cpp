@@ -1,28 +1,49 @@
 #include "run_context/settings.h"
 
 #include <cstdlib>
+#include <map>
 
-#include "platform/rtl.h"
+#include "platform/code_page.h"
+#include "platform/environment.h"
 #include "platform/whole_file.h"
 #include "run_context/parameter_parser.h"
 
 namespace {
 
-// VANDREL_ESPERA: whole seconds, 60 when unset. Anything else is refused
-// rather than taken for a wait nobody asked for.
-int32_t LockWaitSetting() {
-  const char* text = std::getenv("VANDREL_ESPERA");
-  if (text == nullptr || Trim(text).empty()) return 60;
-  char* end = nullptr;
-  long seconds = std::strtol(text, &end, 10);
-  if (Trim(end).empty() && seconds >= 0 && seconds <= 86400 && *text != '\0')
-    return static_cast<int32_t>(seconds);
-  throw Exception(std::string("VANDREL_ESPERA tiene '") + text +
-                  "': indique los segundos que se espera a otro programa que usa las "
-                  "tablas, un numero entero como 60, o quite la variable.");
-}
+const std::vector<EnvironmentVariable> kVariables = {
+    {"VANDREL_WSFE_TEST_HOST", true}, {"VANDREL_WSFE_PROD_HOST", true},
+    {"VANDREL_WSAA_TEST_HOST", true}, {"VANDREL_WSAA_PROD_HOST", true},
+    {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
+    {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
+    {"HOME", false},                  {"VANDREL_ESPERA", true},
+};
 
 }  // namespace
+
+const std::vector<EnvironmentVariable>& EnvironmentVariables() { return kVariables; }
+
+void ReadEnvironmentSettings(RunSettings* s) {
+  std::map<std::string, std::string> env;
+  for (const EnvironmentVariable& v : kVariables) env[v.name] = EnvironmentValue(v.name);
+  // at(): a name missing from the list fails here, in every test run.
+  s->hosts.wsfe_test = env.at("VANDREL_WSFE_TEST_HOST");
+  s->hosts.wsfe_prod = env.at("VANDREL_WSFE_PROD_HOST");
+  s->hosts.wsaa_test = env.at("VANDREL_WSAA_TEST_HOST");
+  s->hosts.wsaa_prod = env.at("VANDREL_WSAA_PROD_HOST");
+  const std::string& codepage = env.at("VANDREL_CODEPAGE");
+  s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
+  const std::string& separator = env.at("VANDREL_DATE_SEPARATOR");
+  s->date_separator = separator.empty() ? '/' : separator[0];
+  s->class_registry = MakeClassRegistryPaths(
+      env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
+  // Seconds to wait for another program's lock; anything but 0..86400 keeps
+  // the default.
+  const std::string& wait = env.at("VANDREL_ESPERA");
+  char* end = nullptr;
+  long seconds = std::strtol(wait.c_str(), &end, 10);
+  if (!wait.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400)
+    s->lock_wait_seconds = static_cast<int32_t>(seconds);
+}
 
 std::string LockWaitMessage(const std::string& table, std::time_t since) {
   char clock[16] = "";
@@ -38,7 +59,6 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
     // a run that ends with nothing to tell leaves no file at all.
     RemoveFile(s->output_file);
   }
-  s->lock_wait = LockWaitSetting();
   if (s->command != "aut" && s->command != "cmp") return;
   parser.CheckParam("cuit");
   s->cuit = parser.AsFloat("cuit");

@@ -3,14 +3,19 @@
 // line. It may use component/ and platform/; the commands (commands/afip_runs/,
 // commands/table_edits/) and the entry (entry/) use it.
 //
-// The settings of a run, read from the command line once, then read-only.
+// The settings of a run, read from the environment and the command line
+// once, then read-only. This is the one place vandrel reads its
+// environment; what lies below gets the values it needs from here.
 #ifndef VANDREL_RUN_CONTEXT_SETTINGS_H_
 #define VANDREL_RUN_CONTEXT_SETTINGS_H_
 
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "platform/class_registry_paths.h"
+#include "run_context/endpoints.h"
 #include "run_context/voucher_key.h"
 
 class ParameterParser;
@@ -28,12 +33,34 @@ struct RunSettings {
   int32_t modo = 0;          // 0: testing endpoints, else production
   int32_t debug = 0;         // exactly 1 turns the exchange dumps on
   int32_t stop = 0;          // > 0: pause before ending
-  int32_t lock_wait = 60;    // VANDREL_ESPERA: seconds a table another program locks is waited for
+  // VANDREL_ESPERA: how long a statement waits for another program's lock
+  // on a table, said once per wait; also how long fact_e's lock right after
+  // a CAE is obtained is waited out, before the CAE is told as not stored.
+  int32_t lock_wait_seconds = 60;
+
+  // From the environment (ReadEnvironmentSettings).
+  std::string ansi_code_page;  // text files, console, tables without a driver byte
+  char date_separator = '/';   // the regional separator adf's dates need
+  AfipHosts hosts;
+  ClassRegistryPaths class_registry;
 
   bool EveryVoucher() const { return pos == -1; }
   // The voucher a failure belongs to before a run has taken one.
   VoucherKey FirstOfRange() const { return VoucherKey{tipo, pos, desde}; }
 };
+
+// A variable the settings read. `documented`: a setting of the README's
+// table; the others belong to the user's session (HOME, say).
+struct EnvironmentVariable {
+  const char* name;
+  bool documented;
+};
+
+// Every variable ReadEnvironmentSettings reads, in the README's order.
+const std::vector<EnvironmentVariable>& EnvironmentVariables();
+
+// Fills the environment's part of the settings.
+void ReadEnvironmentSettings(RunSettings* settings);
 
 // Reads salida and, for "aut" and "cmp", the run parameters, in the order
 // the calling application's errors expect; `settings` keeps what was read

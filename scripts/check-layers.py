@@ -19,7 +19,9 @@ import sys
 ENGINE_SIDE = "run_context component/proxy component/api dbase qr platform"
 ALLOWED = {
     # vandrel
-    "entry": "commands/afip_runs commands/table_edits " + ENGINE_SIDE,
+    "entry": "commands/afip_runs commands/table_edits commands/certificate_request "
+             + ENGINE_SIDE + " key_pair",
+    "commands/certificate_request": "run_context key_pair platform",
     "commands/afip_runs": ENGINE_SIDE,
     "commands/table_edits": ENGINE_SIDE,
     "run_context": "component/proxy component/api dbase qr platform",
@@ -27,6 +29,7 @@ ALLOWED = {
     "component/api": "platform",
     "dbase": "platform",
     "qr": "platform",
+    "key_pair": "platform",
     "platform": "",
     # the component
     "qorbix/front": "qorbix component/api platform",
@@ -40,6 +43,7 @@ ALLOWED = {
     "tests/support": "platform",
     "tests/entry": "tests/support",
     "tests/table_edits": "tests/support",
+    "tests/certificate_request": "tests/support",
     "tests/afip_runs": "tests/support",
     "tests/killed": "tests/support",
     "tests/windows": "tests/support",

@@ -1,6 +1,11 @@
 #include "bench/support/shop_tables.h"
 
+#include <strings.h>
+
+#include <memory>
+
 #include "dbase/db.h"
+#include "dbase/dbf_file.h"
 #include "tests/support/process.h"
 
 namespace bench_support {
@@ -49,6 +54,25 @@ void MakeShopTables(const std::string& folder, const Vouchers& v) {
     Exec(c, Numbers(1, vouchers) +
                 "INSERT INTO fact_ca (tipo_comp, pos, nro, ca_tipo, ca_pos, ca_nro) SELECT " + key +
                 "i, 1, 3, i - 1 FROM n");
+}
+
+void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro) {
+  std::unique_ptr<dbf::File> file = dbf::File::Open(folder + "/fact_e.dbf");
+  file->LockExclusive();
+  const dbf::Header& h = file->GetHeader();
+  std::string record(h.record_length, ' ');
+  for (const dbf::Field& f : h.fields) {
+    dbf::Value v;
+    v.kind = dbf::Value::Kind::Number;
+    auto is = [&](const char* name) { return strcasecmp(f.name.c_str(), name) == 0; };
+    v.number = is("tipo_comp") ? tipo : is("pos") ? pos : is("nro") ? nro : -1;
+    std::string bytes;
+    if (v.number >= 0 && dbf::EncodeField(f, v, &bytes).empty())
+      record.replace(f.offset, f.length, bytes);
+  }
+  file->Append(record);
+  file->Touch();
+  file->ReleaseExclusive();
 }
 
 }  // namespace bench_support

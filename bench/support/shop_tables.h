@@ -26,6 +26,11 @@ struct Vouchers {
 // row per voucher.
 void MakeShopTables(const std::string& folder, const Vouchers& vouchers);
 
+// Appends one fact_e row (tipo_comp, pos, nro; the rest blank) as the
+// shop's own dBase application does: under the file's lock, straight into
+// the file, leaving any index beside it as it was.
+void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro);
+
 }  // namespace bench_support
 
 #endif  // VANDREL_BENCH_SUPPORT_SHOP_TABLES_H_

@@ -1,9 +1,11 @@
 // What one voucher's run costs as the table grows: `vandrel aut` and
 // `vandrel cmp` of one voucher named by its range (-pos -tipo -desde
 // -hasta), whole process, with libqorbix.so against the sandbox, over a
-// fact_e of 1,002 rows and of 1,000,002 rows (three rows per voucher);
-// and the voucher selection over every voucher of 100,002 and 1,000,002
-// rows, run as a process of its own. Wall time (median) and peak memory
+// fact_e of 1,002 rows and of 1,000,002 rows (three rows per voucher):
+// with the index a run leaves, right after the shop's own application
+// appended a row, and with no index file at all; and the voucher
+// selection over every voucher of 100,002 and 1,000,002 rows, run as a
+// process of its own. Wall time (median) and peak memory
 // (largest) of each process.
 //
 // The first run on fresh tables is shown apart: it may pay for building
@@ -12,6 +14,8 @@
 // usage: bench_voucher_run [RUNS] [SANDBOX_STATE_PARENT] [ROWS...]
 //        bench_voucher_run --select FOLDER [SQL]   (the selection, or another
 //                                                   statement, in this process)
+//        bench_voucher_run --make FOLDER ROWS      (the shop's tables alone, to
+//                                                   measure a statement by hand)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,6 +153,14 @@ class Shop {
     return m;
   }
 
+  // A row of voucher type 1 at point of sale 9, which no run here selects.
+  void AppendAsTheShop(int nro) { bench_support::AppendAsTheShop(dir_.path(), 1, 9, nro); }
+
+  void RemoveIndexFiles() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      if (entry.path().extension() == ".vandrel-index") std::filesystem::remove(entry.path());
+  }
+
   Measure Selection(const std::string& self) {
     return Run({self, "--select", dir_.path()}, dir_.path(), {});
   }
@@ -181,6 +193,14 @@ Series Repeat(int runs, const std::function<Measure(int)>& once) {
 int main(int argc, char** argv) {
   if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--select")
     return SelectEveryVoucher(argv[2], argc == 4 ? argv[3] : bench_support::kSelectEveryVoucher);
+  if (argc == 4 && std::string(argv[1]) == "--make") {
+    bench_support::Vouchers v;
+    v.rows = std::atoi(argv[3]);
+    v.tipo = 6;
+    v.pos = 1;
+    bench_support::MakeShopTables(argv[2], v);
+    return 0;
+  }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
   int runs = argc > 1 ? std::atoi(argv[1]) : 7;
   std::string state_parent = argc > 2 ? argv[2] : "";
@@ -194,10 +214,22 @@ int main(int argc, char** argv) {
     Shop shop(pki.path(), state_parent, rows);
     if (rows != 100002) {
       // aut first, so that cmp finds each voucher at AFIP and records its CAE.
+      int nro = 0;
       Print("vandrel aut, one voucher", rows,
-            Repeat(runs, [&](int nro) { return shop.Vandrel("aut", nro); }));
+            Repeat(runs, [&](int) { return shop.Vandrel("aut", ++nro); }));
+      const int granted = nro;
+      // The shop's application appends a row of another voucher just
+      // before each run: the index beside fact_e no longer matches it.
+      Print("aut after the shop appended", rows, Repeat(runs, [&](int) {
+              shop.AppendAsTheShop(++nro);
+              return shop.Vandrel("aut", nro);
+            }));
+      Print("aut without index files", rows, Repeat(runs, [&](int) {
+              shop.RemoveIndexFiles();
+              return shop.Vandrel("aut", ++nro);
+            }));
       Print("vandrel cmp, one voucher", rows,
-            Repeat(runs, [&](int nro) { return shop.Vandrel("cmp", nro); }));
+            Repeat(runs, [&](int i) { return shop.Vandrel("cmp", 1 + (i - 1) % granted); }));
     }
     if (rows >= 100000)
       Print("selection of every voucher", rows,

@@ -57,9 +57,9 @@ void ForEachItem(Wsfev1Proxy& wsfe, const std::string& item, const char* first_f
   }
 }
 
-void ReadLines(Wsfev1Proxy& wsfe, Sale* sale) {
+void ReadLines(Wsfev1Proxy& wsfe, SaleRecord* sale) {
   ForEachItem(wsfe, "Iva/AlicIva", "Id", [&](const std::string& path, const std::string& id) {
-    VatLine line;
+    SaleRecord::Vat line;
     line.id = Whole(id, -1);
     line.base = Number(RecordField(wsfe, (path + "BaseImp").c_str()));
     line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
@@ -67,7 +67,7 @@ void ReadLines(Wsfev1Proxy& wsfe, Sale* sale) {
   });
   ForEachItem(wsfe, "Tributos/Tributo", "Id",
               [&](const std::string& path, const std::string& id) {
-                TaxLine line;
+                SaleRecord::Tax line;
                 line.id = Whole(id, -1);
                 line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
                 sale->taxes.push_back(line);
@@ -75,14 +75,14 @@ void ReadLines(Wsfev1Proxy& wsfe, Sale* sale) {
   ForEachItem(wsfe, "Opcionales/Opcional", "Id",
               [&](const std::string& path, const std::string& id) {
                 sale->optionals.push_back(
-                    OptionalValue{id, RecordField(wsfe, (path + "Valor").c_str())});
+                    SaleRecord::Optional{id, RecordField(wsfe, (path + "Valor").c_str())});
               });
 }
 
 }  // namespace
 
-Sale RecordedSale(Wsfev1Proxy& wsfe) {
-  Sale sale;
+SaleRecord RecordedSale(Wsfev1Proxy& wsfe) {
+  SaleRecord sale;
   sale.date = RecordField(wsfe, "CbteFch");
   // -1, which no QR code takes, stands for a type AFIP did not give.
   sale.doc_type = WholeField(wsfe, "DocTipo", -1);
@@ -102,7 +102,7 @@ Sale RecordedSale(Wsfev1Proxy& wsfe) {
   return sale;
 }
 
-std::string RecordDifferences(Wsfev1Proxy& wsfe, const Sale& sale) {
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale) {
   return SaleDifferences(sale, RecordedSale(wsfe));
 }
 
@@ -118,7 +118,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
 }
 
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                     const Sale& sale, const std::string& recorded_cae,
+                     const SaleRecord& sale, const std::string& recorded_cae,
                      OutcomeReporter& reporter) {
   bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
   reporter.DumpExchangeWhenDebugging();

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/sale.h"
+#include "run_context/sale_match.h"
 #include "run_context/reporter.h"
+#include "run_context/sale_record.h"
 #include "run_context/voucher_key.h"
 #include "dbase/db.h"
 
@@ -21,12 +22,12 @@ constexpr int32_t kNotFoundCode = 602;
 // holds it. A value AFIP does not give reads as missing (NaN, "", -1 for
 // the document type), which agrees with no value of the rows and which the
 // QR code refuses.
-Sale RecordedSale(Wsfev1Proxy& wsfe);
+SaleRecord RecordedSale(Wsfev1Proxy& wsfe);
 
 // After a QueryVoucher that found the voucher: where AFIP's record differs
 // from `sale`, the rows' sale (SaleDifferences); empty when it is this
 // sale, which alone may take AFIP's CAE.
-std::string RecordDifferences(Wsfev1Proxy& wsfe, const Sale& sale);
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale);
 
 // The CAE the voucher's rows already hold; empty when none does.
 std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
@@ -35,7 +36,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
 // AFIP's record of this sale is recorded anew; anything else is an
 // EAfipError that keeps the CAE and asks the shop to check.
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const Sale& sale, const std::string& recorded_cae,
+                     const SaleRecord& sale, const std::string& recorded_cae,
                      OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_RECORD_H_

@@ -17,7 +17,7 @@ namespace {
 // answer (the request still in flight) is settled by asking AFIP; a failure
 // after the answer arrived goes up unchanged, since asking again could only
 // hide it.
-void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const Sale& sale,
+void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                  OutcomeReporter& reporter) {
   bool in_flight = false;
   try {
@@ -55,13 +55,14 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
-    Sale sale = BuildRequest(wsfe, columns, voucher, selection, work);
+    SaleRecord sale = BuildRequest(wsfe, columns, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
-    // never sent into a refusal for its taken number.
+    // never sent into a refusal for its taken number; one whose CAE stands
+    // in the journal (granted, but kept from the rows) is not sent either.
     std::string recorded = RecordedCae(work, voucher);
     if (!recorded.empty())
       ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
-    else
+    else if (!reporter.CompleteFromJournal(voucher, sale))
       SendVoucher(wsfe, voucher, sale, reporter);
   }
 }

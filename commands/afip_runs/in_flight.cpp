@@ -18,7 +18,7 @@ const char kNotReached[] =
 // True when settled; false when AFIP could not tell. A number AFIP holds
 // for another sale cannot be told apart from a mix-up, so it is not
 // settled either.
-bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const Sale& sale,
+bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
             OutcomeReporter& reporter) {
   if (wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) {
     if (!RecordDifferences(wsfe, sale).empty()) return false;
@@ -35,7 +35,7 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const Sale& sale,
 }  // namespace
 
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const Sale& sale, OutcomeReporter& reporter) {
+                     const SaleRecord& sale, OutcomeReporter& reporter) {
   bool settled = false;
   try {
     settled = LookUp(wsfe, voucher, sale, reporter);

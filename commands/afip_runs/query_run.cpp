@@ -48,8 +48,8 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
       if (wsfe.ErrorCode() == kNotFoundCode) continue;
       throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
     }
-    Sale rows = ReadVoucherRows(columns, v, selection, work).sale;
-    Sale afip = RecordedSale(wsfe);
+    SaleRecord rows = ReadVoucherRows(columns, v, selection, work).sale;
+    SaleRecord afip = RecordedSale(wsfe);
     std::string differences = SaleDifferences(rows, afip);
     if (!differences.empty())
       throw EAfipError(v.tipo, v.pos, v.nro, OtherSaleMessage(wsfe.QueriedCae(), differences));

@@ -76,13 +76,14 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
-  wsfe.ServiceUrl(WsfeEndpoint(settings.modo));
-  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.modo))) {
+  wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
+  if (!wsfe.Login("certificado.crt", "clave.key",
+                  WsaaEndpoint(settings.hosts, settings.modo))) {
     std::string why = wsfe.ErrorDescription();
     throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
   }
   // Said before any voucher, while there is time to act on it (a
   // certificate about to expire, say).
   std::string warning = wsfe.LoginWarning();
-  if (!warning.empty()) ConsoleWriteLine(warning);
+  if (!warning.empty()) ConsoleWriteLine(warning, settings.ansi_code_page);
 }

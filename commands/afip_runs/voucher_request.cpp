@@ -83,8 +83,8 @@ std::string DateOrNone(int32_t yyyymmdd) {
   return yyyymmdd != 0 ? IntToStr(yyyymmdd) : std::string();
 }
 
-Sale HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h) {
-  Sale sale;
+SaleRecord HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h) {
+  SaleRecord sale;
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
@@ -102,12 +102,12 @@ Sale HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h) {
   return sale;
 }
 
-std::vector<VatLine> ReadVat(const VoucherKey& v, DbQuery& work) {
-  std::vector<VatLine> lines;
+std::vector<SaleRecord::Vat> ReadVat(const VoucherKey& v, DbQuery& work) {
+  std::vector<SaleRecord::Vat> lines;
   OpenFor(work, kVatRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     double rate = work.FieldByName("alic").AsFloat();
-    VatLine line;
+    SaleRecord::Vat line;
     if (!VatIdForRate(rate, &line.id))
       throw EAfipError(v.tipo, v.pos, v.nro,
                        "alicuota de iva no permitido: " +
@@ -136,7 +136,7 @@ std::vector<TaxLine> ReadTaxes(const VoucherKey& v, DbQuery& work) {
 }
 
 void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) {
-  const Sale& sale = rows.sale;
+  const SaleRecord& sale = rows.sale;
   const HeaderValues& h = rows.header;
   double number = v.nro;  // first and last number: one voucher per request
   wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
@@ -198,17 +198,18 @@ VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
   rows.vat = ReadVat(voucher, work);
   // Vouchers outside VAT itemise none: the component sends no VAT lines.
   if (!IsOutsideVat(voucher.tipo)) rows.sale.vat = rows.vat;
-  rows.sale.taxes = ReadTaxes(voucher, work);
+  rows.taxes = ReadTaxes(voucher, work);
+  for (const TaxLine& t : rows.taxes) rows.sale.taxes.push_back(SaleRecord::Tax{t.id, t.amount});
   return rows;
 }
 
-Sale BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
                   const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
   VoucherRows rows = ReadVoucherRows(columns, voucher, selection, work);
   wsfe.ResetInvoice();
   AddHeader(wsfe, voucher, rows);
-  for (const VatLine& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
-  for (const TaxLine& t : rows.sale.taxes)
+  for (const SaleRecord::Vat& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
+  for (const TaxLine& t : rows.taxes)
     wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
   return rows.sale;

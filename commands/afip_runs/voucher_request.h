@@ -5,6 +5,10 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/voucher_key.h"
 #include "dbase/db.h"
@@ -14,12 +18,24 @@
 
 // What a voucher's rows say: the sale, the header values as read (the
 // payment due date among them, which is sent but is no part of the sale),
-// and the VAT lines as the rows give them (a voucher outside VAT sends them
-// to the component, which itemises none, so its sale has none).
+// the VAT lines as the rows give them (a voucher outside VAT sends them to
+// the component, which itemises none, so its sale has none), and the other
+// taxes as sent.
+// An other tax as the request carries it; the sale keeps its id and
+// amount.
+struct TaxLine {
+  int32_t id = 0;  // AFIP's tax id
+  std::string description;
+  double base = 0;
+  double rate = 0;
+  double amount = 0;
+};
+
 struct VoucherRows {
-  Sale sale;
+  SaleRecord sale;
   HeaderValues header;
-  std::vector<VatLine> vat;
+  std::vector<SaleRecord::Vat> vat;
+  std::vector<TaxLine> taxes;
 };
 
 // `selection` stands on the voucher's row; `work` is reused for every
@@ -31,7 +47,7 @@ VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
 
 // Reads the rows and assembles their request on the component. Returns
 // what the request tells AFIP of the sale.
-Sale BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
                   const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

@@ -21,19 +21,21 @@ std::string Copy(const std::string& texto, size_t index, size_t count) {
 
 // "YYYYMMDD" as the calling application writes it: year, month and day cut
 // by position and joined with "/", then read with the run's date format.
-TDateTime FechaDeParametro(const std::string& fecha) {
-  return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2));
+TDateTime FechaDeParametro(const std::string& fecha, char date_separator) {
+  return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2),
+                   date_separator);
 }
 
 // The date of parameter `name`; its conversion's text names neither the
 // parameter nor what the user typed, so a line after it does.
-TDateTime DateParameter(const ParameterParser& parser, const std::string& name) {
+TDateTime DateParameter(const ParameterParser& parser, const std::string& name,
+                        char date_separator) {
   const std::string value = parser.AsString(name);
   try {
-    return FechaDeParametro(value);
+    return FechaDeParametro(value, date_separator);
   } catch (const EConvertError& e) {
     std::string form = "una fecha AAAAMMDD, como 20261215";
-    if (DateSeparator() != '/')
+    if (date_separator != '/')
       form += " (y VANDREL_DATE_SEPARATOR, / o sin definir)";
     throw EConvertError(WithParameterLine(e.what(), name, value, form));
   }
@@ -63,7 +65,8 @@ std::string InsertStatement(const std::vector<OptionalColumn>& given) {
 // for the check that it fits its column.
 class Binder {
  public:
-  Binder(const ParameterParser& parser, DbQuery& query) : parser_(parser), query_(query) {}
+  Binder(const ParameterParser& parser, char date_separator, DbQuery& query)
+      : parser_(parser), date_separator_(date_separator), query_(query) {}
 
   void Integer(const char* sql, const char* column, const char* parameter) {
     int32_t value = parser_.AsInteger(parameter);
@@ -80,7 +83,7 @@ class Binder {
     Keep(column, parameter, false, 0);
   }
   void Date(const char* sql, const char* parameter) {
-    query_.ParamByName(sql).AsDate(DateParameter(parser_, parameter));
+    query_.ParamByName(sql).AsDate(DateParameter(parser_, parameter, date_separator_));
   }
   const std::vector<GivenValue>& Given() const { return given_; }
 
@@ -90,6 +93,7 @@ class Binder {
   }
 
   const ParameterParser& parser_;
+  char date_separator_;
   DbQuery& query_;
   std::vector<GivenValue> given_;
 };
@@ -120,11 +124,12 @@ void BindGivenColumns(DbConnection& tables, const std::vector<OptionalColumn>& g
 
 }  // namespace
 
-void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser) {
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
+                    char date_separator) {
   std::vector<OptionalColumn> given = GivenColumns(parser);
   DbQuery query(tables);
   query.SetSQL(InsertStatement(given));
-  Binder bind(parser, query);
+  Binder bind(parser, date_separator, query);
   bind.Float("PARCIAL", "parcial", "parcial");
   bind.Float("CUIT", "cuit", "cuit");
   bind.Integer("NRO", "nro", "nro");
@@ -148,7 +153,7 @@ void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
   query.SetSQL(
       "INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC])  "
       "VALUES (:TIPO_COMP, :POS, :NRO, :ID, :BASE, :ALIC, :DES)");
-  Binder bind(parser, query);
+  Binder bind(parser, '/', query);  // adt reads no date
   bind.Integer("TIPO_COMP", "tipo_comp", "tipo_comp");
   bind.Integer("POS", "pos", "pos");
   bind.Integer("NRO", "nro", "nro");

@@ -213,6 +213,47 @@ TEST_F(IndexAnswers, StaleInEveryWayAnotherProgramCanMakeIt) {
   }
 }
 
+// What the shop's own application does between two runs is checked
+// against the index's sums, not made into a new index: its appends are
+// found, its changes to other columns cost nothing, and its changes to a
+// key column are seen. The check is logged, so the process after it
+// finds the index up to date.
+TEST_F(IndexAnswers, AnotherProgramsChangesAreFollowedWithoutMakingTheIndexAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended", [&] { PyDbf({"append", Path("fact_e.dbf"), "5", "6"}); }},
+      {"a column no statement looks up by, changed in place",
+       [&] { PyDbf({"set", Path("fact_e.dbf"), "4", "parcial", "9.5"}); }},
+      {"a number changed in place", [&] { PyDbf({"set", Path("fact_e.dbf"), "70", "nro", "2"}); }},
+      {"a type blanked", [&] { PyDbf({"set", Path("fact_e.dbf"), "10", "tipo_comp", "null"}); }},
+      {"deleted", [&] { PyDbf({"delete", Path("fact_e.dbf"), "7"}); }},
+      {"appended, then a number changed in place",
+       [&] {
+         PyDbf({"append", Path("fact_e.dbf"), "2", "11"});
+         PyDbf({"set", Path("fact_e.dbf"), "88", "nro", "4"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeVouchers();
+    EXPECT_EQ(Answers(), Truth());
+    const ino_t made = IndexInode();
+    ASSERT_NE(made, 0u);
+    NextTick();
+    c.change();
+    const size_t before = ts::ReadFile(IndexFile()).size();
+    EXPECT_EQ(FreshAnswers(), Truth()) << "a new connection";
+    const size_t checked = ts::ReadFile(IndexFile()).size();
+    EXPECT_GT(checked, before) << "the check is logged";
+    EXPECT_EQ(Answers(), Truth()) << "this connection";
+    EXPECT_EQ(FreshAnswers(), Truth()) << "the process after";
+    EXPECT_EQ(ts::ReadFile(IndexFile()).size(), checked) << "checked again";
+    EXPECT_EQ(IndexInode(), made) << "made again";
+  }
+}
+
 TEST_F(IndexAnswers, AStaleIndexAlsoMissesNothingWhenOurWritesFollow) {
   MakeVouchers();
   Answers();

@@ -87,6 +87,8 @@ TEST_F(VandrelRun, TakenNumberIsThisSaleOnlyWhenAllOfItMatches) {
                    .E(1, 3, 41, 50, 0, header)
                    .E(1, 3, 41, 10, -1, header)
                    .Tr(1, 3, 41, 99, 100, 3, "Tasa"));
+    // Each case asks AFIP: no CAE of an earlier case stands in the journal.
+    std::remove((dir_ / "vandrel-cae.log").c_str());
     Script("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 42\n" + c.record);
     Outcome o = Vandrel({"aut", "-cuit", kIssuer});
     EXPECT_EQ(Joined(o.console), c.this_sale ? granted : number);

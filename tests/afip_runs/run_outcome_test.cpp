@@ -86,6 +86,8 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
 
   std::filesystem::remove(work + "/request.xml");
   std::filesystem::remove(work + "/response.xml");
+  // A fresh batch: the CAE journal would complete the rows without a request.
+  std::filesystem::remove(dir_ / "vandrel-cae.log");
   MakeTables(Tables().E(1, 3, 15, 100, 21));
   o = Vandrel({GetParam(), "-cuit", kIssuer, "-debug", "2"}, work);
   EXPECT_EQ(After(o.calls, sent).size(), after.size() - 2) << Joined(o.calls);
@@ -157,6 +159,8 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
         Case{"plain failure", cae_lines + "AddVat ok\nAddVat ok\nAddVat fail Importe invalido\n",
              "Importe invalido"}}) {
     SCOPED_TRACE(c.name);
+    // A fresh batch: the CAE journal would complete the rows without a request.
+    std::filesystem::remove(dir_ / "vandrel-cae.log");
     MakeTables(Tables()
                    .E(1, 3, 15, 100, 21)
                    .E(1, 3, 16, 100, 21)

@@ -57,9 +57,12 @@ TEST_F(ComponentTest, EachVoucherCarriesItsOwnBuyerCondition) {
     EXPECT_EQ(Code(fe), 10243);
   }
 
-  // The run's setting serves vouchers that carry none; a voucher's own
-  // condition beats it and is forgotten with the voucher.
+  // The run's setting (read when an object is made) serves vouchers that
+  // carry none; a voucher's own condition beats it and is forgotten with
+  // the voucher.
   setenv("QORBIX_CONDICION_IVA_RECEPTOR", "15", 1);
+  fe->Release();
+  fe = LoggedIn(*sandbox);
   AddCompanyVoucher(fe, 3);
   ASSERT_EQ(fe->ReceptorCondition(4), S_OK);
   fe->ResetInvoice();

@@ -98,6 +98,23 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
 }
 
+// A value with blanks stays one value: the result file lands where its
+// whole path says, and the echo shows the line as the parser reads it. A
+// caller that passes the whole command as one argument is read as before.
+TEST_F(Entry, ValueWithBlanksStaysOneValue) {
+  RegisterComponent();
+  const std::string message = "Error: Parametro inexistente cuit";
+  auto r = Vandrel({"aut", "-salida", "mis resultados.txt"});
+  EXPECT_EQ(r.out, "aut -salida \"mis resultados.txt\"\n" + message + "\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "mis resultados.txt"),
+            "codigo=0\r\ndescripcion=" + message + "\r\n");
+  EXPECT_FALSE(ts::FileExists(dir_ / "mis"));
+
+  r = Vandrel({"aut -salida \"r.txt\""});
+  EXPECT_EQ(r.out, "aut -salida r.txt\n" + message + "\n");
+  EXPECT_TRUE(ts::FileExists(dir_ / "r.txt"));
+}
+
 TEST_F(Entry, ResultFileOfAnEarlierRunNeverStaysBehind) {
   RegisterComponent();
   for (const char* command : {"AUT", "clr"}) {

@@ -317,18 +317,12 @@ TEST_F(Commands, WaitingForAnotherProgramsLockIsSaid) {
     EXPECT_EQ(lines[1].size(), waiting.size() + std::string("hh:mm:ss)\u2026").size()) << lines[1];
     if (!c.inserted) {
       EXPECT_EQ(lines[2], "La tabla FACT_E (" + (dir_ / "fact_e.dbf") +
-                              "): otro programa la mantiene bloqueada desde hace mas de 2 "
+                              "): otro programa la mantiene bloqueada desde hace 2 "
                               "segundos. Cierre ese programa, o espere a que termine, y "
                               "ejecute lo mismo de nuevo.");
     }
     EXPECT_EQ(Rows("fact_e.dbf").size(), 1u) << "the row of the first case only";
   }
-  ts::ProcessOptions o = Options();
-  o.env.push_back({"VANDREL_ESPERA", "un rato"});
-  EXPECT_EQ(Vandrel(line, o),
-            line + "\nVANDREL_ESPERA tiene 'un rato': indique los segundos que se espera a otro "
-                   "programa que usa las tablas, un numero entero como 60, o quite la "
-                   "variable.\n");
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // Fuzz target for the index file beside a table, as another process may
 // have left it. Whatever the file holds, a look-up names counted records
 // only, ascending and each once, and this program's own writes go on; a
-// file that does not hold together (a checksum, a stamp, a layout that
-// does not match) is set aside, so that look-ups name every record that
-// matches, as a read of the whole table would.
+// file that does not hold together (a checksum, a layout that does not
+// match) is set aside, and one made for another state of the table is
+// checked against it, so that look-ups name every record that matches,
+// as a read of the whole table would.
 //
 // The first byte chooses; the rest is the index file. With bit 0 set the
 // target first makes the file's checksums, stamps and layout agree with
 // the table, as only a file this program wrote (a fault of its own, or
 // another version of it) could, so that the fuzzer gets past the
-// checksums to what the index takes on trust. Bits 1-2 choose the write
+// checksums (of the header, the pages and the sums) to what the index
+// takes on trust. Bits 1-2 choose the write
 // made through the index: a record rewritten, one appended, or the table
 // emptied. Bits 3-4 leave out the look-up by one column or the other
 // before the write, so that the write may meet the file's index as read.
@@ -96,8 +98,15 @@ void Seal(std::string* bytes, size_t at, size_t size) {
   Put<uint64_t>(bytes, at + size - 8, dbf::Checksum(bytes->data() + at, size - 8));
 }
 
-// The page checksums of a header at [at, at + size), as far as its column
-// and page counts lead within it.
+// The checksum at `sum` of `length` bytes at `offset`, where the file holds
+// them.
+void SealPart(std::string* file, size_t sum, uint64_t offset, uint64_t length) {
+  if (offset <= file->size() && length <= file->size() - offset)
+    Put<uint64_t>(file, sum, dbf::Checksum(file->data() + offset, length));
+}
+
+// The checksums of the pages and sums of a header at [at, at + size), as
+// far as its column and page counts lead within it.
 void SealPages(std::string* file, size_t at, size_t size) {
   size_t p = at + 60;
   if (p + 4 > at + size) return;
@@ -107,11 +116,13 @@ void SealPages(std::string* file, size_t at, size_t size) {
     const uint32_t pages = Get<uint32_t>(*file, p + 16);
     p += 20;
     for (uint32_t i = 0; i < pages && p + 36 <= at + size; ++i, p += 36) {
-      const uint64_t entries = Get<uint32_t>(*file, p + 16), offset = Get<uint64_t>(*file, p + 20);
-      const uint64_t length = entries * (sizeof(dbf::Key) + sizeof(uint32_t));
-      if (offset <= file->size() && length <= file->size() - offset)
-        Put<uint64_t>(file, p + 28, dbf::Checksum(file->data() + offset, length));
+      const uint64_t entries = Get<uint32_t>(*file, p + 16);
+      SealPart(file, p + 28, Get<uint64_t>(*file, p + 20),
+               entries * (sizeof(dbf::Key) + sizeof(uint32_t)));
     }
+    if (p + 20 > at + size) return;
+    SealPart(file, p + 12, Get<uint64_t>(*file, p), uint64_t{Get<uint32_t>(*file, p + 8)} * 8);
+    p += 20;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "run_context/sale.h"
+#include "run_context/sale_match.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,13 +50,16 @@ struct Sum {
   double amount = 0;
 };
 
+double BaseOf(const SaleRecord::Vat& vat) { return vat.base; }
+double BaseOf(const SaleRecord::Tax&) { return 0; }  // not compared
+
 // One rate or tax may come in several lines (a row each); what counts is
 // the sale's figure per id.
 template <class Line>
 std::map<int32_t, Sum> PerId(const std::vector<Line>& lines) {
   std::map<int32_t, Sum> sums;
   for (const Line& l : lines) {
-    sums[l.id].base += l.base;
+    sums[l.id].base += BaseOf(l);
     sums[l.id].amount += l.amount;
   }
   return sums;
@@ -81,9 +84,9 @@ void CompareLines(std::string (*label)(int32_t id), bool with_base,
   }
 }
 
-std::string OptionalsText(const std::vector<OptionalValue>& optionals) {
+std::string OptionalsText(const std::vector<SaleRecord::Optional>& optionals) {
   std::map<std::string, std::string> sorted;
-  for (const OptionalValue& o : optionals) sorted[o.id] = o.value;
+  for (const SaleRecord::Optional& o : optionals) sorted[o.id] = o.value;
   std::string text;
   for (const auto& o : sorted) text += (text.empty() ? "" : " ") + o.first + "=" + o.second;
   return text;
@@ -96,7 +99,7 @@ bool IsServices(int32_t concept) { return concept == 2 || concept == 3; }
 
 }  // namespace
 
-std::string SaleDifferences(const Sale& rows, const Sale& afip) {
+std::string SaleDifferences(const SaleRecord& rows, const SaleRecord& afip) {
   Differences d;
   d.Text("fecha", rows.date, afip.date);
   d.Number("tipo de documento", rows.doc_type, afip.doc_type, 0);
