@@ -59,6 +59,13 @@ TEST_F(Entry, NoArgumentsSaysSoAndEnds) {
   EXPECT_EQ(r.out, "\nFaltan parametros\n");
 }
 
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
 TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   RegisterComponent();
   // The conversion's text, then the line naming the parameter.
@@ -75,12 +82,12 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
        "aut -salida r.txt\nError: Parametro inexistente cuit\n",
        "codigo=0\r\ndescripcion=Error: Parametro inexistente cuit\r\n"},
       {{"cmp", "-cuit", "20", "-pos", "2", "-salida", "r.txt"},
-       "cmp -cuit 20 -pos 2 -salida r.txt\n'' is not a valid integer value\r\n" + kNoTipo + "\n",
+       "cmp -cuit 20 -pos 2 -salida r.txt\n'' is not a valid integer value\n" + kNoTipo + "\n",
        "codigo=0\r\ndescripcion='' is not a valid integer value\r\n" + kNoTipo + "\r\n"},
       {{"AUT", "-cuit", "20", "-salida", "r.txt"}, "AUT -cuit 20 -salida r.txt\n", ""},
       {{"-cuit", "20", "aut", "-salida", "r.txt"}, "-cuit 20 aut -salida r.txt\n", ""},
       {{"\"\"", "\"adf\"", "-salida", "\"r.txt\"", "-parcial", "12a"},
-       "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\r\n" + kParcial +
+       "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\n" + kParcial +
            "\n",
        "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n" + kParcial +
            "\r\n"},
@@ -90,7 +97,8 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
     std::remove((dir_ / "r.txt").c_str());
     auto r = Vandrel(c.args);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, c.console);
+    // A message's own line break reads as any other on a Windows console.
+    EXPECT_EQ(WithoutCr(r.out), c.console);
     EXPECT_EQ(ts::FileExists(dir_ / "r.txt"), !c.result_file.empty());
     EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), c.result_file);
   }

@@ -41,7 +41,12 @@ class Commands : public ::testing::Test {
     ts::ProcessResult r = ts::RunProcess(argv, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(r.timed_out);
-    return r.out;
+    // A message's own line break (CR LF) reads as any other on a Windows
+    // console: the lines are what counts.
+    std::string out;
+    for (char c : r.out)
+      if (c != '\r') out += c;
+    return out;
   }
   std::string Vandrel(const std::string& line) { return Vandrel(line, Options()); }
 
@@ -92,28 +97,28 @@ TEST_F(Commands, AdfFailuresInsertNothing) {
     std::vector<std::pair<std::string, std::string>> env;
   } cases[] = {
       {std::string(kAdf) + " -fecha 2024-10-04 -iva 21",
-       "'2024/-1/0-' is not a valid date\r\n" + FechaLine("El parametro -fecha (2024-10-04)"), {}},
+       "'2024/-1/0-' is not a valid date\n" + FechaLine("El parametro -fecha (2024-10-04)"), {}},
       {std::string(kAdf) + " -iva 21",
-       "'//' is not a valid date\r\n" + FechaLine("Falta el parametro -fecha, que"), {}},
+       "'//' is not a valid date\n" + FechaLine("Falta el parametro -fecha, que"), {}},
       {std::string(kAdf) + " -fecha 20240230 -iva 21",
-       "'2024/02/30' is not a valid date\r\n" + FechaLine("El parametro -fecha (20240230)"), {}},
+       "'2024/02/30' is not a valid date\n" + FechaLine("El parametro -fecha (20240230)"), {}},
       {std::string(kAdf) + " -fecha 202410 -iva 21",
-       "'2024/10/' is not a valid date\r\n" + FechaLine("El parametro -fecha (202410)"), {}},
+       "'2024/10/' is not a valid date\n" + FechaLine("El parametro -fecha (202410)"), {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21",
-       "'2024/10/04' is not a valid date\r\nEl parametro -fecha (20241004) debe ser una fecha "
+       "'2024/10/04' is not a valid date\nEl parametro -fecha (20241004) debe ser una fecha "
        "AAAAMMDD, como 20261215 (y VANDREL_DATE_SEPARATOR, / o sin definir).",
        {{"VANDREL_DATE_SEPARATOR", "-"}}},
       // The parameters convert in order: parcial fails before fecha.
       {"adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'' is not a valid floating point value\r\nFalta el parametro -parcial, que debe ser " +
+       "'' is not a valid floating point value\nFalta el parametro -parcial, que debe ser " +
            std::string(kNumber),
        {}},
       {"adf -parcial 1 -cuit 1 -nro 12a -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'12a' is not a valid integer value\r\nEl parametro -nro (12a) debe ser un numero "
+       "'12a' is not a valid integer value\nEl parametro -nro (12a) debe ser un numero "
        "entero, como 15.",
        {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21 -tot x",
-       "'x' is not a valid floating point value\r\nEl parametro -tot (x) debe ser " +
+       "'x' is not a valid floating point value\nEl parametro -tot (x) debe ser " +
            std::string(kNumber),
        {}},
   };
@@ -188,10 +193,10 @@ TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
   const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
   // A value converts as its column's type; a failure inserts nothing.
   EXPECT_EQ(Vandrel(base + " -concepto x"),
-            base + " -concepto x\n'x' is not a valid integer value\r\nEl parametro -concepto (x) "
+            base + " -concepto x\n'x' is not a valid integer value\nEl parametro -concepto (x) "
                    "debe ser un numero entero, como 15.\n");
   EXPECT_EQ(Vandrel(base + " -serv_desde 2024-10-01"),
-            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\r\n" +
+            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n" +
                 FechaLine("El parametro -serv_desde (2024-10-01)") + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
   Vandrel(base + " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
@@ -232,7 +237,7 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
             base + " -concepto 2 -moneda DOL\n" + MissingColumn("MONEDA", "moneda") + "\n");
   const std::string no_parcial = "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
   EXPECT_EQ(Vandrel(no_parcial + " -cotiz 2"),
-            no_parcial + " -cotiz 2\n'' is not a valid floating point value\r\nFalta el parametro "
+            no_parcial + " -cotiz 2\n'' is not a valid floating point value\nFalta el parametro "
                          "-parcial, que debe ser " + std::string(kNumber) + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
@@ -246,7 +251,7 @@ TEST_F(Commands, AdtAddsOneTaxRow) {
                                                             "1|2|7|2|100.5|3.5|"}));
   EXPECT_EQ(Vandrel("adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5"),
             "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5\n"
-            "'' is not a valid floating point value\r\nFalta el parametro -base, que debe ser " +
+            "'' is not a valid floating point value\nFalta el parametro -base, que debe ser " +
                 std::string(kNumber) + "\n");
   EXPECT_EQ(Rows("fact_tr.dbf").size(), 2u);
 }
