@@ -52,6 +52,19 @@ bool MissingTable(const std::string& message, std::string* name) {
   return !name->empty();
 }
 
+// The column of SQLite's "no such column: x" or "table T has no column
+// named X", in capitals; empty for any other message.
+std::string MissingColumn(const std::string& message) {
+  std::string column;
+  const std::string no_such = "no such column: ", no_named = " has no column named ";
+  if (message.compare(0, no_such.size(), no_such) == 0)
+    column = message.substr(no_such.size());
+  else if (message.find(no_named) != std::string::npos)
+    column = message.substr(message.find(no_named) + no_named.size());
+  for (char& c : column) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return column;
+}
+
 bool IsBlankTail(const char* tail) {
   for (; tail != nullptr && *tail != '\0'; ++tail)
     if (*tail != ';' && !std::isspace(static_cast<unsigned char>(*tail))) return false;
@@ -81,11 +94,14 @@ struct DbConnection::Impl {
     if (found.empty()) {
       std::string expected = table;
       for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      throw EDatabaseError("Could not find file '" + folder + expected + ".dbf'.");
+      throw EDatabaseError("No se encuentra el archivo '" + folder + expected +
+                           ".dbf' de la tabla " + dbf::TableOfPath(expected) +
+                           ": cree las tablas en la carpeta de vandrel.");
     }
     if (found.size() > 1)
-      throw EDatabaseError("The table " + table + " is ambiguous: both '" + folder +
-                           found[0] + "' and '" + folder + found[1] + "' exist.");
+      throw EDatabaseError("La tabla " + dbf::TableOfPath(table) + " esta dos veces: existen '" +
+                           folder + found[0] + "' y '" + folder + found[1] +
+                           "'. Deje uno solo.");
     std::string sql = "CREATE VIRTUAL TABLE temp." + Quoted(table, '"') +
                       " USING dbf(" + Quoted(found[0], '\'') + ")";
     char* error = nullptr;
@@ -97,14 +113,17 @@ struct DbConnection::Impl {
     files[table] = folder + found[0];
   }
 
-  // SQLite's message, with the files of the tables the statement names
-  // when the fault is a column.
+  // SQLite's message; a column a table lacks is told in words the shop
+  // can act on, with the files of the tables the statement names.
   std::string Explain(const std::string& message, const std::string& sql) const {
-    if (message.find("column") == std::string::npos) return message;
+    std::string column = MissingColumn(message);
+    if (column.empty()) return message;
     std::string in;
     for (const auto& [table, file] : files)
       if (dbf::MentionsWord(sql, table)) in += (in.empty() ? "" : ", ") + file;
-    return in.empty() ? message : message + " (in " + in + ")";
+    return "Falta la columna " + column + (in.empty() ? "" : " en " + in) +
+           ": agreguela a la tabla con el nombre y el tipo que indica la guia, y ejecute "
+           "lo mismo de nuevo.";
   }
 };
 
@@ -118,6 +137,27 @@ std::vector<DbConnection::Column> DbConnection::Columns(const std::string& table
     columns.push_back(Column{f.name, f.type, f.length, f.decimals});
   file->ReleaseShared();
   return columns;
+}
+
+std::string DbConnection::WriteRefusal(const std::string& table) {
+  Open();
+  if (impl_->files.count(table) == 0) impl_->Attach(table);
+  const std::string& path = impl_->files[table];
+  std::unique_ptr<dbf::File> file = dbf::File::Open(path, &impl_->patience);
+  file->LockShared();
+  std::string refusal = file->WriteRefusal();
+  file->ReleaseShared();
+  if (refusal.empty()) return "";
+  return "La tabla " + dbf::TableOfPath(path) + " (" + path + ") " + refusal;
+}
+
+void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
+  impl_->patience.seconds = seconds;
+  impl_->patience.on_wait = nullptr;
+  if (told)
+    impl_->patience.on_wait = [told](const std::string& path, std::time_t since) {
+      told(dbf::TableOfPath(path), since);
+    };
 }
 
 bool DbConnection::FindColumn(const std::string& table, const std::string& name,
@@ -157,7 +197,7 @@ void DbConnection::Open() {
   const std::string& folder = impl_->folder;
   if (folder.empty()) throw EDatabaseError("The connection names no data source folder.");
   if (!dbf::IsFolder(folder))
-    throw EDatabaseError("'" + folder + "' is not a valid path: the folder does not exist.");
+    throw EDatabaseError("No existe la carpeta de las tablas '" + folder + "'.");
   sqlite3* db = nullptr;
   // One thread uses a connection, and nothing reads SQLite's memory
   // statistics: their locks would be taken at every value of every row.

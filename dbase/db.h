@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +42,9 @@ class DbConnection {
 
   // The folder the tables live in, with its trailing separator.
   const std::string& DataSource() const;
-  // A statement waits for another program's lock 30 seconds; until this
-  // is cleared (nullopt), it waits until `deadline` instead, however near.
+  // A statement waits for another program's lock the seconds SetLockWait
+  // gives (60 unless set); until this is cleared (nullopt), it waits until
+  // `deadline` instead, however near.
   void SetLockDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
   sqlite3* Handle();  // connects first
   // Connects first, and makes every table the text names known: a table
@@ -61,6 +64,18 @@ class DbConnection {
   std::vector<Column> Columns(const std::string& table);
   // The column named `name` (any case); false when the table lacks it.
   bool FindColumn(const std::string& table, const std::string& name, Column* out);
+
+  // Why the table's file cannot be written (read-only, memo fields), as a
+  // message naming the table and what to do; empty when it can. Raises
+  // EDatabaseError for a missing or unreadable table.
+  std::string WriteRefusal(const std::string& table);
+
+  // A statement waits up to `seconds` (60 unless set) for another program
+  // to let go of a table, then fails naming it. `told`, when set, hears
+  // once per wait that lasts more than a moment: the table ("FACT_E"), and
+  // when the wait began.
+  using LockWaitTold = std::function<void(const std::string& table, std::time_t since)>;
+  void SetLockWait(int seconds, LockWaitTold told);
 
  private:
   struct Impl;

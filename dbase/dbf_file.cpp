@@ -1,6 +1,7 @@
 #include "dbase/dbf_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -9,12 +10,20 @@
 namespace dbf {
 namespace {
 
-// How long a statement waits for another program to let go of a file.
-constexpr auto kLockPatience = std::chrono::seconds(30);
-
-std::string ErrnoText() { return LastErrorText(); }
+// A wait shorter than this is the ordinary give and take of two programs
+// sharing the tables, not worth a word.
+constexpr auto kQuietWait = std::chrono::seconds(1);
 
 }  // namespace
+
+std::string TableOfPath(const std::string& path) {
+  size_t start = path.find_last_of("/\\");
+  std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
 
 std::unique_ptr<File> File::Open(const std::string& path, const LockPatience* patience) {
   bool writable = true;
@@ -24,11 +33,15 @@ std::unique_ptr<File> File::Open(const std::string& path, const LockPatience* pa
     writable = false;
     opened = file->Open(path, SysFile::kReadOnly);
   }
+  const std::string table = "La tabla " + TableOfPath(path) + " (" + path + ")";
   if (opened == OpenResult::kMissing)
-    throw EDatabaseError("Could not find file '" + path + "'.");
+    throw EDatabaseError("No se encuentra el archivo '" + path + "' de la tabla " +
+                         TableOfPath(path) + ": cree las tablas en la carpeta de vandrel.");
   if (opened != OpenResult::kOpened)
-    throw EDatabaseError(path + ": cannot open the file: " + ErrnoText());
-  if (!file->IsRegular()) throw EDatabaseError(path + ": is not a regular file");
+    throw EDatabaseError(table + " no se puede abrir: " + LastErrorText() +
+                         ". Revise los permisos del archivo y de su carpeta.");
+  if (!file->IsRegular())
+    throw EDatabaseError(table + " no es un archivo: deje en su lugar el archivo de la tabla.");
   return std::unique_ptr<File>(new File(std::move(file), writable, path, patience));
 }
 
@@ -39,20 +52,43 @@ File::File(std::unique_ptr<SysFile> file, bool writable, std::string path,
 File::~File() = default;  // closing drops any lock still held
 
 void File::Fail(const std::string& fault) const {
-  throw EDatabaseError(path_ + ": " + fault);
+  throw EDatabaseError("La tabla " + TableOfPath(path_) + " (" + path_ + "): " + fault);
+}
+
+void File::FailFormat(const std::string& fault) const {
+  Fail("no es un archivo dBase III que vandrel pueda usar: " + fault +
+       ". Restaure la tabla desde la aplicacion o desde una copia.");
+}
+
+void File::FailIo(const std::string& what) const {
+  Fail("no se pudo " + what + ": " + LastErrorText() +
+       ". Revise el disco y los permisos del archivo.");
 }
 
 void File::Lock(LockKind kind) {
-  auto deadline = patience_ != nullptr && patience_->deadline
-                      ? *patience_->deadline
-                      : std::chrono::steady_clock::now() + kLockPatience;
+  static const LockPatience kDefault;
+  const LockPatience& p = patience_ != nullptr ? *patience_ : kDefault;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline =
+      p.deadline ? *p.deadline : start + std::chrono::seconds(std::max(0, p.seconds));
+  const std::time_t since = std::time(nullptr);
+  bool told = false;
   auto pause = std::chrono::microseconds(500);
   for (;;) {
     LockResult result = file_->TryLock(kind);
     if (result == LockResult::kLocked) return;
-    if (result == LockResult::kFailed) Fail("cannot lock the file: " + ErrnoText());
-    if (std::chrono::steady_clock::now() > deadline)
-      Fail("another program keeps the file locked");
+    if (result == LockResult::kFailed) FailIo("bloquear el archivo para usarlo");
+    auto now = std::chrono::steady_clock::now();
+    if (now > deadline) {
+      auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
+      Fail("otro programa la mantiene bloqueada desde hace " +
+           (waited < 1 ? std::string("un momento") : std::to_string(waited) + " segundos") +
+           ". Cierre ese programa, o espere a que termine, y ejecute lo mismo de nuevo.");
+    }
+    if (!told && now - start >= kQuietWait && p.on_wait) {
+      p.on_wait(path_, since);
+      told = true;
+    }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, decltype(pause)(20000));
   }
@@ -72,7 +108,7 @@ void File::LockShared() {
 }
 
 void File::LockExclusive() {
-  if (!writable_) Fail("the file is read-only");
+  if (!writable_) Fail(WriteRefusal());
   if (exclusive_ == 0) {
     bool was_locked = Locked();
     Lock(LockKind::kExclusive);
@@ -109,32 +145,43 @@ void File::ReleaseExclusive() {
   if (!SysFile::kAtomicLockChange) Refresh();
 }
 
-void File::CheckWritable() const {
+std::string File::WriteRefusal() const {
+  if (!writable_)
+    return "es de solo lectura: vandrel no puede escribir en ella. Dele permiso de escritura "
+           "al usuario que ejecuta vandrel y ejecute lo mismo de nuevo.";
   if (header_.version == kVersionDbase3Memo || header_.HasMemo())
-    Fail("the table has memo fields; it can be read but not written");
+    return "tiene campos memo: vandrel puede leerla pero no escribir en ella. Quite los "
+           "campos memo de la tabla en la aplicacion y ejecute lo mismo de nuevo.";
+  return "";
+}
+
+void File::CheckWritable() const {
+  std::string refusal = WriteRefusal();
+  if (!refusal.empty()) Fail(refusal);
 }
 
 void File::Refresh() {
   std::string bytes(kHeaderPrefix, '\0');
   int64_t n = file_->ReadAt(0, &bytes[0], bytes.size());
-  if (n < 0) Fail("cannot read the header: " + ErrnoText());
+  if (n < 0) FailIo("leer el encabezado");
   bytes.resize(n);
   uint16_t length = 0;
   std::string fault = ParseHeaderLength(bytes, &length);
-  if (!fault.empty()) Fail(fault);
+  if (!fault.empty()) FailFormat(fault);
   bytes.assign(length, '\0');
   n = file_->ReadAt(0, &bytes[0], bytes.size());
-  if (n < 0) Fail("cannot read the header: " + ErrnoText());
+  if (n < 0) FailIo("leer el encabezado");
   bytes.resize(n);
   Header h;
   fault = ParseHeader(bytes, &h);
-  if (!fault.empty()) Fail(fault);
+  if (!fault.empty()) FailFormat(fault);
   Restamp();
   if (static_cast<uint64_t>(stamp_.size) < h.DataEnd())
-    Fail("the file is cut short: the header counts " + std::to_string(h.record_count) +
-         " records of " + std::to_string(h.record_length) + " bytes, which need " +
-         std::to_string(h.DataEnd()) + " bytes, but the file holds " +
-         std::to_string(stamp_.size));
+    FailFormat("el archivo esta cortado: el encabezado cuenta " +
+               std::to_string(h.record_count) + " registros de " +
+               std::to_string(h.record_length) + " bytes, que necesitan " +
+               std::to_string(h.DataEnd()) + " bytes, pero el archivo tiene " +
+               std::to_string(stamp_.size));
   header_ = std::move(h);
 }
 
@@ -149,13 +196,14 @@ void File::Read(uint32_t first, uint32_t count, std::string* out) const {
   const uint64_t at = header_.header_length + uint64_t{first} * header_.record_length;
   out->resize(length);
   int64_t n = file_->ReadAt(at, &(*out)[0], length);
-  if (n < 0) Fail("cannot read: " + ErrnoText());
+  if (n < 0) FailIo("leer sus registros");
   if (static_cast<uint64_t>(n) < length)
-    Fail("the file ends inside record " + std::to_string(first + 1 + n / header_.record_length));
+    FailFormat("el archivo termina dentro del registro " +
+               std::to_string(first + 1 + n / header_.record_length));
 }
 
 void File::WriteAt(uint64_t offset, const std::string& bytes) {
-  if (!file_->WriteAt(offset, bytes.data(), bytes.size())) Fail("cannot write: " + ErrnoText());
+  if (!file_->WriteAt(offset, bytes.data(), bytes.size())) FailIo("escribir en ella");
 }
 
 void File::WriteDateAndCount() {
@@ -165,7 +213,8 @@ void File::WriteDateAndCount() {
 }
 
 uint32_t File::Append(const std::string& record) {
-  if (header_.record_count == UINT32_MAX) Fail("the table holds all the records it can");
+  if (header_.record_count == UINT32_MAX)
+    Fail("tiene todos los registros que un archivo dBase puede tener: vacie la tabla.");
   const uint32_t recno = header_.record_count;
   const uint64_t at = header_.DataEnd();
   // A write of a whole record can be cut short at a page boundary when the
@@ -182,20 +231,20 @@ uint32_t File::Append(const std::string& record) {
   // Leftovers of a write that never got counted: cut, now that the count
   // no longer reaches them.
   if (static_cast<uint64_t>(stamp_.size) > end && !file_->Truncate(end))
-    Fail("cannot cut the file: " + ErrnoText());
+    FailIo("acortar el archivo");
   stamp_.size = end;
   return recno;
 }
 
 void File::Rewrite(uint32_t recno, const std::string& record) {
-  if (recno >= header_.record_count) Fail("no record " + std::to_string(recno + 1));
+  if (recno >= header_.record_count) Fail("no tiene el registro " + std::to_string(recno + 1));
   WriteAt(header_.header_length + uint64_t{recno} * header_.record_length, record);
 }
 
 void File::MarkDeleted(std::vector<uint32_t> recnos) {
   std::sort(recnos.begin(), recnos.end());
   for (uint32_t r : recnos) {
-    if (r >= header_.record_count) Fail("no record " + std::to_string(r + 1));
+    if (r >= header_.record_count) Fail("no tiene el registro " + std::to_string(r + 1));
     WriteAt(header_.header_length + uint64_t{r} * header_.record_length,
             std::string(1, kDeleted));
   }
@@ -219,7 +268,7 @@ bool File::CutLeftovers() {
       file_->ReadAt(end - 1, &last, 1) == 1 && last == static_cast<char>(kEndMarker))
     return false;
   WriteAt(end - 1, std::string(1, static_cast<char>(kEndMarker)));
-  if (!file_->Truncate(end)) Fail("cannot cut the file: " + ErrnoText());
+  if (!file_->Truncate(end)) FailIo("acortar el archivo");
   stamp_.size = end;
   return true;
 }

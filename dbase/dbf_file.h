@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,18 +29,25 @@
 
 namespace dbf {
 
-// How long a lock is waited for while another program holds the file: 30
-// seconds from the moment it is asked for, or until `deadline` when one is
-// set. Shared by the files of one connection, which sets it.
+// How long a lock is waited for while another program holds the file, and
+// whom that is told. Shared by the files of one connection, which sets it.
 struct LockPatience {
+  int seconds = 60;  // from the moment the lock is asked for
+  // Instead, until this moment, however near (set right after a grant).
   std::optional<std::chrono::steady_clock::time_point> deadline;
+  // When set, hears once per wait that lasts longer than a moment: the
+  // table's file, and when the wait began.
+  std::function<void(const std::string& path, std::time_t since)> on_wait;
 };
+
+// "FACT_E" for ".../fact_e.dbf": the table as the messages name it.
+std::string TableOfPath(const std::string& path);
 
 class File {
  public:
   // Opens read-write, or read-only when that is all the file allows.
   // Raises EDatabaseError naming the file. `patience`, when given, must
-  // outlive the file.
+  // outlive the file; without it a lock is waited for 60 seconds.
   static std::unique_ptr<File> Open(const std::string& path,
                                     const LockPatience* patience = nullptr);
   ~File();
@@ -74,12 +83,18 @@ class File {
   void Touch();  // last-update date: today
   void Restamp();  // after writes, so that the stamp is ours again
 
-  // Raises EDatabaseError "<file>: <fault>".
+  // Why the file cannot be written (read-only, memo fields), in words the
+  // shop can act on; empty when it can. Valid while locked.
+  std::string WriteRefusal() const;
+
+  // Raises EDatabaseError "La tabla <TABLA> (<file>): <fault>".
   [[noreturn]] void Fail(const std::string& fault) const;
 
  private:
   File(std::unique_ptr<SysFile> file, bool writable, std::string path,
        const LockPatience* patience);
+  [[noreturn]] void FailFormat(const std::string& fault) const;
+  [[noreturn]] void FailIo(const std::string& what) const;
   void Lock(LockKind kind);
   void Refresh();
   void CheckWritable() const;

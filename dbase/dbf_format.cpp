@@ -49,38 +49,38 @@ std::string ParseName(const std::string& d, std::string* name) {
   size_t n = 0;
   while (n < 11 && d[n] != '\0') ++n;
   *name = d.substr(0, n);
-  if (name->empty()) return "a field without a name";
+  if (name->empty()) return "un campo sin nombre";
   for (char c : *name) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u >= 0x7F || c == '"')
-      return "the field name '" + *name + "' holds the character " + Printable(c);
+      return "el nombre de campo '" + *name + "' tiene el caracter " + Printable(c);
   }
   return "";
 }
 
 // Checks length and decimals of one field against what dBase III allows.
 std::string CheckSize(const Field& f) {
-  const std::string where = "column " + f.name + " ";
+  const std::string where = "la columna " + f.name + " ";
   switch (f.type) {
     case 'C':
-      if (f.length < 1) return where + "has length 0";
+      if (f.length < 1) return where + "tiene largo 0";
       return "";
     case 'N':
     case 'F':
       if (f.length < 1 || f.length > 32)
-        return where + "has the numeric length " + std::to_string(f.length);
+        return where + "tiene el largo numerico " + std::to_string(f.length);
       if (f.decimals >= f.length)
-        return where + "has " + std::to_string(f.decimals) +
-               " decimals in a length of " + std::to_string(f.length);
+        return where + "tiene " + std::to_string(f.decimals) +
+               " decimales en un largo de " + std::to_string(f.length);
       return "";
     case 'D':
-      return f.length == 8 ? "" : where + "is a date of length " + std::to_string(f.length);
+      return f.length == 8 ? "" : where + "es una fecha de largo " + std::to_string(f.length);
     case 'L':
-      return f.length == 1 ? "" : where + "is a logical of length " + std::to_string(f.length);
+      return f.length == 1 ? "" : where + "es logica de largo " + std::to_string(f.length);
     case 'M':
-      return f.length == 10 ? "" : where + "is a memo of length " + std::to_string(f.length);
+      return f.length == 10 ? "" : where + "es memo de largo " + std::to_string(f.length);
     default:
-      return where + "has the unsupported field type '" + Printable(f.type) + "'";
+      return where + "es de un tipo que dBase III no tiene ('" + Printable(f.type) + "')";
   }
 }
 
@@ -102,13 +102,13 @@ std::string FormatNumber(double v, int decimals) {
 std::string EncodeNumber(const Field& f, const Value& v, std::string* out) {
   double number = v.number;
   if (v.kind == Value::Kind::Text && !ParseNumber(v.text, &number))
-    return "'" + v.text + "' is not a number, for column " + Describe(f);
+    return "'" + v.text + "' no es un numero, para la columna " + Describe(f);
   if (!std::isfinite(number))
-    return "a value that is not a finite number, for column " + Describe(f);
+    return "un valor que no es un numero finito, para la columna " + Describe(f);
   std::string text = FormatNumber(number, f.decimals);
   if (text.size() > static_cast<size_t>(f.length))
-    return "the value " + FormatNumber(number, f.decimals) +
-           " does not fit column " + Describe(f);
+    return "el valor " + FormatNumber(number, f.decimals) +
+           " no cabe en la columna " + Describe(f);
   *out = std::string(f.length - text.size(), ' ') + text;
   return "";
 }
@@ -126,7 +126,7 @@ std::string EncodeDate(const Field& f, const Value& v, std::string* out) {
   }
   std::string date;
   if (!NormalizeDate(Trim(text), &date))
-    return "'" + text + "' is not a date, for column " + Describe(f);
+    return "'" + text + "' no es una fecha, para la columna " + Describe(f);
   *out = date;
   return "";
 }
@@ -154,17 +154,17 @@ bool Header::HasMemo() const {
 
 std::string ParseHeaderLength(const std::string& prefix, uint16_t* length) {
   if (prefix.size() < kHeaderPrefix)
-    return "the file is too short for a dBase header (" +
+    return "el archivo es demasiado corto para un encabezado dBase (" +
            std::to_string(prefix.size()) + " bytes)";
   uint8_t version = static_cast<uint8_t>(prefix[0]);
   if (version != kVersionDbase3 && version != kVersionDbase3Memo) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", version);
-    return std::string("the file is no dBase III table (version byte ") + hex + ")";
+    return std::string("no es una tabla dBase III (byte de version ") + hex + ")";
   }
   *length = Le16(prefix, 8);
   if (*length < kHeaderPrefix + kDescriptorSize + 1)
-    return "the header length " + std::to_string(*length) + " leaves no room for a field";
+    return "el largo de encabezado " + std::to_string(*length) + " no deja lugar para un campo";
   return "";
 }
 
@@ -173,8 +173,8 @@ std::string ParseHeader(const std::string& bytes, Header* out) {
   std::string fault = ParseHeaderLength(bytes, &h.header_length);
   if (!fault.empty()) return fault;
   if (bytes.size() < h.header_length)
-    return "the header is cut short: it declares " + std::to_string(h.header_length) +
-           " bytes, the file holds " + std::to_string(bytes.size());
+    return "el encabezado esta cortado: declara " + std::to_string(h.header_length) +
+           " bytes y el archivo tiene " + std::to_string(bytes.size());
   h.version = static_cast<uint8_t>(bytes[0]);
   h.record_count = Le32(bytes, 4);
   h.record_length = Le16(bytes, 10);
@@ -183,12 +183,12 @@ std::string ParseHeader(const std::string& bytes, Header* out) {
   std::set<std::string> names;
   while (true) {
     if (at >= h.header_length)
-      return "the field list has no terminator within the header's " +
-             std::to_string(h.header_length) + " bytes";
+      return "la lista de campos no termina dentro de los " +
+             std::to_string(h.header_length) + " bytes del encabezado";
     if (static_cast<uint8_t>(bytes[at]) == kTerminator) break;
     if (at + kDescriptorSize > h.header_length)
-      return "the field list runs past the header's " +
-             std::to_string(h.header_length) + " bytes";
+      return "la lista de campos sigue despues de los " +
+             std::to_string(h.header_length) + " bytes del encabezado";
     const std::string d = bytes.substr(at, kDescriptorSize);
     Field f;
     fault = ParseName(d, &f.name);
@@ -200,15 +200,15 @@ std::string ParseHeader(const std::string& bytes, Header* out) {
     fault = CheckSize(f);
     if (!fault.empty()) return fault;
     if (!names.insert(Upper(f.name)).second)
-      return "the column name " + f.name + " appears twice";
+      return "la columna " + f.name + " aparece dos veces";
     offset += f.length;
     h.fields.push_back(f);
     at += kDescriptorSize;
   }
-  if (h.fields.empty()) return "the table has no fields";
+  if (h.fields.empty()) return "la tabla no tiene campos";
   if (h.record_length != offset)
-    return "the header's record length " + std::to_string(h.record_length) +
-           " does not match its fields (" + std::to_string(offset) + " bytes)";
+    return "el largo de registro del encabezado, " + std::to_string(h.record_length) +
+           ", no coincide con sus campos (" + std::to_string(offset) + " bytes)";
   *out = std::move(h);
   return "";
 }
@@ -308,8 +308,8 @@ std::string DecodeField(const Field& f, const char* bytes, Value* out) {
       while (e > 0 && Blank(bytes[e - 1])) --e;
       if (e == 0) return "";
       if (!ParseNumber(bytes, e, &out->number))
-        return "column " + f.name + " holds '" + TrimBlanks(bytes, f.length) +
-               "', which is no number";
+        return "la columna " + f.name + " tiene '" + TrimBlanks(bytes, f.length) +
+               "', que no es un numero";
       out->kind = Value::Kind::Number;
       return "";
     }
@@ -330,7 +330,7 @@ std::string DecodeField(const Field& f, const char* bytes, Value* out) {
       }
       return "";
     default:
-      return "column " + f.name + " is a memo field, which cannot be read";
+      return "la columna " + f.name + " es un campo memo, que vandrel no lee";
   }
 }
 
@@ -359,7 +359,7 @@ std::string EncodeField(const Field& f, const Value& v, std::string* out) {
     case 'L':
       return EncodeLogical(f, v, out);
     default:
-      return "column " + f.name + " is a memo field, which cannot be written";
+      return "la columna " + f.name + " es un campo memo, que vandrel no escribe";
   }
 }
 

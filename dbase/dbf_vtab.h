@@ -10,6 +10,7 @@
 #ifndef VANDREL_DBASE_DBF_VTAB_H_
 #define VANDREL_DBASE_DBF_VTAB_H_
 
+#include <memory>
 #include <string>
 
 #include "dbase/dbf_file.h"

@@ -14,7 +14,7 @@ void Table::ForgetReads() {
 void Table::AfterFirstLock() {
   ForgetReads();
   if (!SameLayout(declared, file->GetHeader()))
-    file->Fail("the table's columns changed while the program had it open");
+    file->Fail("sus columnas cambiaron mientras vandrel la usaba: ejecute lo mismo de nuevo.");
   index->Check(*file);
 }
 

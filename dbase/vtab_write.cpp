@@ -14,7 +14,7 @@ namespace {
 uint32_t RecordOf(const Table& t, sqlite3_value* rowid) {
   sqlite3_int64 r = sqlite3_value_int64(rowid);
   if (r < 1 || r > t.file->GetHeader().record_count)
-    t.file->Fail("no record " + std::to_string(r));
+    t.file->Fail("no tiene el registro " + std::to_string(r));
   return static_cast<uint32_t>(r - 1);
 }
 
@@ -53,11 +53,11 @@ int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
       t->pending_deletes.push_back(RecordOf(*t, argv[0]));
     } else if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
       if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
-        t->file->Fail("a new row cannot choose its record number");
+        t->file->Fail("una fila nueva no puede elegir su numero de registro");
       Insert(t, argv + 2, rowid);
     } else {
       if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1]))
-        t->file->Fail("record numbers cannot change");
+        t->file->Fail("los numeros de registro no cambian");
       Update(t, RecordOf(*t, argv[0]), argv + 2);
     }
     return SQLITE_OK;

@@ -31,6 +31,11 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   // The connection first: it connects only at its first statement, and a
   // component that cannot be created is still written into the rows.
   p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
+  const std::string code_page = p.settings.ansi_code_page;
+  p.connection->SetLockWait(p.settings.lock_wait_seconds,
+                            [code_page](const std::string& table, std::time_t since) {
+                              ConsoleWriteLine(LockWaitMessage(table, since), code_page);
+                            });
   p.reporter.AttachTables(p.connection.get());
   p.component = CreateComponent(p.settings.class_registry);
   p.reporter.AttachComponent(p.component.Get());

@@ -1,5 +1,7 @@
 #include "qorbix/transport_failure.h"
 
+#include <cctype>
+
 namespace qorbix {
 
 std::string HostOf(const std::string& url) {
@@ -10,10 +12,29 @@ std::string HostOf(const std::string& url) {
                                                     : end - start);
 }
 
+namespace {
+
+bool IsHttps(const std::string& url) {
+  const char scheme[] = "https://";
+  if (url.size() < sizeof scheme - 1) return false;
+  for (size_t i = 0; i + 1 < sizeof scheme; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 std::string DescribeFailure(TransportFailure kind, const std::string& tls_advice,
                             const std::string& url, const std::string& detail,
                             long timeout_seconds) {
   const std::string host = HostOf(url);
+  // A request that never left (plain http://, a malformed address) is no
+  // cut communication: nothing will answer it until the address is right.
+  if (!IsHttps(url))
+    return "la direccion " + url +
+           " no es https://: los servicios de la AFIP solo se usan por HTTPS. Corrija la "
+           "direccion configurada para que empiece con https://." +
+           (detail.empty() ? "" : " (" + detail + ")");
   std::string what;
   switch (kind) {
     case TransportFailure::kNameResolution:

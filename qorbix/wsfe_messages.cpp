@@ -81,6 +81,24 @@ bool IsSimple(const XmlElement& e) {
          e.text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
+// Every value below `e` by its path: a simple child by its name after
+// `prefix`, the children of a list item (an element inside a group, such as
+// Iva/AlicIva) under the item's name and its place among its namesakes,
+// counted from 1: "Iva/AlicIva[2]/BaseImp".
+void AddFields(const XmlElement& e, const std::string& prefix,
+               std::map<std::string, std::string>* fields) {
+  std::map<std::string, int> seen;
+  for (const XmlElement& child : e.children) {
+    std::string name = prefix + std::string(LocalName(child.name));
+    if (IsSimple(child)) {
+      (*fields)[name] = child.text;
+    } else if (!child.children.empty()) {
+      if (!prefix.empty()) name += "[" + std::to_string(++seen[name]) + "]";
+      AddFields(child, name + "/", fields);
+    }
+  }
+}
+
 }  // namespace
 
 void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
@@ -269,10 +287,7 @@ bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
     out->found = true;
     out->cae = Text(got, "CodAutorizacion");
     out->cae_due = Text(got, "FchVto");
-    for (const XmlElement& field : got->children) {
-      if (IsSimple(field))
-        out->fields[std::string(LocalName(field.name))] = field.text;
-    }
+    AddFields(*got, "", &out->fields);
   }
   return true;
 }

@@ -139,7 +139,9 @@ struct QueryAnswer {
   bool found = false;
   std::string cae;
   std::string cae_due;
-  // Every simple element of ResultGet by name (CbteFch, ImpTotal, ...).
+  // Every value of ResultGet by name (CbteFch, ImpTotal, ...); those of a
+  // group's items by path, the item counted from 1 among its namesakes
+  // (Iva/AlicIva[1]/Id, Tributos/Tributo[2]/Importe, Opcionales/Opcional[1]/Valor).
   std::map<std::string, std::string> fields;
   WsfeError error;
 };

@@ -279,8 +279,9 @@ HRESULT Wsfev1Object::ResetInvoice() {
 HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
   if (!has_invoice_) return Fail("ReceptorCondition antes de AddInvoice");
   if (condition < 0 || condition > kMaxCondition)
-    return Fail("ReceptorCondition: " + std::to_string(condition) +
-                " no es un codigo de condicion frente al IVA", E_INVALIDARG);
+    return Fail("La condicion frente al IVA del comprador " + std::to_string(condition) +
+                " no es un codigo de la AFIP (1 a " + std::to_string(kMaxCondition) + ")",
+                E_INVALIDARG);
   pending_.receptor_condition = condition;
   return Ok();
 }
@@ -346,12 +347,12 @@ HRESULT Wsfev1Object::AddAssociatedVoucherDetail(int32_t voucher_type,
   // Refused here rather than sent as text AFIP would answer with a SOAP
   // fault that names no voucher.
   if (!(cuit >= 0 && cuit < 1e11 && cuit == std::floor(cuit)))
-    return Fail("AddAssociatedVoucherDetail: la CUIT " + FormatDecimal(cuit) +
+    return Fail("La CUIT " + FormatDecimal(cuit) + " del comprobante asociado" +
                 " no es un numero de hasta 11 digitos", E_INVALIDARG);
   std::string sent_date = date == "0" ? std::string() : date;
   if (!sent_date.empty() && !IsYyyymmdd(sent_date))
-    return Fail("AddAssociatedVoucherDetail: la fecha \"" + date +
-                "\" no es una fecha yyyymmdd", E_INVALIDARG);
+    return Fail("La fecha \"" + date +
+                "\" del comprobante asociado no es una fecha AAAAMMDD", E_INVALIDARG);
   pending_.associated.push_back({voucher_type, point_of_sale, number, cuit, sent_date});
   return Ok();
 }

@@ -81,9 +81,28 @@ std::string ParameterParser::GetAsString(const std::string& name) const {
 }
 
 int32_t ParameterParser::GetAsInteger(const std::string& name) const {
-  return StrToInt(parametros_.Get(name));
+  try {
+    return StrToInt(parametros_.Get(name));
+  } catch (const EConvertError& e) {
+    throw EConvertError(WithParameterLine(e.what(), name, parametros_.Get(name),
+                                          "un numero entero, como 15"));
+  }
 }
 
 double ParameterParser::GetAsFloat(const std::string& name) const {
-  return StrToFloat(parametros_.Get(name));
+  try {
+    return StrToFloat(parametros_.Get(name));
+  } catch (const EConvertError& e) {
+    throw EConvertError(WithParameterLine(
+        e.what(), name, parametros_.Get(name),
+        "un numero con punto decimal y sin separador de miles, como 1210.50"));
+  }
+}
+
+std::string WithParameterLine(const std::string& message, const std::string& name,
+                              const std::string& value, const std::string& form) {
+  const std::string which = Trim(value).empty()
+                                ? "Falta el parametro -" + name + ", que"
+                                : "El parametro -" + name + " (" + Trim(value) + ")";
+  return message + "\r\n" + which + " debe ser " + form + ".";
 }

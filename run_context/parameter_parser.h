@@ -8,6 +8,12 @@
 
 #include "platform/param_store.h"
 
+// The conversion's own text, as the calling application has always seen
+// it, and after it a line that names the parameter and the form it takes:
+// "'' is not a valid integer value" alone does not say which one.
+std::string WithParameterLine(const std::string& message, const std::string& name,
+                              const std::string& value, const std::string& form);
+
 class ParameterParser {
  public:
   // Raises "Faltan parametros" when the trimmed text is empty.

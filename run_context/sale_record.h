@@ -42,6 +42,9 @@ struct SaleRecord : AuthorizedSale {
   int32_t receptor_condition = 0;        // CondicionIVAReceptorId; 0 not sent
   std::string same_currency_payment;     // CanMisMonExt "S"/"N"; "" not sent
   std::vector<Optional> optionals;       // Opcionales
+  // False when the rows give no quote of their own: the one sent is then
+  // no part of what the rows say (the match leaves it out).
+  bool rate_given = true;
 };
 
 // What is known of a sale from the part the QR code tells (AFIP's record

@@ -10,6 +10,7 @@
 #define VANDREL_RUN_CONTEXT_SETTINGS_H_
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ struct RunSettings {
   int32_t modo = 0;          // 0: testing endpoints, else production
   int32_t debug = 0;         // exactly 1 turns the exchange dumps on
   int32_t stop = 0;          // > 0: pause before ending
-  // VANDREL_ESPERA: how long another program's lock on fact_e is waited
-  // out right after a CAE is obtained, before it is told as not stored.
+  // VANDREL_ESPERA: how long a statement waits for another program's lock
+  // on a table, said once per wait; also how long fact_e's lock right after
+  // a CAE is obtained is waited out, before the CAE is told as not stored.
   int32_t lock_wait_seconds = 60;
 
   // From the environment (ReadEnvironmentSettings).
@@ -72,8 +74,8 @@ void ReadEnvironmentSettings(RunSettings* settings);
 // removed as soon as salida is known.
 void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
 
-// The settings the environment carries (VANDREL_ESPERA); a value that is
-// not a whole number of seconds from 0 up keeps the default.
-void ReadEnvironmentSettings(RunSettings* settings);
+// The message of a wait for a table another program locks, begun at
+// `since`: said on the console once per wait.
+std::string LockWaitMessage(const std::string& table, std::time_t since);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

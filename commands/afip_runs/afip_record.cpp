@@ -16,6 +16,8 @@ double Number(const std::string& text) {
   return *end == '\0' ? value : std::nan("");
 }
 
+// A component that cannot give a value gives none: the value then agrees
+// with nothing.
 std::string RecordField(Wsfev1Proxy& wsfe, const char* name) {
   try {
     return wsfe.QueriedField(name);
@@ -24,40 +26,84 @@ std::string RecordField(Wsfev1Proxy& wsfe, const char* name) {
   }
 }
 
-// AFIP's currency code against the one sent. A record without one (a
-// component that cannot tell) does not decide: date, total and buyer do.
-bool SameCurrency(const std::string& afip, const std::string& sent) {
-  return afip.empty() || afip == sent;
-}
-
 std::string Checking(const std::string& what) {
   return what + " Verifique el comprobante antes de seguir facturando.";
 }
 
-}  // namespace
+// More items than any voucher carries; a component that answers every
+// path stops here.
+constexpr int kMostItems = 100;
 
-bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale) {
-  // AFIP keeps amounts with two decimals; a total given with more was sent
-  // as the caller wrote it and stored rounded.
-  return wsfe.QueriedField("CbteFch") == sale.date &&
-         std::fabs(Number(wsfe.QueriedField("ImpTotal")) - sale.total) < 0.005 &&
-         Number(wsfe.QueriedField("DocTipo")) == sale.doc_type &&
-         Number(wsfe.QueriedField("DocNro")) == sale.doc_number &&
-         SameCurrency(wsfe.QueriedField("MonId"), sale.currency);
+int32_t Whole(const std::string& text, int32_t missing) {
+  double value = Number(text);
+  bool whole = value >= 0 && value <= 1e9 && value == std::trunc(value);
+  return whole ? static_cast<int32_t>(value) : missing;
 }
 
-AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe) {
-  AuthorizedSale sale;
+int32_t WholeField(Wsfev1Proxy& wsfe, const char* name, int32_t missing) {
+  return Whole(RecordField(wsfe, name), missing);
+}
+
+// The items of one of the record's groups, "Iva/AlicIva" say, read from
+// the first until one has no `first_field`.
+template <class Read>
+void ForEachItem(Wsfev1Proxy& wsfe, const std::string& item, const char* first_field,
+                 Read read) {
+  for (int n = 1; n <= kMostItems; ++n) {
+    std::string path = item + "[" + std::to_string(n) + "]/";
+    std::string first = RecordField(wsfe, (path + first_field).c_str());
+    if (first.empty()) return;
+    read(path, first);
+  }
+}
+
+void ReadLines(Wsfev1Proxy& wsfe, SaleRecord* sale) {
+  ForEachItem(wsfe, "Iva/AlicIva", "Id", [&](const std::string& path, const std::string& id) {
+    SaleRecord::Vat line;
+    line.id = Whole(id, -1);
+    line.base = Number(RecordField(wsfe, (path + "BaseImp").c_str()));
+    line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
+    sale->vat.push_back(line);
+  });
+  ForEachItem(wsfe, "Tributos/Tributo", "Id",
+              [&](const std::string& path, const std::string& id) {
+                SaleRecord::Tax line;
+                line.id = Whole(id, -1);
+                line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
+                sale->taxes.push_back(line);
+              });
+  ForEachItem(wsfe, "Opcionales/Opcional", "Id",
+              [&](const std::string& path, const std::string& id) {
+                sale->optionals.push_back(
+                    SaleRecord::Optional{id, RecordField(wsfe, (path + "Valor").c_str())});
+              });
+}
+
+}  // namespace
+
+SaleRecord RecordedSale(Wsfev1Proxy& wsfe) {
+  SaleRecord sale;
   sale.date = RecordField(wsfe, "CbteFch");
-  sale.total = Number(RecordField(wsfe, "ImpTotal"));
-  double doc_type = Number(RecordField(wsfe, "DocTipo"));
+  // -1, which no QR code takes, stands for a type AFIP did not give.
+  sale.doc_type = WholeField(wsfe, "DocTipo", -1);
   sale.doc_number = Number(RecordField(wsfe, "DocNro"));
+  sale.total = Number(RecordField(wsfe, "ImpTotal"));
+  sale.net = Number(RecordField(wsfe, "ImpNeto"));
+  sale.exempt = Number(RecordField(wsfe, "ImpOpEx"));
+  sale.non_taxed = Number(RecordField(wsfe, "ImpTotConc"));
   sale.currency = RecordField(wsfe, "MonId");
   sale.rate = Number(RecordField(wsfe, "MonCotiz"));
-  // -1, which no QR code takes, stands for a type AFIP did not give.
-  bool whole = doc_type >= 0 && doc_type <= 99 && doc_type == std::trunc(doc_type);
-  sale.doc_type = whole ? static_cast<int32_t>(doc_type) : -1;
+  sale.concept = WholeField(wsfe, "Concepto", -1);
+  sale.service_from = RecordField(wsfe, "FchServDesde");
+  sale.service_to = RecordField(wsfe, "FchServHasta");
+  sale.receptor_condition = WholeField(wsfe, "CondicionIVAReceptorId", 0);
+  sale.same_currency_payment = RecordField(wsfe, "CanMisMonExt");
+  ReadLines(wsfe, &sale);
   return sale;
+}
+
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale) {
+  return SaleDifferences(sale, RecordedSale(wsfe));
 }
 
 std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
@@ -72,7 +118,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
 }
 
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                     const SentVoucher& sale, const std::string& recorded_cae,
+                     const SaleRecord& sale, const std::string& recorded_cae,
                      OutcomeReporter& reporter) {
   bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
   reporter.DumpExchangeWhenDebugging();
@@ -83,9 +129,11 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
     throw EAfipError(v.tipo, v.pos, v.nro,
                      Checking(held + ", pero la AFIP no lo registra."));
   }
-  if (!IsThisSale(wsfe, sale))
+  std::string differences = RecordDifferences(wsfe, sale);
+  if (!differences.empty())
     throw EAfipError(v.tipo, v.pos, v.nro,
-                     Checking(held + ", pero la AFIP registra otra venta con ese numero."));
+                     Checking(held + ", pero la AFIP registra otra venta con ese numero (" +
+                              differences + ")."));
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
   reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);

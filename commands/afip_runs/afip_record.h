@@ -9,7 +9,7 @@
 #include <string>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/afip_qr.h"
+#include "run_context/sale_match.h"
 #include "run_context/reporter.h"
 #include "run_context/sale_record.h"
 #include "run_context/voucher_key.h"
@@ -18,20 +18,16 @@
 // AFIP's "no data for these parameters": it holds no such voucher.
 constexpr int32_t kNotFoundCode = 602;
 
-// What a request tells AFIP of the sale, beyond its type, point of sale and
-// number: once AFIP grants the request, the sale as authorised, which the
-// CAE journal and the voucher's QR code carry.
-struct SentVoucher : SaleRecord {};
-
-// After a QueryVoucher that found the voucher: true when AFIP's record
-// carries the sale's date, total, buyer's document and currency: the same
-// figure in dollars is another sale.
-bool IsThisSale(Wsfev1Proxy& wsfe, const SentVoucher& sale);
-
 // After a QueryVoucher that found the voucher: the sale as AFIP's record
-// holds it. A field AFIP does not give (or the component cannot) reads as
-// missing, which the QR code then refuses; the CAE is still recorded.
-AuthorizedSale QueriedSale(Wsfev1Proxy& wsfe);
+// holds it. A value AFIP does not give reads as missing (NaN, "", -1 for
+// the document type), which agrees with no value of the rows and which the
+// QR code refuses.
+SaleRecord RecordedSale(Wsfev1Proxy& wsfe);
+
+// After a QueryVoucher that found the voucher: where AFIP's record differs
+// from `sale`, the rows' sale (SaleDifferences); empty when it is this
+// sale, which alone may take AFIP's CAE.
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale);
 
 // The CAE the voucher's rows already hold; empty when none does.
 std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
@@ -40,7 +36,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
 // AFIP's record of this sale is recorded anew; anything else is an
 // EAfipError that keeps the CAE and asks the shop to check.
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale, const std::string& recorded_cae,
+                     const SaleRecord& sale, const std::string& recorded_cae,
                      OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_RECORD_H_

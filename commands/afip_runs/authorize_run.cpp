@@ -1,5 +1,6 @@
 // The "aut" run: every selected voucher becomes one request to AFIP, and
 // every answer ends in a recorded CAE or in an EAfipError for that voucher.
+#include <set>
 #include <string>
 
 #include "run_context/afip_error.h"
@@ -16,7 +17,7 @@ namespace {
 // answer (the request still in flight) is settled by asking AFIP; a failure
 // after the answer arrived goes up unchanged, since asking again could only
 // hide it.
-void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                  OutcomeReporter& reporter) {
   bool in_flight = false;
   try {
@@ -51,9 +52,11 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   AfipQuotes quotes(settings.ansi_code_page);
   OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
+  std::set<VoucherKey> taken;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
-    SentVoucher sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
+    if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
+    SaleRecord sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
     // never sent into a refusal for its taken number; one whose CAE stands
     // in the journal (granted, but kept from the rows) is not sent either.

@@ -18,10 +18,10 @@ const char kNotReached[] =
 // True when settled; false when AFIP could not tell. A number AFIP holds
 // for another sale cannot be told apart from a mix-up, so it is not
 // settled either.
-bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
+bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
             OutcomeReporter& reporter) {
   if (wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) {
-    if (!IsThisSale(wsfe, sale)) return false;
+    if (!RecordDifferences(wsfe, sale).empty()) return false;
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
@@ -35,7 +35,7 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale,
 }  // namespace
 
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale, OutcomeReporter& reporter) {
+                     const SaleRecord& sale, OutcomeReporter& reporter) {
   bool settled = false;
   try {
     settled = LookUp(wsfe, voucher, sale, reporter);

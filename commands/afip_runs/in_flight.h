@@ -15,6 +15,6 @@
 // Returns when AFIP's CAE for the sale is recorded; otherwise raises
 // EAfipError.
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SentVoucher& sale, OutcomeReporter& reporter);
+                     const SaleRecord& sale, OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_

@@ -1,23 +1,44 @@
 // The "cmp" run: looks up at AFIP every selected voucher and records the
-// CAE of those AFIP holds. A voucher AFIP does not hold is passed over.
+// CAE of those AFIP holds for the very sale the rows hold. A voucher AFIP
+// does not hold is passed over; one AFIP holds for another sale ends the
+// run with the difference, and its rows get no CAE.
+#include <set>
 #include <string>
 
 #include "run_context/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
+#include "commands/afip_runs/voucher_request.h"
+
+namespace {
+
+// The rows may have been changed after AFIP authorised the voucher, or
+// hold a new sale under a number already used: either way AFIP's CAE is
+// not theirs, and only a person can tell which.
+std::string OtherSaleMessage(const std::string& cae, const std::string& differences) {
+  return "La AFIP registra otra venta con este numero (" + differences + "): su CAE " + cae +
+         " no se anota en FACT_E. Restaure las filas como se autorizaron, o de otro numero "
+         "a esta venta.";
+}
+
+}  // namespace
 
 void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
               OutcomeReporter& reporter) {
   DbQuery selection(tables);
+  DbQuery work(tables);
   Wsfev1Proxy wsfe(component);
+  RequestColumns columns(tables);
   OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   // Each voucher is looked up, and reported, under its own type and point
   // of sale: with rows of several types, the first row's would find
   // another voucher's CAE.
+  std::set<VoucherKey> taken;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey v = TakeVoucher(selection, reporter);
+    if (!taken.insert(v).second) continue;  // see OpenVoucherSelection
     bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
     reporter.DumpExchangeWhenDebugging();
     if (!found) {
@@ -27,9 +48,14 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
       if (wsfe.ErrorCode() == kNotFoundCode) continue;
       throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
     }
+    SaleRecord rows = ReadVoucherRows(columns, v, selection, work).sale;
+    SaleRecord afip = RecordedSale(wsfe);
+    std::string differences = SaleDifferences(rows, afip);
+    if (!differences.empty())
+      throw EAfipError(v.tipo, v.pos, v.nro, OtherSaleMessage(wsfe.QueriedCae(), differences));
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     // The QR code carries the sale as AFIP's record holds it.
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, SaleOfRecord(QueriedSale(wsfe)));
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, afip);
   }
 }

@@ -16,7 +16,7 @@ const char kDateMessage[] = "La fecha no es correcta. Actualice el dato FACT_E.F
 // (concepto 2 or 3) up to 10. Products keep the message the shop has always
 // seen; services are told their own window, so that the date is not
 // corrected by the products' rule.
-std::string DateMessage(const SentVoucher& sale) {
+std::string DateMessage(const SaleRecord& sale) {
   if (sale.concept != 2 && sale.concept != 3) return kDateMessage;
   return std::string(kDateMessage) +
          "\r\nPara servicios (concepto 2 o 3) la AFIP acepta una fecha de "
@@ -39,8 +39,8 @@ std::string NumberMessage(double last_authorized) {
 // A number AFIP already holds: true, with the CAE recorded, when AFIP's
 // record is this sale.
 bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SentVoucher& sale, OutcomeReporter& reporter) {
-  if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !IsThisSale(wsfe, sale))
+                    const SaleRecord& sale, OutcomeReporter& reporter) {
+  if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !RecordDifferences(wsfe, sale).empty())
     return false;
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
@@ -51,7 +51,7 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
 }  // namespace
 
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                          const SentVoucher& sale, OutcomeReporter& reporter) {
+                          const SaleRecord& sale, OutcomeReporter& reporter) {
   if (!wsfe.LastAuthorized(v.pos, v.tipo))
     throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
   double last = wsfe.LastAuthorizedNumber();
@@ -61,14 +61,14 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
 }
 
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                   const SentVoucher& sale, OutcomeReporter& reporter) {
+                   const SaleRecord& sale, OutcomeReporter& reporter) {
   if (wsfe.ErrorCode() == kNumberOrDateCode)
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
 }
 
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SentVoucher& sale, OutcomeReporter& reporter) {
+                    const SaleRecord& sale, OutcomeReporter& reporter) {
   if (wsfe.ObservationCode(0) == std::to_string(kNumberOrDateCode))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(0));

@@ -17,15 +17,15 @@
 // record is this sale (a batch cut short and run again), its CAE is
 // recorded as if granted now and this returns.
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                          const SentVoucher& sale, OutcomeReporter& reporter);
+                          const SaleRecord& sale, OutcomeReporter& reporter);
 
 // Authorize answered false: the component's error code tells why.
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                   const SentVoucher& sale, OutcomeReporter& reporter);
+                   const SaleRecord& sale, OutcomeReporter& reporter);
 
 // Authorize answered but item 0 is not approved: its first observation
 // tells why.
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                    const SentVoucher& sale, OutcomeReporter& reporter);
+                    const SaleRecord& sale, OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REJECTION_H_

@@ -7,6 +7,7 @@
 #include "run_context/ansi_file.h"
 #include "run_context/endpoints.h"
 #include "run_context/qr_column.h"
+#include "commands/afip_runs/writable_check.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
   // belongs to the first selected voucher, as a refused login does.
   TakeVoucher(selection, reporter);
   RefuseNarrowQrColumn(settings, selection, tables);
+  RefuseWhatCannotBeWritten(settings, tables);
 }
 
 VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {

@@ -8,10 +8,13 @@
 #include "run_context/reporter.h"
 #include "run_context/settings.h"
 
-// Opens the selection (one row per voucher, ordered by nro) and makes its
-// first row the voucher at hand. Raises when it selects nothing, or when
-// fact_e's qr column cannot hold a selected voucher's QR image name, before
-// the component is called at all.
+// Opens the selection, ordered by nro, and makes its first row the voucher
+// at hand. Raises when it selects nothing, or when fact_e's qr column
+// cannot hold a selected voucher's QR image name, before the component is
+// called at all. The selection has a row per voucher and header (buyer,
+// date, total): a voucher whose rows differ in them comes up more than
+// once (rows of a total only some of them set, or rows that disagree,
+// which reading the voucher refuses), and the runs take it once.
 void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
                           DbQuery& selection, OutcomeReporter& reporter);
 

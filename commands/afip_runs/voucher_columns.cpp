@@ -14,7 +14,12 @@ struct HeaderField {
   void (*assign)(const std::string& value, HeaderValues* h);
 };
 
+// fact_e's own header columns are only compared: the request takes them
+// from the selection, whose row every row of the voucher then agrees with.
 const HeaderField kHeaderFields[] = {
+    {"cuit", "0", nullptr},
+    {"tipodoc", "0", nullptr},
+    {"fecha", "", nullptr},
     {"concepto", "1", [](const std::string& v, HeaderValues* h) { h->concept = StrToInt(v); }},
     {"serv_desde", "0",
      [](const std::string& v, HeaderValues* h) { h->service_from = StrToInt(v); }},
@@ -64,19 +69,30 @@ std::string SentText(const OptionalColumn& c, const DbField& value) {
   return text.empty() ? FieldFor(c).when_blank : text;
 }
 
+// The buyer and the date, which every row of a voucher repeats.
+const std::vector<OptionalColumn>& OwnHeaderColumns() {
+  static const std::vector<OptionalColumn> own = {
+      {"cuit", ColumnKind::Real}, {"tipodoc", ColumnKind::Integer}, {"fecha", ColumnKind::Date}};
+  return own;
+}
+
 std::string HeaderStatement(const std::vector<OptionalColumn>& columns,
                             const VoucherKey& v) {
   char key[128];
   std::snprintf(key, sizeof key, " from fact_e where tipo_comp=%d and pos=%d and nro = %d ",
                 v.tipo, v.pos, v.nro);
-  return "select " + SelectList(columns) + key;
+  return "select total, " + SelectList(columns) + key;
+}
+
+// A row's total counts only where it is set (positive): 0 or a negative
+// one asks for the total to be computed.
+double SetTotal(DbQuery& work) {
+  double total = work.FieldByName("total").AsFloat();
+  return total > 0 ? total : 0;
 }
 
 std::string DisagreementMessage(const OptionalColumn& c, const VoucherKey& v) {
-  char voucher[96];
-  std::snprintf(voucher, sizeof voucher, "tipo %d, punto de venta %d, nro %d", v.tipo,
-                v.pos, v.nro);
-  return "Las filas del comprobante " + std::string(voucher) +
+  return "Las filas del comprobante " + VoucherText(v) +
          " no coinciden en " + ColumnLabel("fact_e", c.name) +
          ": todas deben llevar el mismo valor. Corrijalas antes de autorizarlo.";
 }
@@ -109,18 +125,40 @@ std::string DateText(const DbField& field) {
 HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
                               const VoucherKey& v) {
   HeaderValues values;
-  const std::vector<OptionalColumn>& present = columns.Header();
-  if (present.empty()) return values;  // the original table: no statement
+  std::vector<OptionalColumn> present = OwnHeaderColumns();
+  for (const OptionalColumn& c : columns.Header()) present.push_back(c);
   work.SetSQL(HeaderStatement(present, v));
   work.Open();
   if (work.RecordCount() == 0) return values;
   std::vector<std::string> first;
   for (const OptionalColumn& c : present) first.push_back(SentText(c, work.FieldByName(c.name)));
-  for (work.Next(); !work.Eof(); work.Next()) {
+  for (; !work.Eof(); work.Next()) {
     for (size_t i = 0; i < present.size(); ++i)
       if (SentText(present[i], work.FieldByName(present[i].name)) != first[i])
         throw EAfipError(v.tipo, v.pos, v.nro, DisagreementMessage(present[i], v));
+    double total = SetTotal(work);
+    if (total != 0 && values.total != 0 && total != values.total)
+      throw EAfipError(v.tipo, v.pos, v.nro, DisagreementMessage({"total", ColumnKind::Real}, v));
+    if (total != 0) values.total = total;
   }
-  for (size_t i = 0; i < present.size(); ++i) FieldFor(present[i]).assign(first[i], &values);
+  for (size_t i = 0; i < present.size(); ++i)
+    if (FieldFor(present[i]).assign) FieldFor(present[i]).assign(first[i], &values);
+  // The column holds -9 to 99; AFIP's codes are positive, and 0 is "not
+  // given". Said here, naming the column and the voucher, rather than by
+  // the component.
+  if (values.receptor_condition < 0)
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     ColumnLabel("fact_e", "cond_iva") + " del comprobante " + VoucherText(v) +
+                         " tiene " + IntToStr(values.receptor_condition) +
+                         ", que no es un codigo de condicion frente al IVA: indique el del "
+                         "comprador (1 responsable inscripto, 5 consumidor final, ...) o "
+                         "dejela en blanco.");
   return values;
+}
+
+std::string VoucherText(const VoucherKey& v) {
+  char voucher[96];
+  std::snprintf(voucher, sizeof voucher, "tipo %d, punto de venta %d, nro %d", v.tipo, v.pos,
+                v.nro);
+  return voucher;
 }

@@ -29,9 +29,11 @@ class RequestColumns {
   std::optional<std::vector<OptionalColumn>> header_, associated_;
 };
 
-// A voucher's header values beyond the original table. As constructed,
-// they are what a table without the columns sends.
+// A voucher's header values beyond the original table, and the total its
+// rows set. As constructed, they are what a table without the columns
+// sends.
 struct HeaderValues {
+  double total = 0;          // the rows' own total; 0: none set, computed
   int32_t concept = 1;       // 1 products, 2 services, 3 both
   int32_t service_from = 0;  // yyyymmdd; 0 is not sent
   int32_t service_to = 0;
@@ -49,10 +51,14 @@ struct HeaderValues {
 };
 
 // Blank and 0 are "not given" and send the default. A voucher whose rows
-// disagree on a value is an EAfipError naming the column and the voucher,
-// raised before anything of it reaches the component.
+// disagree on a header value (the buyer's document, the date, a total two
+// rows set, an optional column) is an EAfipError naming the column and the
+// voucher, raised before anything of it reaches the component.
 HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
                               const VoucherKey& voucher);
+
+// "tipo 1, punto de venta 3, nro 15": how the messages name a voucher.
+std::string VoucherText(const VoucherKey& voucher);
 
 // "a, b, c": the columns' names for a select list.
 std::string SelectList(const std::vector<OptionalColumn>& columns);

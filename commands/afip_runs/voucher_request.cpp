@@ -1,5 +1,6 @@
 #include "commands/afip_runs/voucher_request.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -8,7 +9,7 @@
 #include "platform/rtl.h"
 #include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
-#include "commands/afip_runs/vat_rates.h"
+#include "run_context/vat_rates.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ struct Amounts {
   double total = 0;
 };
 
-Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
+Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work,
+                    const HeaderValues& h) {
   Amounts a;
   double other_taxes = FirstValue(work, kOtherTaxesSum, v);
   double rate_zero = FirstValue(work, kExempt, v);
@@ -71,18 +73,31 @@ Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
   double non_taxed = FirstValue(work, kNonTaxed, v);
   a.non_taxed = outside_vat ? 0 : non_taxed;
 
-  // A positive total is the caller's own figure and goes as it stands.
-  double given = selection.FieldByName("total").AsFloat();
-  a.total = given > 0
-                ? given
+  // A total the rows set is the caller's own figure and goes as it stands.
+  a.total = h.total > 0
+                ? h.total
                 : RoundAmount(selection.FieldByName("importe_iva").AsFloat() +
                               a.net + other_taxes + a.exempt + a.non_taxed);
   return a;
 }
 
-SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection,
-                      const Amounts& a, const HeaderValues& h) {
-  SentVoucher sale;
+std::string DateOrNone(int32_t yyyymmdd) {
+  return yyyymmdd != 0 ? IntToStr(yyyymmdd) : std::string();
+}
+
+// A credit invoice's optional fields, as CheckRequiredValues left them:
+// only those its type carries are set.
+std::vector<SaleRecord::Optional> OptionalsOf(const HeaderValues& h) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"2101", &h.cbu}, {"2102", &h.alias}, {"27", &h.transfer}, {"22", &h.annulment}};
+  std::vector<SaleRecord::Optional> optionals;
+  for (const auto& field : fields)
+    if (!field.second->empty()) optionals.push_back({field.first, *field.second});
+  return optionals;
+}
+
+SaleRecord HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h) {
+  SaleRecord sale;
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
@@ -93,49 +108,59 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection
   sale.concept = h.concept;
   sale.currency = h.currency;
   sale.rate = h.rate;
-  if (h.service_from != 0) sale.service_from = std::to_string(h.service_from);
-  if (h.service_to != 0) sale.service_to = std::to_string(h.service_to);
+  sale.rate_given = h.rate_given;
+  sale.service_from = DateOrNone(h.service_from);
+  sale.service_to = DateOrNone(h.service_to);
   sale.receptor_condition = h.receptor_condition;
-  double number = v.nro;  // first and last number: one voucher per request
-  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
-                  sale.date, sale.total, sale.non_taxed, sale.net, sale.exempt, h.service_from,
-                  h.service_to, h.payment_due, sale.currency, sale.rate);
-  // Only a condition the row gives: otherwise the component's setting, then
-  // its derivation, apply as they always did.
-  if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
-  if (!h.same_currency.empty()) wsfe.SameCurrencyPayment(h.same_currency);
+  sale.same_currency_payment = h.same_currency;
+  sale.optionals = OptionalsOf(h);
   return sale;
 }
 
-void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work,
-                   SentVoucher* sale) {
+std::vector<SaleRecord::Vat> ReadVat(const VoucherKey& v, DbQuery& work) {
+  std::vector<SaleRecord::Vat> lines;
   OpenFor(work, kVatRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     double rate = work.FieldByName("alic").AsFloat();
-    int32_t id = 0;
-    if (!VatIdForRate(rate, &id))
+    SaleRecord::Vat line;
+    if (!VatIdForRate(rate, &line.id))
       throw EAfipError(v.tipo, v.pos, v.nro,
                        "alicuota de iva no permitido: " +
                            IntToStr(RoundBankers(rate)));
-    SaleRecord::Vat vat{id, RoundAmount(work.FieldByName("parcial").AsFloat()),
-                        RoundAmount(work.FieldByName("importe_iva").AsFloat())};
-    wsfe.AddVat(vat.id, vat.base, vat.amount);
-    sale->vat.push_back(vat);
+    line.base = RoundAmount(work.FieldByName("parcial").AsFloat());
+    line.amount = RoundAmount(work.FieldByName("importe_iva").AsFloat());
+    lines.push_back(line);
   }
+  return lines;
 }
 
-void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work,
-                   SentVoucher* sale) {
+std::vector<TaxLine> ReadTaxes(const VoucherKey& v, DbQuery& work) {
+  std::vector<TaxLine> lines;
   OpenFor(work, kTaxRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     // The rate goes as the caller wrote it; base and amount are rounded.
-    SaleRecord::Tax tax{work.FieldByName("id").AsInteger(),
-                        RoundAmount(work.FieldByName("importe").AsFloat())};
-    wsfe.AddTax(tax.id, work.FieldByName("desc").AsString(),
-                RoundAmount(work.FieldByName("base").AsFloat()),
-                work.FieldByName("alic").AsFloat(), tax.amount);
-    sale->taxes.push_back(tax);
+    TaxLine line;
+    line.id = work.FieldByName("id").AsInteger();
+    line.description = work.FieldByName("desc").AsString();
+    line.base = RoundAmount(work.FieldByName("base").AsFloat());
+    line.rate = work.FieldByName("alic").AsFloat();
+    line.amount = RoundAmount(work.FieldByName("importe").AsFloat());
+    lines.push_back(line);
   }
+  return lines;
+}
+
+void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) {
+  const SaleRecord& sale = rows.sale;
+  const HeaderValues& h = rows.header;
+  double number = v.nro;  // first and last number: one voucher per request
+  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
+                  sale.date, sale.total, sale.non_taxed, sale.net, sale.exempt,
+                  h.service_from, h.service_to, h.payment_due, sale.currency, sale.rate);
+  // Only a condition the row gives: otherwise the component's setting, then
+  // its derivation, apply as they always did.
+  if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
+  if (!sale.same_currency_payment.empty()) wsfe.SameCurrencyPayment(sale.same_currency_payment);
 }
 
 // The associated voucher's issuer and date, from the columns fact_ca has;
@@ -154,6 +179,12 @@ void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
       if (std::string(c.name) == "ca_fecha") date = DateText(work.FieldByName(c.name));
       if (std::string(c.name) == "ca_cuit") cuit = work.FieldByName(c.name).AsFloat();
     }
+    if (!(cuit >= 0 && cuit == std::floor(cuit)))
+      throw EAfipError(v.tipo, v.pos, v.nro,
+                       ColumnLabel("fact_ca", "ca_cuit") + " del comprobante " +
+                           VoucherText(v) + " tiene " + work.FieldByName("ca_cuit").AsString() +
+                           ", que no es una CUIT: indique la del emisor del comprobante "
+                           "asociado, 11 digitos, o dejela en blanco.");
     wsfe.AddAssociatedVoucherDetail(work.FieldByName("ca_tipo").AsInteger(),
                                     work.FieldByName("ca_pos").AsInteger(),
                                     work.FieldByName("ca_nro").AsInteger(), cuit, date);
@@ -172,30 +203,40 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
   }
 }
 
-// A credit invoice's optional fields, as CheckRequiredValues left them:
-// only those its type carries are set.
-void AddOptionals(Wsfev1Proxy& wsfe, const HeaderValues& h) {
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"2101", &h.cbu}, {"2102", &h.alias}, {"27", &h.transfer}, {"22", &h.annulment}};
-  for (const auto& field : fields)
-    if (!field.second->empty()) wsfe.AddOptional(field.first, *field.second);
-}
-
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                         const VoucherKey& voucher, DbQuery& selection,
-                         DbQuery& work) {
-  Amounts amounts = ReadAmounts(voucher, selection, work);
-  HeaderValues header = ReadHeaderValues(columns, work, voucher);
-  CheckRequiredValues(voucher, columns.Header(), &header);
-  if (header.currency != "PES" && !header.rate_given)
-    header.rate = quotes.RateFor(wsfe, voucher, header.currency, columns.Header());
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
+                            DbQuery& selection, DbQuery& work) {
+  VoucherRows rows;
+  rows.header = ReadHeaderValues(columns, work, voucher);
+  Amounts amounts = ReadAmounts(voucher, selection, work, rows.header);
+  rows.sale = HeaderOf(selection, amounts, rows.header);
+  rows.vat = ReadVat(voucher, work);
+  // Vouchers outside VAT itemise none: the component sends no VAT lines.
+  if (!IsOutsideVat(voucher.tipo)) rows.sale.vat = rows.vat;
+  rows.taxes = ReadTaxes(voucher, work);
+  for (const TaxLine& t : rows.taxes) rows.sale.taxes.push_back(SaleRecord::Tax{t.id, t.amount});
+  return rows;
+}
+
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+  VoucherRows rows = ReadVoucherRows(columns, voucher, selection, work);
+  // Only what is sent must hold what AFIP requires today: a look-up (cmp)
+  // finds vouchers granted before AFIP required it.
+  CheckRequiredValues(voucher, columns.Header(), &rows.header);
+  rows.sale.same_currency_payment = rows.header.same_currency;
+  rows.sale.optionals = OptionalsOf(rows.header);
+  // Without a quote of the rows' own, AFIP's goes; the match leaves it out
+  // (rate_given stays false), for AFIP's record holds the one it took.
+  if (rows.sale.currency != "PES" && !rows.sale.rate_given)
+    rows.sale.rate = quotes.RateFor(wsfe, voucher, rows.sale.currency, columns.Header());
   wsfe.ResetInvoice();
-  SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
-  AddVatAmounts(wsfe, voucher, work, &sale);
-  AddOtherTaxes(wsfe, voucher, work, &sale);
+  AddHeader(wsfe, voucher, rows);
+  for (const SaleRecord::Vat& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
+  for (const TaxLine& t : rows.taxes)
+    wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
-  AddOptionals(wsfe, header);
-  return sale;
+  for (const SaleRecord::Optional& o : rows.sale.optionals) wsfe.AddOptional(o.id, o.value);
+  return rows.sale;
 }

@@ -5,6 +5,10 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/voucher_key.h"
 #include "dbase/db.h"
@@ -13,16 +17,41 @@
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/voucher_columns.h"
 
+// What a voucher's rows say: the sale, the header values as read (the
+// payment due date among them, which is sent but is no part of the sale),
+// the VAT lines as the rows give them (a voucher outside VAT sends them to
+// the component, which itemises none, so its sale has none), and the other
+// taxes as sent.
+// An other tax as the request carries it; the sale keeps its id and
+// amount.
+struct TaxLine {
+  int32_t id = 0;  // AFIP's tax id
+  std::string description;
+  double base = 0;
+  double rate = 0;
+  double amount = 0;
+};
+
+struct VoucherRows {
+  SaleRecord sale;
+  HeaderValues header;
+  std::vector<SaleRecord::Vat> vat;
+  std::vector<TaxLine> taxes;
+};
+
 // `selection` stands on the voucher's row; `work` is reused for every
-// look-up; `columns` tells which optional columns the tables have. A
-// voucher in a foreign currency whose rows give no rate goes with AFIP's
-// quote, from `quotes`. A VAT
-// rate AFIP does not know, rows that disagree on a header value, or a
-// value AFIP requires that the rows lack (required_values.h), is an
-// EAfipError for the voucher. Returns what the request tells AFIP of the
-// sale.
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                         const VoucherKey& voucher, DbQuery& selection,
-                         DbQuery& work);
+// look-up; `columns` tells which optional columns the tables have. A VAT
+// rate AFIP does not know, or rows that disagree on a header value, is an
+// EAfipError for the voucher. Calls no component.
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
+                            DbQuery& selection, DbQuery& work);
+
+// Reads the rows and assembles their request on the component; a value
+// AFIP requires that the rows lack (required_values.h) is an EAfipError
+// for the voucher. A voucher
+// in a foreign currency whose rows give no rate goes with AFIP's quote,
+// from `quotes`. Returns what the request tells AFIP of the sale.
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/table_edits/column_fit.h"
 #include "run_context/optional_columns.h"
 #include "run_context/parameter_parser.h"
 #include "dbase/db.h"
@@ -25,6 +26,21 @@ TDateTime FechaDeParametro(const std::string& fecha, char date_separator) {
                    date_separator);
 }
 
+// The date of parameter `name`; its conversion's text names neither the
+// parameter nor what the user typed, so a line after it does.
+TDateTime DateParameter(const ParameterParser& parser, const std::string& name,
+                        char date_separator) {
+  const std::string value = parser.AsString(name);
+  try {
+    return FechaDeParametro(value, date_separator);
+  } catch (const EConvertError& e) {
+    std::string form = "una fecha AAAAMMDD, como 20261215";
+    if (date_separator != '/')
+      form += " (y VANDREL_DATE_SEPARATOR, / o sin definir)";
+    throw EConvertError(WithParameterLine(e.what(), name, value, form));
+  }
+}
+
 // The optional columns the command line gives a value for.
 std::vector<OptionalColumn> GivenColumns(const ParameterParser& parser) {
   std::vector<OptionalColumn> given;
@@ -45,30 +61,64 @@ std::string InsertStatement(const std::vector<OptionalColumn>& given) {
   return "INSERT INTO FACT_E (" + columns + ")  VALUES (" + values + ") ";
 }
 
-void BindOptional(const ParameterParser& parser, const OptionalColumn& c,
-                  char date_separator, DbQuery& query) {
-  DbParameter& p = query.ParamByName(c.name);
+// Binds parameters as they are converted, and keeps what each one gave
+// for the check that it fits its column.
+class Binder {
+ public:
+  Binder(const ParameterParser& parser, char date_separator, DbQuery& query)
+      : parser_(parser), date_separator_(date_separator), query_(query) {}
+
+  void Integer(const char* sql, const char* column, const char* parameter) {
+    int32_t value = parser_.AsInteger(parameter);
+    query_.ParamByName(sql).AsInteger(value);
+    Keep(column, parameter, true, value);
+  }
+  void Float(const char* sql, const char* column, const char* parameter) {
+    double value = parser_.AsFloat(parameter);
+    query_.ParamByName(sql).AsFloat(value);
+    Keep(column, parameter, true, value);
+  }
+  void Text(const char* sql, const char* column, const char* parameter) {
+    query_.ParamByName(sql).AsString(parser_.AsString(parameter));
+    Keep(column, parameter, false, 0);
+  }
+  void Date(const char* sql, const char* parameter) {
+    query_.ParamByName(sql).AsDate(DateParameter(parser_, parameter, date_separator_));
+  }
+  const std::vector<GivenValue>& Given() const { return given_; }
+
+ private:
+  void Keep(const char* column, const char* parameter, bool is_number, double number) {
+    given_.push_back(GivenValue{column, parameter, parser_.AsString(parameter), is_number, number});
+  }
+
+  const ParameterParser& parser_;
+  char date_separator_;
+  DbQuery& query_;
+  std::vector<GivenValue> given_;
+};
+
+void BindOptional(const OptionalColumn& c, Binder& bind) {
   switch (c.kind) {
-    case ColumnKind::Integer: p.AsInteger(parser.AsInteger(c.name)); break;
-    case ColumnKind::Real: p.AsFloat(parser.AsFloat(c.name)); break;
-    case ColumnKind::Date: p.AsDate(FechaDeParametro(parser.AsString(c.name), date_separator)); break;
-    case ColumnKind::Text: p.AsString(parser.AsString(c.name)); break;
+    case ColumnKind::Integer: bind.Integer(c.name, c.name, c.name); break;
+    case ColumnKind::Real: bind.Float(c.name, c.name, c.name); break;
+    case ColumnKind::Date: bind.Date(c.name, c.name); break;
+    case ColumnKind::Text: bind.Text(c.name, c.name, c.name); break;
   }
 }
 
 // After the original parameters, in the catalogue's order: a value for a
 // column the table lacks is refused, naming the column, before anything
 // is written.
-void BindGivenColumns(DbConnection& tables, const ParameterParser& parser,
-                      const std::vector<OptionalColumn>& given, char date_separator,
-                      DbQuery& query) {
+void BindGivenColumns(DbConnection& tables, const std::vector<OptionalColumn>& given,
+                      Binder& bind) {
   if (given.empty()) return;
   std::vector<OptionalColumn> present = ColumnsPresent(tables, "fact_e", given);
   for (const OptionalColumn& c : given) {
     bool has = false;
     for (const OptionalColumn& p : present) has = has || std::string(p.name) == c.name;
     if (!has) throw Exception(MissingColumnMessage("fact_e", c.name));
-    BindOptional(parser, c, date_separator, query);
+    BindOptional(c, bind);
   }
 }
 
@@ -79,19 +129,21 @@ void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
   std::vector<OptionalColumn> given = GivenColumns(parser);
   DbQuery query(tables);
   query.SetSQL(InsertStatement(given));
-  query.ParamByName("PARCIAL").AsFloat(parser.AsFloat("parcial"));
-  query.ParamByName("CUIT").AsFloat(parser.AsFloat("cuit"));
-  query.ParamByName("NRO").AsInteger(parser.AsInteger("nro"));
-  query.ParamByName("POS").AsInteger(parser.AsInteger("pos"));
-  query.ParamByName("TIPO_COMP").AsInteger(parser.AsInteger("tipo_comp"));
-  query.ParamByName("TIPODOC").AsInteger(parser.AsInteger("tipo_doc"));
-  query.ParamByName("FECHA").AsDate(FechaDeParametro(parser.AsString("fecha"), date_separator));
-  query.ParamByName("IVA").AsFloat(parser.AsFloat("iva"));
+  Binder bind(parser, date_separator, query);
+  bind.Float("PARCIAL", "parcial", "parcial");
+  bind.Float("CUIT", "cuit", "cuit");
+  bind.Integer("NRO", "nro", "nro");
+  bind.Integer("POS", "pos", "pos");
+  bind.Integer("TIPO_COMP", "tipo_comp", "tipo_comp");
+  bind.Integer("TIPODOC", "tipodoc", "tipo_doc");
+  bind.Date("FECHA", "fecha");
+  bind.Float("IVA", "iva", "iva");
   if (parser.Exists("tot"))
-    query.ParamByName("TOTAL").AsFloat(parser.AsFloat("tot"));
+    bind.Float("TOTAL", "total", "tot");
   else
     query.ParamByName("TOTAL").AsByte(0);
-  BindGivenColumns(tables, parser, given, date_separator, query);
+  BindGivenColumns(tables, given, bind);
+  RefuseWhatDoesNotFit(tables, "fact_e", bind.Given());
   if (query.ExecSQL() == 0)
     throw Exception("No se pudo insertar el comprobante especificado");
 }
@@ -101,13 +153,15 @@ void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
   query.SetSQL(
       "INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC])  "
       "VALUES (:TIPO_COMP, :POS, :NRO, :ID, :BASE, :ALIC, :DES)");
-  query.ParamByName("TIPO_COMP").AsInteger(parser.AsInteger("tipo_comp"));
-  query.ParamByName("POS").AsInteger(parser.AsInteger("pos"));
-  query.ParamByName("NRO").AsInteger(parser.AsInteger("nro"));
-  query.ParamByName("ID").AsInteger(parser.AsInteger("id"));
-  query.ParamByName("BASE").AsFloat(parser.AsFloat("base"));
-  query.ParamByName("ALIC").AsFloat(parser.AsFloat("alic"));
-  query.ParamByName("DES").AsString(parser.AsString("desc"));
+  Binder bind(parser, '/', query);  // adt reads no date
+  bind.Integer("TIPO_COMP", "tipo_comp", "tipo_comp");
+  bind.Integer("POS", "pos", "pos");
+  bind.Integer("NRO", "nro", "nro");
+  bind.Integer("ID", "id", "id");
+  bind.Float("BASE", "base", "base");
+  bind.Float("ALIC", "alic", "alic");
+  bind.Text("DES", "desc", "desc");
+  RefuseWhatDoesNotFit(tables, "fact_tr", bind.Given());
   if (query.ExecSQL() == 0)
     throw Exception("No se pudo insertar el tributo especificado");
 }

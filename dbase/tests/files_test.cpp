@@ -95,12 +95,12 @@ TEST_F(Files, LongTextIsCutAndNumbersThatDoNotFitAreRefused) {
   EXPECT_EQ(Select("select length(error) from fact_e where nro=16").front(), "254");
   const std::string before = ts::ReadFile(Path("fact_e.dbf"));
   ExpectRefused("INSERT INTO FACT_E (TIPO_COMP, NRO) VALUES (1000, 1)", "fact_e.dbf",
-                "does not fit column TIPO_COMP (N 3,0)");
+                "no cabe en la columna TIPO_COMP (N 3,0)");
   ExpectRefused("update fact_e set pos=-10000 where nro=15", "fact_e.dbf",
-                "does not fit column POS (N 5,0)");
+                "no cabe en la columna POS (N 5,0)");
   ExpectRefused("update fact_e set parcial=12345678901 where nro=15", "fact_e.dbf",
                 "PARCIAL (N 15,4)");
-  ExpectRefused("update fact_e set fecha='20240230'", "fact_e.dbf", "is not a date");
+  ExpectRefused("update fact_e set fecha='20240230'", "fact_e.dbf", "no es una fecha");
   EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")), before);
   // What fits, fits exactly: -99 takes all three places of N(3,0).
   Exec("update fact_e set tipo_comp=-99, parcial=1234567890.1234 where nro=15");
@@ -121,9 +121,9 @@ TEST_F(Files, MissingFolderTableAndColumnAreNamed) {
   EXPECT_FALSE(nowhere.Connected());
 
   Make(kTwoRows);
-  ExpectRefused("select * from fact_x", dir_ / "fact_x.dbf", "Could not find file");
-  ExpectRefused("select foo from fact_e where nro = 1", Path("fact_e.dbf"), "no such column: foo");
-  ExpectRefused("INSERT INTO FACT_TR (FOO) VALUES (1)", Path("fact_tr.dbf"), "no column named FOO");
+  ExpectRefused("select * from fact_x", dir_ / "fact_x.dbf", "No se encuentra el archivo");
+  ExpectRefused("select foo from fact_e where nro = 1", Path("fact_e.dbf"), "Falta la columna FOO");
+  ExpectRefused("INSERT INTO FACT_TR (FOO) VALUES (1)", Path("fact_tr.dbf"), "Falta la columna FOO");
   EXPECT_TRUE(conn_->Connected());
 }
 
@@ -140,16 +140,16 @@ TEST_F(Files, BadFilesAreRefusedAndNeverWritten) {
     std::string bytes;
     const char* fault;
   } cases[] = {
-      {"empty", "", "too short"},
-      {"a header cut short", good.substr(0, 100), "the header is cut short"},
-      {"a record cut short", good.substr(0, good.size() - 20), "the file is cut short"},
-      {"a count that lies", with(4, std::string("\x05", 1)), "the header counts 5 records"},
-      {"a header length that lies", with(8, std::string("\xD0\x07", 2)), "declares 2000 bytes"},
-      {"a record length that lies", with(10, std::string("\x5A", 1)), "record length 90"},
-      {"an unsupported type", with(32 + 11, "I"), "unsupported field type 'I'"},
-      {"another version", with(0, "\x30"), "no dBase III table"},
-      {"no terminator", with(256, "X"), "field list"},
-      {"a bad field name", with(32, std::string("\x01", 1)), "field name"},
+      {"empty", "", "demasiado corto"},
+      {"a header cut short", good.substr(0, 100), "el encabezado esta cortado"},
+      {"a record cut short", good.substr(0, good.size() - 20), "el archivo esta cortado"},
+      {"a count that lies", with(4, std::string("\x05", 1)), "el encabezado cuenta 5 registros"},
+      {"a header length that lies", with(8, std::string("\xD0\x07", 2)), "declara 2000 bytes"},
+      {"a record length that lies", with(10, std::string("\x5A", 1)), "largo de registro del encabezado, 90"},
+      {"an unsupported type", with(32 + 11, "I"), "un tipo que dBase III no tiene ('I')"},
+      {"another version", with(0, "\x30"), "no es una tabla dBase III"},
+      {"no terminator", with(256, "X"), "lista de campos"},
+      {"a bad field name", with(32, std::string("\x01", 1)), "nombre de campo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,9 +167,9 @@ TEST_F(Files, FileBrokenWhileOpenIsRefusedOnTheNextStatement) {
   EXPECT_EQ(Select("select count(*) from fact_tr").front(), "1");
   const std::string good = ts::ReadFile(Path("fact_tr.dbf"));
   ts::WriteFile(Path("fact_tr.dbf"), good.substr(0, good.size() - 20));
-  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "cut short");
+  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "cortado");
   MakeTable("fact_tr.dbf", "tipo_comp N(3,0); nro N(8,0)", "cp1252", "[]");
-  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "columns changed");
+  ExpectRefused("select * from fact_tr", Path("fact_tr.dbf"), "columnas cambiaron");
 }
 
 TEST_F(Files, MemoTablesAreReadButNotWritten) {
@@ -177,9 +177,9 @@ TEST_F(Files, MemoTablesAreReadButNotWritten) {
   MakeTable("memo.dbf", "name C(10); notes M", "cp1252", R"([{"name":"a","notes":"hola"}])");
   const std::string before = ts::ReadFile(Path("memo.dbf"));
   EXPECT_EQ(Select("select name from memo"), std::vector<std::string>{"a"});
-  ExpectRefused("select notes from memo", Path("memo.dbf"), "memo field");
-  ExpectRefused("insert into memo (name) values ('b')", Path("memo.dbf"), "memo fields");
-  ExpectRefused("delete from memo", Path("memo.dbf"), "memo fields");
+  ExpectRefused("select notes from memo", Path("memo.dbf"), "campo memo");
+  ExpectRefused("insert into memo (name) values ('b')", Path("memo.dbf"), "campos memo");
+  ExpectRefused("delete from memo", Path("memo.dbf"), "campos memo");
   EXPECT_EQ(ts::ReadFile(Path("memo.dbf")), before);
 }
 

@@ -35,6 +35,19 @@ TEST(TransportFailure, NamesTheHostAndWhatFailed) {
     // libcurl's own words stay, for whoever is asked for help.
     EXPECT_NE(text.find("(" + c.detail + ")"), std::string::npos) << text;
   }
+  // An address that is not https:// never reached a server: it is the
+  // address that is wrong, whatever libcurl says.
+  for (const char* address : {"http://127.0.0.1:4443/ws/services/LoginCms", "wsaa.afip.gov.ar"}) {
+    std::string text = DescribeTransportFailure(CURLE_UNSUPPORTED_PROTOCOL, address,
+                                                "Protocol \"http\" not supported", 60);
+    EXPECT_EQ(text.rfind(std::string("la direccion ") + address +
+                             " no es https://: los servicios de la AFIP solo se usan por "
+                             "HTTPS. Corrija la direccion configurada para que empiece con "
+                             "https://.",
+                         0),
+              0u)
+        << text;
+  }
   EXPECT_EQ(HostOf("https://127.0.0.1:4443/wsfev1/service.asmx"), "127.0.0.1:4443");
   EXPECT_EQ(HostOf("https://host"), "host");
 }

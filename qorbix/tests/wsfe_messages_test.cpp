@@ -258,6 +258,20 @@ TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
   EXPECT_EQ(q.cae, "71234567890123");
   EXPECT_EQ(q.cae_due, "20261225");
 
+  // The record's groups, item by item, as the match with the rows reads them.
+  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
+      "<ResultGet><ImpNeto>150.00</ImpNeto><Iva><AlicIva><Id>5</Id><BaseImp>100.00</BaseImp>"
+      "<Importe>21.00</Importe></AlicIva><AlicIva><Id>4</Id><BaseImp>50.00</BaseImp>"
+      "<Importe>5.25</Importe></AlicIva></Iva><Tributos><Tributo><Id>99</Id>"
+      "<Importe>3.00</Importe></Tributo></Tributos><Resultado>A</Resultado>"
+      "<CodAutorizacion>71234567890123</CodAutorizacion></ResultGet>" + query_tail)), &q));
+  EXPECT_EQ(q.fields["ImpNeto"], "150.00");
+  EXPECT_EQ(q.fields["Iva/AlicIva[1]/Id"], "5");
+  EXPECT_EQ(q.fields["Iva/AlicIva[2]/BaseImp"], "50.00");
+  EXPECT_EQ(q.fields["Iva/AlicIva[2]/Importe"], "5.25");
+  EXPECT_EQ(q.fields["Tributos/Tributo[1]/Importe"], "3.00");
+  EXPECT_EQ(q.fields.count("Iva/AlicIva[3]/Id"), 0u);
+
   ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
       "<Errors><Err><Code>602</Code><Msg>No existen datos en nuestros registros "
       "para los parametros ingresados.</Msg></Err></Errors>" + query_tail)), &q));

@@ -61,11 +61,22 @@ TEST(Parser, Failures) {
   EXPECT_EQ(Message([] { ParameterParser p(" \t\r\n"); }), "Faltan parametros");
   ParameterParser p("aut -debug -stop 1 -x 1,5 -y 1.5 -big 2147483648 -cuit");
   EXPECT_EQ(Message([&] { p.CheckParam("cuit"); }), "Error: Parametro inexistente cuit");
-  EXPECT_EQ(Message([&] { p.AsInteger("debug"); }), "'-stop' is not a valid integer value");
-  EXPECT_EQ(Message([&] { p.AsInteger("absent"); }), "'' is not a valid integer value");
-  EXPECT_EQ(Message([&] { p.AsFloat("x"); }), "'1,5' is not a valid floating point value");
-  EXPECT_EQ(Message([&] { p.AsFloat("absent"); }), "'' is not a valid floating point value");
-  EXPECT_EQ(Message([&] { p.AsInteger("big"); }), "'2147483648' is not a valid integer value");
+  // The conversion's text stays as it is; the line after it names the
+  // parameter, what was given and the form it takes.
+  const std::string integer = " debe ser un numero entero, como 15.";
+  const std::string number =
+      " debe ser un numero con punto decimal y sin separador de miles, como 1210.50.";
+  EXPECT_EQ(Message([&] { p.AsInteger("debug"); }),
+            "'-stop' is not a valid integer value\r\nEl parametro -debug (-stop)" + integer);
+  EXPECT_EQ(Message([&] { p.AsInteger("absent"); }),
+            "'' is not a valid integer value\r\nFalta el parametro -absent, que" + integer);
+  EXPECT_EQ(Message([&] { p.AsFloat("x"); }),
+            "'1,5' is not a valid floating point value\r\nEl parametro -x (1,5)" + number);
+  EXPECT_EQ(Message([&] { p.AsFloat("absent"); }),
+            "'' is not a valid floating point value\r\nFalta el parametro -absent, que" + number);
+  EXPECT_EQ(Message([&] { p.AsInteger("big"); }),
+            "'2147483648' is not a valid integer value\r\nEl parametro -big (2147483648)" +
+                integer);
   EXPECT_DOUBLE_EQ(p.AsFloat("y"), 1.5);
   EXPECT_EQ(p.AsInteger("stop"), 1);
 }

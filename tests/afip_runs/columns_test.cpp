@@ -151,7 +151,8 @@ class DisagreementTest : public VandrelRun,
                          public ::testing::WithParamInterface<DisagreementCase> {};
 
 // Voucher 14 is granted; voucher 15 is refused before any of it reaches
-// the component, and the run ends there.
+// the component, and the run ends there. (Rows that differ in fact_e's own
+// header come up twice in the selection: the first refuses them.)
 TEST_P(DisagreementTest, RefusesTheVoucherNamingTheColumn) {
   const DisagreementCase& c = GetParam();
   MakeTables(Tables()
@@ -189,8 +190,34 @@ INSTANTIATE_TEST_SUITE_P(
         DisagreementCase{"Currency", "\"moneda\": \"DOL\"", "", "MONEDA"},
         DisagreementCase{"Rate", "\"cotiz\": 1050.5", "\"cotiz\": 1050.25", "COTIZ"},
         DisagreementCase{"ReceptorCondition", "\"cond_iva\": 5", "", "COND_IVA"},
-        DisagreementCase{"SameCurrency", "\"mismon\": \"S\"", "\"mismon\": \"N\"", "MISMON"}),
+        DisagreementCase{"SameCurrency", "\"mismon\": \"S\"", "\"mismon\": \"N\"", "MISMON"},
+        // fact_e's own header: the buyer, the date, a total both rows set.
+        DisagreementCase{"Buyer", "\"cuit\": 30500010912", "\"cuit\": 27222222226", "CUIT"},
+        DisagreementCase{"DocumentType", "\"tipodoc\": 86", "", "TIPODOC"},
+        DisagreementCase{"Date", "", "\"fecha\": \"20250103\"", "FECHA"},
+        DisagreementCase{"Total", "\"total\": 171", "\"total\": 172", "TOTAL"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A total only one row sets is the voucher's, in one request; the rows of
+// the voucher come up twice in the selection, and are taken once.
+TEST_F(VandrelRun, ATotalOneRowSetsIsTheVouchers) {
+  MakeTables(Tables().E(1, 3, 15, 100, 21).E(1, 3, 15, 50, 0, "\"total\": 171.004"));
+  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
+  EXPECT_EQ(After(o.calls, LoginCalls().back()),
+            (std::vector<std::string>{"ResetInvoice()", Invoice(15, "171.004, 0, 100, 50"),
+                                      "AddVat(5, 100, 21)", "Authorize(3, 1)", "ItemResult(0)",
+                                      "ItemCae(0)", "ItemCaeDue(0)"}));
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
+                                                  "15|12345678901234|20261225|"}));
+
+  Script(AfipRecord("20250102", "171.00", "80", "20222222223", "PES", "1",
+                    std::string(kStandardAmounts) + "Record ImpOpEx 50.00\n"));
+  o = Vandrel({"cmp", "-cuit", kIssuer});
+  EXPECT_EQ(After(o.calls, LoginCalls().back()),
+            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
+  EXPECT_EQ(o.console,
+            std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225"});
+}
 
 // A date refusal of a services voucher names the services' window.
 TEST_F(VandrelRun, DateRefusalOfServicesTellsTheirWindow) {

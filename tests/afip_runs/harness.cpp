@@ -174,17 +174,35 @@ std::vector<std::string> LoginAttemptCalls(const std::string& mode) {
 
 std::string AfipRecord(const std::string& date, const std::string& total,
                        const std::string& doc_type, const std::string& doc_number,
-                       const std::string& currency, const std::string& rate) {
+                       const std::string& currency, const std::string& rate,
+                       const std::string& rest) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"CbteFch", &date},   {"ImpTotal", &total}, {"DocTipo", &doc_type},
+      {"DocNro", &doc_number}, {"MonId", &currency}, {"MonCotiz", &rate}};
   std::string script;
-  for (const std::string* v : {&date, &total, &doc_type, &doc_number, &currency, &rate})
-    script += "QueriedField " + *v + "\n";
-  return script;
+  for (const auto& f : fields) script += std::string("Record ") + f.first + " " + *f.second + "\n";
+  return script + rest;
 }
 
-std::vector<std::string> QueriedSaleCalls() {
+std::vector<std::string> RecordCalls(int vat, int taxes) {
+  std::vector<std::string> fields = {
+      "CbteFch", "DocTipo", "DocNro", "ImpTotal", "ImpNeto", "ImpOpEx", "ImpTotConc",
+      "MonId", "MonCotiz", "Concepto", "FchServDesde", "FchServHasta",
+      "CondicionIVAReceptorId", "CanMisMonExt"};
+  auto items = [&](const std::string& item, int count,
+                   std::initializer_list<const char*> after_id) {
+    for (int n = 1; n <= count + 1; ++n) {
+      std::string path = item + "[" + std::to_string(n) + "]/";
+      fields.push_back(path + "Id");
+      if (n <= count)
+        for (const char* f : after_id) fields.push_back(path + f);
+    }
+  };
+  items("Iva/AlicIva", vat, {"BaseImp", "Importe"});
+  items("Tributos/Tributo", taxes, {"Importe"});
+  items("Opcionales/Opcional", 0, {});
   std::vector<std::string> calls;
-  for (const char* field : {"CbteFch", "ImpTotal", "DocTipo", "DocNro", "MonId", "MonCotiz"})
-    calls.push_back(std::string("QueriedField(\"") + field + "\")");
+  for (const std::string& f : fields) calls.push_back("QueriedField(\"" + f + "\")");
   return calls;
 }
 
@@ -211,7 +229,8 @@ std::vector<std::string> After(const std::vector<std::string>& calls,
 std::string EndedAt(int pos, int nro, const std::string& message) {
   std::string text = "La ejecucion termino con un error en el comprobante tipo 1, punto de venta " +
                      std::to_string(pos) + ", nro " + std::to_string(nro) + ": " + message;
-  return text.substr(0, 254);  // fact_e.error is C(254)
+  text = text.substr(0, 254);  // fact_e.error is C(254), read without its padding
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

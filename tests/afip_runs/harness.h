@@ -15,6 +15,12 @@
 // The issuer's CUIT every test runs with.
 constexpr const char* kIssuer = "20111111112";
 
+// The amounts of AFIP's record of a voucher of one row of 100 at 21 %.
+constexpr const char* kStandardAmounts =
+    "Record ImpNeto 100.00\nRecord ImpOpEx 0.00\nRecord ImpTotConc 0.00\n"
+    "Record Concepto 1\nRecord Iva/AlicIva[1]/Id 5\n"
+    "Record Iva/AlicIva[1]/BaseImp 100.00\nRecord Iva/AlicIva[1]/Importe 21.00\n";
+
 // Builds the tables' JSON. Every fact_e row gets the same buyer and date
 // unless `extra` (more JSON members, e.g. "\"total\": 181.004") says
 // otherwise.
@@ -81,14 +87,17 @@ std::string EndedAt(int pos, int nro, const std::string& message);
 // The console lines joined by LF: a message with a CR LF compares whole.
 std::string Joined(const std::vector<std::string>& lines);
 
-// AFIP's record of a voucher as the script answers QueriedField in the
-// order a cmp run reads it for the QR code: date, total, document type and
-// number, currency, rate.
+// AFIP's record of a voucher as the script sets it ("Record" lines): the
+// date, total, document type and number, currency and rate given, and
+// `rest` (more "Record" lines), by default the amounts of the standard
+// row (100 at 21 %, products).
 std::string AfipRecord(const std::string& date, const std::string& total,
                        const std::string& doc_type, const std::string& doc_number,
-                       const std::string& currency, const std::string& rate);
-// The calls of that reading.
-std::vector<std::string> QueriedSaleCalls();
+                       const std::string& currency, const std::string& rate,
+                       const std::string& rest = kStandardAmounts);
+// The QueriedField calls of reading AFIP's record of a voucher with `vat`
+// VAT items and `taxes` other taxes, as every look-up reads it.
+std::vector<std::string> RecordCalls(int vat = 1, int taxes = 0);
 
 // Concatenates call lists.
 std::vector<std::string> Calls(

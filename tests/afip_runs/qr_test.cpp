@@ -86,17 +86,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "20250112"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// cmp builds the QR code from AFIP's record, not from the tables: here
-// another date, total, buyer and currency than fact_e holds.
+// cmp builds the QR code from AFIP's record, not from the tables: here the
+// quote the rows do not give, and the total as AFIP keeps it.
 TEST_F(VandrelRun, QueryTakesTheQrFromAfipsRecord) {
-  MakeTables(Tables().E(1, 3, 15, 100, 21));
+  MakeTables(Tables()
+                 .Columns("fact_e", "moneda C(3)")
+                 .E(1, 3, 15, 100, 21,
+                    "\"fecha\": \"20250103\", \"cuit\": 20333333334, \"total\": 150.504, "
+                    "\"moneda\": \"DOL\""));
   Script("QueriedCae 22222222222222\n" +
          AfipRecord("20250103", "150.50", "80", "20333333334", "DOL", "1234.500000"));
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({{"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(),
+                   {"QueriedCae()", "QueriedCaeDue()"}}));
   ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
   ASSERT_EQ(qr.error, "");
   EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250103", "150.5", "DOL",
@@ -177,17 +181,20 @@ TEST_F(VandrelRun, QrThatCannotBeWrittenLeavesTheCaeAndWarns) {
       << o.result_file;
 }
 
-// AFIP's record without the data a QR code carries (here: none at all)
-// makes no QR code and no qr= line, but the CAE is recorded.
+// AFIP's record without the data a QR code carries (here: the quote, which
+// the rows do not give either) makes no QR code and no qr= line, but the
+// CAE is recorded.
 TEST_F(VandrelRun, QueryWithoutAfipsDataLeavesTheCaeAndWarns) {
   MakeTables(Tables().E(1, 3, 15, 100, 21));
+  Script(AfipRecord("20250102", "121.00", "80", "20222222223", "PES", ""));
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(o.console,
             (std::vector<std::string>{
                 "Felicitaciones: CAE 12345678901234 VTO: 20261225",
                 "Advertencia: no se pudo escribir el codigo QR " + (dir_ / kImage15) +
-                    " (el CAE queda registrado). El codigo QR no puede llevar la fecha ''."}));
+                    " (el CAE queda registrado). El codigo QR no puede llevar la cotizacion "
+                    "'nan'."}));
   EXPECT_EQ(o.vouchers, std::vector<std::string>{"15|12345678901234|20261225|"});
   EXPECT_EQ(o.result_file, "cae=12345678901234\r\nvencimiento=20261225\r\n");
   EXPECT_FALSE(ts::FileExists(dir_ / kImage15));

@@ -30,13 +30,13 @@ TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
   // Nothing is sent for authorisation; a voucher AFIP lacks is still dumped.
   EXPECT_EQ(o.calls,
             Calls({LoginCalls(),
-                   {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()",
-                    "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls(),
-                   {"QueryVoucher(1, 3, 16)", "RequestXml()", "ResponseXml()",
-                    "ErrorCode()", "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()",
-                    "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+                   {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()"},
+                   RecordCalls(),
+                   {"QueriedCae()", "QueriedCaeDue()", "QueryVoucher(1, 3, 16)",
+                    "RequestXml()", "ResponseXml()", "ErrorCode()", "QueryVoucher(1, 3, 17)",
+                    "RequestXml()", "ResponseXml()"},
+                   RecordCalls(),
+                   {"QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.console,
             (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
                                       "Felicitaciones: CAE 33333333333333 VTO: 20250130"}));
@@ -57,10 +57,9 @@ TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({{"QueryVoucher(1, 3, 15)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls(),
-                   {"QueryVoucher(6, 4, 16)", "QueriedCae()", "QueriedCaeDue()"},
-                   QueriedSaleCalls()}));
+            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(),
+                   {"QueriedCae()", "QueriedCaeDue()", "QueryVoucher(6, 4, 16)"},
+                   RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|66666666666666|20261225|",
                                                   "15|11111111111111|20261225|"}));
   EXPECT_EQ(o.result_file,
@@ -72,6 +71,7 @@ TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
 // the error says so beside it, and the run ends there.
 TEST_F(VandrelRun, QueryNeverReplacesARecordedCae) {
   MakeTables(ThreeVouchers("99999999999999"));
+  Script(kRecord);
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   const std::string message =
@@ -117,6 +117,37 @@ TEST_F(VandrelRun, QueryFailureEndsTheRun) {
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
                                                   "16|||Sin conexion",
                                                   "17|||" + EndedAt(3, 16, "Sin conexion")}));
+}
+
+}  // namespace
+
+namespace {
+
+// AFIP holds the number for another sale than the rows' (they were changed
+// after it was granted, or hold a new sale under a used number): its CAE
+// is not written into them, a CAE they hold stays, the difference is told
+// and the run ends there.
+TEST_F(VandrelRun, QueryNeverWritesACaeIntoAnotherSale) {
+  const std::string message =
+      "La AFIP registra otra venta con este numero (documento: FACT_E 20222222223, AFIP "
+      "20333333334; total: FACT_E 121.00, AFIP 242.00): su CAE 12345678901234 no se anota "
+      "en FACT_E. Restaure las filas como se autorizaron, o de otro numero a esta venta.";
+  for (const std::string cae15 : {"", "11111111111111"}) {
+    SCOPED_TRACE(cae15);
+    MakeTables(ThreeVouchers(cae15));
+    Script(AfipRecord("20250102", "242.00", "80", "20333333334", "PES", "1"));
+    Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
+
+    EXPECT_EQ(After(o.calls, LoginCalls().back()),
+              Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "ErrorCode()"}}));
+    EXPECT_EQ(o.console, std::vector<std::string>{message});
+    EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
+    EXPECT_EQ(o.vouchers,
+              (std::vector<std::string>{"15|" + cae15 + "|" + (cae15.empty() ? "" : "20240101") +
+                                            "|" + message,
+                                        "16|||" + EndedAt(3, 15, message),
+                                        "17|||" + EndedAt(3, 15, message)}));
+  }
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ const char kNotReached[] =
     "puede enviarse de nuevo.";
 
 // The look-up of voucher 15 and the comparison of AFIP's record with it.
-const std::vector<std::string> kLookUp15 = {
-    "QueryVoucher(1, 3, 15)", "QueriedField(\"CbteFch\")", "QueriedField(\"ImpTotal\")",
-    "QueriedField(\"DocTipo\")", "QueriedField(\"DocNro\")", "QueriedField(\"MonId\")"};
+const std::vector<std::string> kLookUp15 = Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls()});
 
 // Voucher 15 carries the error of an earlier run; 16 follows it.
 Tables TwoVouchers() {
@@ -62,8 +60,8 @@ std::vector<LostCase> LostCases() {
       // AFIP holds the number for another sale (here another date): its
       // CAE is not this voucher's.
       {"NumberHeldForAnotherSale",
-       "Authorize fail Connection reset by peer\nQueriedField 20250101\n",
-       {"QueryVoucher(1, 3, 15)", "QueriedField(\"CbteFch\")"}, {kServerSilent},
+       "Authorize fail Connection reset by peer\nRecord CbteFch 20250101\n",
+       kLookUp15, {kServerSilent},
        std::string("15|||") + kServerSilent, false},
       // AFIP never got it: the voucher says it can be sent again, and no
       // later voucher is sent into the gap it leaves.
@@ -178,29 +176,6 @@ TEST_F(VandrelRun, ResultFileFailureAfterCaeKeepsTheCae) {
   EXPECT_EQ(o.vouchers,
             (std::vector<std::string>{"15|12345678901234|20261225|",
                                       "16|||" + EndedAt(3, 15, o.console[1])}));
-}
-
-// Rows of one number that differ in their total are two sales under one
-// number. The first is granted; the second is not sent, since the number
-// holds a CAE: AFIP's record is the first sale, so the run stops there, and
-// the CAE granted to the first stays.
-TEST_F(VandrelRun, SecondSaleUnderAGrantedNumberKeepsTheGrantedCae) {
-  MakeTables(Tables()
-                 .E(1, 3, 15, 100, 21, "\"total\": 121")
-                 .E(1, 3, 15, 100, 21, "\"total\": 122"));
-  Script("QueriedField 20250102\nQueriedField 121.00\n");
-  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
-
-  EXPECT_EQ(o.calls.back(), "QueriedField(\"ImpTotal\")");
-  EXPECT_EQ(std::count(o.calls.begin(), o.calls.end(), "Authorize(3, 1)"), 1);
-  EXPECT_EQ(o.console,
-            (std::vector<std::string>{
-                kApprovedLine,
-                "El comprobante tiene el CAE 12345678901234 en FACT_E, pero la "
-                "AFIP registra otra venta con ese numero. Verifique el "
-                "comprobante antes de seguir facturando."}));
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
-                                                  "15|12345678901234|20261225|"}));
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST_P(RequestTest, SendsTheVoucherExactly) {
 INSTANTIATE_TEST_SUITE_P(Vouchers, RequestTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A rate AFIP does not know ends the run before anything is sent; the
-// message rounds it halves to even.
+// A rate AFIP does not know ends the run before anything of the voucher
+// reaches the component; the message rounds it halves to even.
 struct BadRateCase {
   const char* name;
   double rate;
@@ -119,7 +119,7 @@ TEST_P(BadRateTest, EndsTheRunBeforeSending) {
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
   EXPECT_EQ(o.console, std::vector<std::string>{GetParam().message});
-  EXPECT_EQ(After(o.calls, "AddVat(5, 100, 21)"), std::vector<std::string>{});
+  EXPECT_EQ(After(o.calls, LoginCalls().back()), std::vector<std::string>{});
   for (const std::string& row : o.vouchers)
     EXPECT_EQ(row, std::string("15|||") + GetParam().message);
 }

@@ -1,8 +1,9 @@
 // A CAE that AFIP grants but fact_e cannot take at once is never lost: a
 // lock another program holds is waited out for VANDREL_ESPERA seconds; a
-// table the engine cannot write (a memo column), or a lock held longer,
-// is told on the console, in the result file and in the CAE journal, and
-// the next run completes the rows from the journal with no new grant.
+// lock held longer is told on the console, in the result file and in the
+// CAE journal, and the next run completes the rows from the journal with
+// no new grant. (A table the engine cannot write at all, a memo column
+// say, is refused before anything is sent.)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,7 +67,11 @@ TEST_F(CaeNotStored, IsToldEverywhereAndTheNextRunCompletesTheRows) {
     const char* name;
     const char* columns;  // fact_e's extra columns
     bool locked;          // another program reads fact_e past the wait
-  } cases[] = {{"memo column", "notas M", false}, {"locked past the wait", "", true}};
+  } cases[] = {
+      // A memo column no longer gets this far: aut refuses such a table
+      // before it sends anything (workflow.VandrelRun.NothingIsSentWhen...).
+      {"locked past the wait", "", true},
+  };
   int nro = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

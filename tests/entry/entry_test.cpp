@@ -59,8 +59,20 @@ TEST_F(Entry, NoArgumentsSaysSoAndEnds) {
   EXPECT_EQ(r.out, "\nFaltan parametros\n");
 }
 
+std::string WithoutCr(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\r') out += c;
+  return out;
+}
+
 TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   RegisterComponent();
+  // The conversion's text, then the line naming the parameter.
+  const std::string kNoTipo = "Falta el parametro -tipo, que debe ser un numero entero, como 15.";
+  const std::string kParcial =
+      "El parametro -parcial (12a) debe ser un numero con punto decimal y sin separador de "
+      "miles, como 1210.50.";
   struct Case {
     std::vector<std::string> args;
     std::string console;
@@ -70,20 +82,23 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
        "aut -salida r.txt\nError: Parametro inexistente cuit\n",
        "codigo=0\r\ndescripcion=Error: Parametro inexistente cuit\r\n"},
       {{"cmp", "-cuit", "20", "-pos", "2", "-salida", "r.txt"},
-       "cmp -cuit 20 -pos 2 -salida r.txt\n'' is not a valid integer value\n",
-       "codigo=0\r\ndescripcion='' is not a valid integer value\r\n"},
+       "cmp -cuit 20 -pos 2 -salida r.txt\n'' is not a valid integer value\n" + kNoTipo + "\n",
+       "codigo=0\r\ndescripcion='' is not a valid integer value\r\n" + kNoTipo + "\r\n"},
       {{"AUT", "-cuit", "20", "-salida", "r.txt"}, "AUT -cuit 20 -salida r.txt\n", ""},
       {{"-cuit", "20", "aut", "-salida", "r.txt"}, "-cuit 20 aut -salida r.txt\n", ""},
       {{"\"\"", "\"adf\"", "-salida", "\"r.txt\"", "-parcial", "12a"},
-       "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\n",
-       "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n"},
+       "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\n" + kParcial +
+           "\n",
+       "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n" + kParcial +
+           "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.console);
     std::remove((dir_ / "r.txt").c_str());
     auto r = Vandrel(c.args);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, c.console);
+    // A message's own line break reads as any other on a Windows console.
+    EXPECT_EQ(WithoutCr(r.out), c.console);
     EXPECT_EQ(ts::FileExists(dir_ / "r.txt"), !c.result_file.empty());
     EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), c.result_file);
   }

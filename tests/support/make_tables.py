@@ -6,7 +6,8 @@ them from a JSON description.
 usage: make_tables.py FOLDER [ROWS.json]
 ROWS.json: {"fact_e": [{"tipo_comp": 1, ...}], "fact_tr": [...], "fact_ca": [...],
             "columns": {"fact_e": "concepto N(1,0); moneda C(3)", ...}}
-"columns" adds a shop's optional columns after a table's own ones. Dates
+"columns" adds a shop's optional columns after a table's own ones; one
+that names an own column ("cae C(10)") declares that column instead. Dates
 are given as "YYYYMMDD"; a missing column stays blank.
 """
 import datetime
@@ -32,6 +33,18 @@ def date_columns(schema):
     return {f[0].lower() for f in fields if f[1].upper() == "D"}
 
 
+def with_columns(schema, extra):
+    fields = [f.strip() for f in schema.split(";") if f.strip()]
+    for column in (f.strip() for f in extra.split(";") if f.strip()):
+        name = column.split()[0].lower()
+        same = [i for i, f in enumerate(fields) if f.split()[0].lower() == name]
+        if same:
+            fields[same[0]] = column
+        else:
+            fields.append(column)
+    return "; ".join(fields)
+
+
 def value(name, v, dates):
     if name in dates and isinstance(v, str) and len(v) == 8 and v.isdigit():
         return datetime.date(int(v[:4]), int(v[4:6]), int(v[6:]))
@@ -42,7 +55,7 @@ def make(folder, rows):
     extra = rows.get("columns", {})
     for name, schema in SCHEMAS.items():
         if extra.get(name):
-            schema += "; " + extra[name]
+            schema = with_columns(schema, extra[name])
         dates = date_columns(schema)
         path = os.path.join(folder, name + ".dbf")
         table = dbf.Table(path, schema, dbf_type="db3", codepage="cp1252")

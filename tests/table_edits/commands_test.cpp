@@ -1,6 +1,9 @@
 // adf, adt and clr as the calling application runs them: vandrel started
 // from a copy of the portable folder, console and tables looked at.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/process.h"
 
@@ -38,7 +41,12 @@ class Commands : public ::testing::Test {
     ts::ProcessResult r = ts::RunProcess(argv, o);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(r.timed_out);
-    return r.out;
+    // A message's own line break (CR LF) reads as any other on a Windows
+    // console: the lines are what counts.
+    std::string out;
+    for (char c : r.out)
+      if (c != '\r') out += c;
+    return out;
   }
   std::string Vandrel(const std::string& line) { return Vandrel(line, Options()); }
 
@@ -75,25 +83,44 @@ TEST_F(Commands, AdfAddsOneAmountRowAndSaysNothing) {
   EXPECT_EQ(Rows("fact_e.dbf"), rows);
 }
 
+// The conversion's own text, then the line that names the parameter and
+// its form.
+const char kNumber[] = "un numero con punto decimal y sin separador de miles, como 1210.50.";
+std::string FechaLine(const std::string& which) {
+  return which + " debe ser una fecha AAAAMMDD, como 20261215.";
+}
+
 TEST_F(Commands, AdfFailuresInsertNothing) {
   struct Case {
     std::string line;
     std::string message;
     std::vector<std::pair<std::string, std::string>> env;
   } cases[] = {
-      {std::string(kAdf) + " -fecha 2024-10-04 -iva 21", "'2024/-1/0-' is not a valid date", {}},
-      {std::string(kAdf) + " -iva 21", "'//' is not a valid date", {}},
-      {std::string(kAdf) + " -fecha 20240230 -iva 21", "'2024/02/30' is not a valid date", {}},
-      {std::string(kAdf) + " -fecha 202410 -iva 21", "'2024/10/' is not a valid date", {}},
+      {std::string(kAdf) + " -fecha 2024-10-04 -iva 21",
+       "'2024/-1/0-' is not a valid date\n" + FechaLine("El parametro -fecha (2024-10-04)"), {}},
+      {std::string(kAdf) + " -iva 21",
+       "'//' is not a valid date\n" + FechaLine("Falta el parametro -fecha, que"), {}},
+      {std::string(kAdf) + " -fecha 20240230 -iva 21",
+       "'2024/02/30' is not a valid date\n" + FechaLine("El parametro -fecha (20240230)"), {}},
+      {std::string(kAdf) + " -fecha 202410 -iva 21",
+       "'2024/10/' is not a valid date\n" + FechaLine("El parametro -fecha (202410)"), {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21",
-       "'2024/10/04' is not a valid date", {{"VANDREL_DATE_SEPARATOR", "-"}}},
+       "'2024/10/04' is not a valid date\nEl parametro -fecha (20241004) debe ser una fecha "
+       "AAAAMMDD, como 20261215 (y VANDREL_DATE_SEPARATOR, / o sin definir).",
+       {{"VANDREL_DATE_SEPARATOR", "-"}}},
       // The parameters convert in order: parcial fails before fecha.
       {"adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'' is not a valid floating point value", {}},
+       "'' is not a valid floating point value\nFalta el parametro -parcial, que debe ser " +
+           std::string(kNumber),
+       {}},
       {"adf -parcial 1 -cuit 1 -nro 12a -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21",
-       "'12a' is not a valid integer value", {}},
+       "'12a' is not a valid integer value\nEl parametro -nro (12a) debe ser un numero "
+       "entero, como 15.",
+       {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21 -tot x",
-       "'x' is not a valid floating point value", {}},
+       "'x' is not a valid floating point value\nEl parametro -tot (x) debe ser " +
+           std::string(kNumber),
+       {}},
   };
   for (const Case& c : cases) {
     ts::ProcessOptions o = Options();
@@ -103,17 +130,54 @@ TEST_F(Commands, AdfFailuresInsertNothing) {
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
-TEST_F(Commands, AValueTheTableCannotHoldIsTheProvidersMessage) {
-  const std::string line =
-      "adf -parcial 100 -cuit 1 -nro 7 -pos 2 -tipo_comp 1000 -tipo_doc 80 -fecha 20241004 -iva 21";
-  std::string out = Vandrel(line);
-  EXPECT_NE(out.find("fact_e.dbf"), std::string::npos) << out;
-  EXPECT_NE(out.find("TIPO_COMP"), std::string::npos) << out;
+// A value its column cannot hold as given is refused, naming the column:
+// never cut to the column's width or rounded to its decimals.
+TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
+  ts::MakeTables(dir_.path(), R"j({"columns": {"fact_e": "moneda C(3)"}})j");
+  const std::string adf = "adf -parcial 100 -nro 7 -pos 2 -tipo_doc 80 -fecha 20241004 -iva 21";
+  const std::string adt = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5";
+  auto refused = [](const std::string& value, const std::string& parameter,
+                    const std::string& column, const std::string& declared) {
+    return "El valor " + value + " de -" + parameter + " no cabe en la columna " + column +
+           ", " + declared +
+           ", sin cortarlo ni redondearlo: corrija el valor o amplie la columna. No se agrego "
+           "ninguna fila.";
+  };
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {adf + " -cuit 20111111112 -tipo_comp 1 -moneda DOLA",
+       refused("DOLA", "moneda", "FACT_E.MONEDA", "de 3 caracteres")},
+      {adf + " -cuit 20111111112.9 -tipo_comp 1",
+       refused("20111111112.9", "cuit", "FACT_E.CUIT", "numerica N(11,0)")},
+      {adf + " -cuit 20111111112 -tipo_comp 1000",
+       refused("1000", "tipo_comp", "FACT_E.TIPO_COMP", "numerica N(3,0)")},
+      {adf + " -cuit 20111111112 -tipo_comp 1 -tot 121.00005",
+       refused("121.00005", "tot", "FACT_E.TOTAL", "numerica N(15,4)")},
+      {adt + " -base 100.123456",
+       refused("100.123456", "base", "FACT_TR.BASE", "numerica N(15,4)")},
+      {adt + " -base 100 -desc " + std::string(51, 'x'),
+       refused(std::string(51, 'x'), "desc", "FACT_TR.DESC", "de 50 caracteres")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Vandrel(c.line), c.line + "\n" + c.message + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
+  EXPECT_TRUE(Rows("fact_tr.dbf").empty());
 
+  // What fits exactly goes in as given.
+  Vandrel(adf + " -cuit 20111111112 -tipo_comp 999 -tot 121.0005 -moneda DOL");
+  Vandrel(adt + " -base 100.1234 -desc " + std::string(50, 'x'));
+  EXPECT_EQ(Rows("fact_e.dbf"),
+            std::vector<std::string>{"999|2|7|20111111112|80|20241004|121.0005|100.0|21.0||||DOL"});
+  EXPECT_EQ(Rows("fact_tr.dbf"),
+            std::vector<std::string>{"1|2|7|2|100.1234|3.5|" + std::string(50, 'x')});
+}
+
+TEST_F(Commands, AMissingTableIsNamed) {
   std::remove((dir_ / "fact_e.dbf").c_str());
-  out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
-  EXPECT_NE(out.find("Could not find file '" + dir_.path() + "/fact_e.dbf'."), std::string::npos)
+  std::string out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
+  EXPECT_NE(out.find("No se encuentra el archivo '" + dir_.path() + "/fact_e.dbf' de la tabla FACT_E"),
+            std::string::npos)
       << out;
 }
 
@@ -128,9 +192,12 @@ TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
   ts::MakeTables(dir_.path(), std::string(R"({"columns": {"fact_e": ")") + kHeaderColumns + "\"}}");
   const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
   // A value converts as its column's type; a failure inserts nothing.
-  EXPECT_EQ(Vandrel(base + " -concepto x"), base + " -concepto x\n'x' is not a valid integer value\n");
+  EXPECT_EQ(Vandrel(base + " -concepto x"),
+            base + " -concepto x\n'x' is not a valid integer value\nEl parametro -concepto (x) "
+                   "debe ser un numero entero, como 15.\n");
   EXPECT_EQ(Vandrel(base + " -serv_desde 2024-10-01"),
-            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n");
+            base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n" +
+                FechaLine("El parametro -serv_desde (2024-10-01)") + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
   Vandrel(base + " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
                  " -moneda DOL -cotiz 1050.5 -cond_iva 6");
@@ -172,7 +239,8 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
             base + " -concepto 2 -moneda DOL\n" + MissingColumn("MONEDA", "moneda") + "\n");
   const std::string no_parcial = "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
   EXPECT_EQ(Vandrel(no_parcial + " -cotiz 2"),
-            no_parcial + " -cotiz 2\n'' is not a valid floating point value\n");
+            no_parcial + " -cotiz 2\n'' is not a valid floating point value\nFalta el parametro "
+                         "-parcial, que debe ser " + std::string(kNumber) + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
@@ -185,7 +253,8 @@ TEST_F(Commands, AdtAddsOneTaxRow) {
                                                             "1|2|7|2|100.5|3.5|"}));
   EXPECT_EQ(Vandrel("adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5"),
             "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5\n"
-            "'' is not a valid floating point value\n");
+            "'' is not a valid floating point value\nFalta el parametro -base, que debe ser " +
+                std::string(kNumber) + "\n");
   EXPECT_EQ(Rows("fact_tr.dbf").size(), 2u);
 }
 
@@ -202,8 +271,65 @@ TEST_F(Commands, ClrEmptiesAmountsAndTaxesOnly) {
   Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
   std::remove((dir_ / "fact_tr.dbf").c_str());
   std::string out = Vandrel("clr");
-  EXPECT_EQ(out, "clr\nCould not find file '" + dir_.path() + "/fact_tr.dbf'.\n");
+  EXPECT_EQ(out, "clr\nNo se encuentra el archivo '" + dir_.path() +
+                     "/fact_tr.dbf' de la tabla FACT_TR: cree las tablas en la carpeta de "
+                     "vandrel.\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
+}
+
+// Another program keeps fact_e locked: the wait is said once on the
+// console, and lasts VANDREL_ESPERA seconds at the most. `hold` is how
+// long the other program keeps it.
+struct LockCase {
+  const char* name;
+  const char* espera;
+  int hold;
+  bool inserted;
+};
+
+TEST_F(Commands, WaitingForAnotherProgramsLockIsSaid) {
+  if (ts::WindowsBuildUnderTest()) GTEST_SKIP() << "the locker takes Linux's locks";
+  const std::string line = kAdf + std::string(" -fecha 20241004 -iva 21");
+  const std::string locker =
+      "import fcntl, struct, sys, time\n"
+      "f = open(sys.argv[1], 'r+b')\n"
+      "fcntl.fcntl(f, fcntl.F_OFD_SETLKW, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
+      "open(sys.argv[2], 'w').close()\n"
+      "time.sleep(float(sys.argv[3]))\n";
+  for (const LockCase& c : {LockCase{"Released", "30", 3, true},
+                            LockCase{"KeptTooLong", "2", 30, false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string marker = dir_ / (std::string(c.name) + ".locked");
+    pid_t pid = ts::StartProcess({"/usr/bin/python3", "-c", locker, dir_ / "fact_e.dbf", marker,
+                                  std::to_string(c.hold)});
+    for (int i = 0; i < 200 && !ts::FileExists(marker); ++i) usleep(50000);
+    ASSERT_TRUE(ts::FileExists(marker));
+    ts::ProcessOptions o = Options();
+    o.env.push_back({"VANDREL_ESPERA", c.espera});
+    std::string out = Vandrel(line, o);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(out.substr(at, end - at));
+    // (A failure is then reported into fact_e too, which waits again.)
+    ASSERT_EQ(lines.size() >= 3, !c.inserted) << out;
+    if (c.inserted) {
+      ASSERT_EQ(lines.size(), 2u) << out;
+    }
+    EXPECT_EQ(lines[0], line);
+    const std::string waiting = "Esperando que otro programa libere FACT_E (desde ";
+    EXPECT_EQ(lines[1].rfind(waiting, 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].size(), waiting.size() + std::string("hh:mm:ss)\u2026").size()) << lines[1];
+    if (!c.inserted) {
+      EXPECT_EQ(lines[2], "La tabla FACT_E (" + (dir_ / "fact_e.dbf") +
+                              "): otro programa la mantiene bloqueada desde hace 2 "
+                              "segundos. Cierre ese programa, o espere a que termine, y "
+                              "ejecute lo mismo de nuevo.");
+    }
+    EXPECT_EQ(Rows("fact_e.dbf").size(), 1u) << "the row of the first case only";
+  }
 }
 
 }  // namespace

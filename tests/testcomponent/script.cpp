@@ -84,12 +84,22 @@ std::string Script::Load() {
     if (line.empty() || line[0] == '#') continue;
     size_t blank = line.find(' ');
     std::string op = line.substr(0, blank);
+    if (op == "Record") {
+      AddRecordField(blank == std::string::npos ? "" : line.substr(blank + 1));
+      continue;
+    }
     if (Defaults().count(op) == 0)
       return "script line " + std::to_string(number) + ": no operation " + op;
     pending_[op].push_back(
         ParseAnswer(blank == std::string::npos ? "" : line.substr(blank + 1)));
   }
   return "";
+}
+
+void Script::AddRecordField(const std::string& rest) {
+  size_t blank = rest.find(' ');
+  record_[rest.substr(0, blank)] =
+      blank == std::string::npos ? std::string() : Unescape(rest.substr(blank + 1));
 }
 
 ScriptAnswer Script::Next(const std::string& operation) {

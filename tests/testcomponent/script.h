@@ -27,8 +27,14 @@ class Script {
     return (queue != pending_.end() && !queue->second.empty()) ||
            last_.count(operation) != 0;
   }
+  // The fields of AFIP's record that "Record NAME VALUE" lines set (an
+  // empty VALUE: AFIP gives none), over the voucher last added.
+  const std::map<std::string, std::string>& RecordFields() const { return record_; }
 
  private:
+  void AddRecordField(const std::string& rest);
+
+  std::map<std::string, std::string> record_;
   std::map<std::string, std::deque<ScriptAnswer>> pending_;
   std::map<std::string, ScriptAnswer> last_;
 };

@@ -23,11 +23,14 @@
 // ItemCaeDue "20261225", QueryVoucher true, QueriedCae "12345678901234",
 // QueriedCaeDue "20261225", LastAuthorized true, LastAuthorizedNumber 0,
 // ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>",
-// QueriedField the named value of the last AddInvoice (CbteFch, ImpTotal,
-// DocTipo, DocNro, MonId, MonCotiz, Concepto), CurrencyQuote true with
-// QuotedRate 1180.5 and QuotedDate "20261214", other texts empty, other
-// operations succeed. Blank lines and lines starting
-// with "#" are ignored; an unknown operation makes creation fail.
+// QueriedField the named value of the voucher last added, as AFIP's record
+// holds it (CbteFch, ImpTotal, ImpNeto, DocNro, MonId, Iva/AlicIva[1]/Id,
+// Tributos/Tributo[1]/Importe, CondicionIVAReceptorId, ...), CurrencyQuote
+// true with QuotedRate 1180.5 and QuotedDate "20261214", other texts
+// empty, other operations succeed. "Record NAME VALUE" sets one field of
+// that record instead (an empty VALUE: AFIP gives none), for every look-up
+// of the run. Blank lines and lines starting with "#" are ignored; an
+// unknown operation makes creation fail.
 //
 // Log: the file named by TESTCOMP_LOG gets one line per call, appended at
 // once, e.g.
@@ -154,8 +157,14 @@ class Cowsfev1 : public ScriptedWsfev1 {
                 {"CbteDesde", Fixed(first_number, 0)},
                 {"CbteFch", date},
                 {"ImpTotal", Fixed(total, 2)},
+                {"ImpTotConc", Fixed(non_taxed, 2)},
+                {"ImpNeto", Fixed(net, 2)},
+                {"ImpOpEx", Fixed(exempt, 2)},
                 {"MonId", currency},
                 {"MonCotiz", Fixed(currency_rate, 6)}};
+    if (service_from != 0) invoice_["FchServDesde"] = Arg(service_from);
+    if (service_to != 0) invoice_["FchServHasta"] = Arg(service_to);
+    vat_items_ = tax_items_ = optional_items_ = 0;
     return ScriptedWsfev1::AddInvoice(
         concept, doc_type, doc_number, first_number, last_number, date, total,
         non_taxed, net, exempt, service_from, service_to, payment_due,
@@ -165,9 +174,40 @@ class Cowsfev1 : public ScriptedWsfev1 {
     if (script_.Scripted("QueriedField"))
       return ScriptedWsfev1::QueriedField(name, value);
     LogCall(Call("QueriedField", name));
+    auto set = script_.RecordFields().find(name);
     auto found = invoice_.find(name);
-    *value = found != invoice_.end() ? found->second : std::string();
+    *value = set != script_.RecordFields().end() ? set->second
+             : found != invoice_.end()          ? found->second
+                                                : std::string();
     return Ok();
+  }
+  HRESULT AddVat(int32_t vat_id, double base, double amount) override {
+    std::string item = "Iva/AlicIva[" + std::to_string(++vat_items_) + "]/";
+    invoice_[item + "Id"] = Arg(vat_id);
+    invoice_[item + "BaseImp"] = Fixed(base, 2);
+    invoice_[item + "Importe"] = Fixed(amount, 2);
+    return ScriptedWsfev1::AddVat(vat_id, base, amount);
+  }
+  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
+                 double rate, double amount) override {
+    std::string item = "Tributos/Tributo[" + std::to_string(++tax_items_) + "]/";
+    invoice_[item + "Id"] = Arg(tax_id);
+    invoice_[item + "Importe"] = Fixed(amount, 2);
+    return ScriptedWsfev1::AddTax(tax_id, description, base, rate, amount);
+  }
+  HRESULT ReceptorCondition(int32_t condition) override {
+    invoice_["CondicionIVAReceptorId"] = Arg(condition);
+    return ScriptedWsfev1::ReceptorCondition(condition);
+  }
+  HRESULT SameCurrencyPayment(const std::string& answer) override {
+    invoice_["CanMisMonExt"] = answer;
+    return ScriptedWsfev1::SameCurrencyPayment(answer);
+  }
+  HRESULT AddOptional(const std::string& id, const std::string& value) override {
+    std::string item = "Opcionales/Opcional[" + std::to_string(++optional_items_) + "]/";
+    invoice_[item + "Id"] = id;
+    invoice_[item + "Valor"] = value;
+    return ScriptedWsfev1::AddOptional(id, value);
   }
 
  private:
@@ -178,6 +218,7 @@ class Cowsfev1 : public ScriptedWsfev1 {
   }
 
   std::map<std::string, std::string> invoice_;
+  int vat_items_ = 0, tax_items_ = 0, optional_items_ = 0;
 };
 
 // Cowsaa: every login succeeds, every text is empty.
