@@ -1,7 +1,8 @@
 #include "entry/entry.h"
 
-#include "commands/table_edits/commands.h"
 #include "commands/afip_runs/runs.h"
+#include "commands/diagnosis/diagnosis.h"
+#include "commands/table_edits/commands.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ ComPtr<Iwsfev1> CreateComponent() {
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir) {
   std::string text = kConnectionString;
   return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir));
+}
+
+bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& /*parser*/) {
+  if (settings.command != "diag") return false;
+  std::unique_ptr<DbConnection> tables = ConnectTables(settings.app_dir);
+  RunDiagnosis(settings, *tables, CreateComponent);
+  return true;
 }
 
 void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,

@@ -27,6 +27,7 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
+  if (DispatchWithoutComponent(p.settings, *parser)) return;
   p.component = CreateComponent();
   p.reporter.AttachComponent(p.component.Get());
   p.connection = ConnectTables(p.settings.app_dir);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include <strings.h>
+
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -19,6 +21,18 @@ namespace {
 
 size_t Collect(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
+  return size * n;
+}
+
+// Keeps the Date header's value; curl hands every header line here.
+size_t CollectDate(char* data, size_t size, size_t n, void* user) {
+  const std::string line(data, size * n);
+  if (line.size() > 5 && strncasecmp(line.c_str(), "date:", 5) == 0) {
+    size_t from = line.find_first_not_of(" \t", 5);
+    size_t to = line.find_last_not_of(" \t\r\n");
+    if (from != std::string::npos && to >= from)
+      *static_cast<std::string*>(user) = line.substr(from, to - from + 1);
+  }
   return size * n;
 }
 
@@ -103,9 +117,9 @@ HttpsClient::HttpsClient() : connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
-HttpReply HttpsClient::PostSoap(const std::string& url,
-                                const std::string& soap_action,
-                                const std::string& body, bool repeatable) {
+HttpReply HttpsClient::Perform(const std::string& url,
+                               const std::string& soap_action,
+                               const std::string& body, bool repeatable, bool get) {
   HttpReply reply;
   Connection& c = *connection_;
   if (!c.Start(&reply.error)) return reply;
@@ -114,17 +128,22 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   char error[CURL_ERROR_SIZE] = "";
   std::string action = "SOAPAction: \"" + soap_action + "\"";
   curl_slist* headers = nullptr;
-  headers = api.slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-  headers = api.slist_append(headers, action.c_str());
-  // No "Expect: 100-continue" round trip before each body.
-  headers = api.slist_append(headers, "Expect:");
+  if (!get) {
+    headers = api.slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+    headers = api.slist_append(headers, action.c_str());
+    // No "Expect: 100-continue" round trip before each body.
+    headers = api.slist_append(headers, "Expect:");
+  }
 
   long timeout = RequestTimeoutSeconds();
   api.easy_setopt(curl, CURLOPT_URL, url.c_str());
   api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  api.easy_setopt(curl, CURLOPT_POST, 1L);
+  api.easy_setopt(curl, get ? CURLOPT_HTTPGET : CURLOPT_POST, 1L);
   BodyReader reader{&body, 0};
-  if (repeatable) {
+  if (get) {
+    api.easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    api.easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+  } else if (repeatable) {
     api.easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     api.easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
   } else {
@@ -132,8 +151,9 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     api.easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
     api.easy_setopt(curl, CURLOPT_READDATA, &reader);
   }
-  api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(body.size()));
+  if (!get)
+    api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(body.size()));
   const std::string origin = Origin(url);
   auto now = std::chrono::steady_clock::now();
   auto last = c.last_used.find(origin);
@@ -142,6 +162,8 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
   api.easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+  api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectDate);
+  api.easy_setopt(curl, CURLOPT_HEADERDATA, &reply.date);
   api.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   api.easy_setopt(curl, CURLOPT_TCP_NODELAY, 1L);
@@ -162,6 +184,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   api.easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   api.easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   api.easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+  api.easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
   if (rc != CURLE_OK) {
     const char* ca_file = std::getenv("QORBIX_CA_FILE");
     std::string detail = error[0] != '\0' ? error : api.easy_strerror(rc);

@@ -134,6 +134,7 @@ struct Exchange {
   const ServerTrust* trust;  // null: the Windows store decides
   const std::string& soap_action;
   const std::string& body;
+  bool get;  // a GET, without headers of its own and without a body
   long timeout;
   HttpReply* reply;
 
@@ -157,8 +158,8 @@ bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
   std::wstring headers = L"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" +
                          Wide(x.soap_action) + L"\"\r\n";
   if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
-  if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(-1),
-                          WINHTTP_NO_REQUEST_DATA, 0,
+  if (!WinHttpSendRequest(request, x.get ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                          x.get ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
                           static_cast<DWORD>(x.body.size()), 0))
     return x.Fail(GetLastError());
   if (x.trust != nullptr) {
@@ -198,6 +199,11 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
                       WINHTTP_NO_HEADER_INDEX);
   x.reply->status = static_cast<long>(status);
+  wchar_t date[64];
+  DWORD date_size = sizeof date;
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_DATE, WINHTTP_HEADER_NAME_BY_INDEX, date,
+                          &date_size, WINHTTP_NO_HEADER_INDEX))
+    x.reply->date = Utf8(std::wstring(date, date_size / sizeof(wchar_t)));
   char buffer[16384];
   for (;;) {
     DWORD n = 0;
@@ -211,9 +217,9 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
 
 }  // namespace
 
-HttpReply HttpsClient::PostSoap(const std::string& url,
-                                const std::string& soap_action,
-                                const std::string& body, bool repeatable) {
+HttpReply HttpsClient::Perform(const std::string& url,
+                               const std::string& soap_action,
+                               const std::string& body, bool repeatable, bool get) {
   HttpReply reply;
   const long timeout = RequestTimeoutSeconds();
   Target target;
@@ -241,7 +247,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   auto known = connection_->servers.find(key);
   const bool idle = known == connection_->servers.end() ||
                     Clock::now() - known->second.last_used > kIdleTrusted;
-  const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body,
+  const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body, get,
                    timeout, &reply};
   DWORD error = 0;
   Connection::Server* server = connection_->Open(target, !repeatable && idle, &error);
@@ -250,7 +256,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     return reply;
   }
   Handle request;
-  request.h = WinHttpOpenRequest(server->connect.h, L"POST", target.path.c_str(),
+  request.h = WinHttpOpenRequest(server->connect.h, get ? L"GET" : L"POST", target.path.c_str(),
                                  nullptr, WINHTTP_NO_REFERER,
                                  WINHTTP_DEFAULT_ACCEPT_TYPES,
                                  WINHTTP_FLAG_SECURE);

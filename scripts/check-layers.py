@@ -19,8 +19,9 @@ import sys
 ENGINE_SIDE = "run_context component/proxy component/api dbase qr platform"
 ALLOWED = {
     # vandrel
-    "entry": "commands/afip_runs commands/table_edits " + ENGINE_SIDE,
+    "entry": "commands/afip_runs commands/table_edits commands/diagnosis " + ENGINE_SIDE,
     "commands/afip_runs": ENGINE_SIDE,
+    "commands/diagnosis": ENGINE_SIDE,
     "commands/table_edits": ENGINE_SIDE,
     "run_context": "component/proxy component/api dbase qr platform",
     "component/proxy": "component/api platform",
