@@ -53,9 +53,11 @@ TEST_F(VandrelE2e, ServicesInDollarsGetACae) {
 // with those columns blank, AFIP refuses it.
 TEST_F(VandrelE2e, CreditInvoiceNoteSendsItsInvoicesIssuerAndDate) {
   Start();
-  const std::string row = RowWith(203, 1, kCompany, TodayInArgentina(), "\"cond_iva\": 1");
+  const std::string row =
+      RowWith(203, 1, kCompany, TodayInArgentina(), "\"cond_iva\": 1, \"anulacion\": \"N\"");
   const std::string columns =
-      "\"fact_e\": \"cond_iva N(2,0)\", \"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"";
+      "\"fact_e\": \"cond_iva N(2,0); anulacion C(1)\", \"fact_ca\": \"ca_cuit N(11,0); "
+      "ca_fecha D\"";
   const std::string key = "\"tipo_comp\": 203, \"pos\": 1, \"nro\": 1, \"ca_tipo\": 201, "
                           "\"ca_pos\": 1, \"ca_nro\": 7";
 

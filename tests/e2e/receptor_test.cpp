@@ -105,6 +105,8 @@ TEST_F(ComponentTest, CreditInvoiceBuyerIsNeverTakenForAFinalConsumer) {
   for (const Case& c : cases) {
     AddCompanyVoucher(fe, 1);
     ASSERT_EQ(fe->ReceptorCondition(c.condition), S_OK);
+    ASSERT_EQ(fe->AddOptional("2101", "0170099220000067797370"), S_OK);
+    ASSERT_EQ(fe->AddOptional("27", "SCA"), S_OK);
     ASSERT_EQ(fe->Authorize(1, c.type, &ok), S_OK);
     EXPECT_TRUE(ok);
     EXPECT_EQ(SentCondition(fe), c.sent);
