@@ -39,7 +39,10 @@ class DiagE2e : public VandrelE2e {
     fs::copy_file(other_pki_ + "/clave.key", dir_ / "clave.key",
                   fs::copy_options::overwrite_existing);
   }
-  void Unregister() { fs::remove(dir_ / "registry"); }
+  void Unregister() {
+    ProcessResult r = RunProcess({dir_ / "regsvr", "/u", "/s", dir_ / "libqorbix.so"}, Options());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
   // AFIP authorises vouchers 1 and 2; the table then has 2 without a CAE.
   void NumberBehindAfips() {
     MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(1, 2, 100, 21)}));
