@@ -2,6 +2,7 @@
 
 #include "commands/afip_runs/runs.h"
 #include "commands/certificate_request/certificate_request.h"
+#include "commands/diagnosis/diagnosis.h"
 #include "commands/table_edits/commands.h"
 
 namespace {
@@ -30,9 +31,16 @@ std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                         ansi_code_page);
 }
 
+// csr needs no component at all; diag makes its own, for a shop that has
+// not registered it yet must still be told so as one of its checks.
 bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser) {
-  if (settings.command != "csr") return false;
-  RunCertificateRequest(settings, parser);
+  if (settings.command == "csr") {
+    RunCertificateRequest(settings, parser);
+    return true;
+  }
+  if (settings.command != "diag") return false;
+  std::unique_ptr<DbConnection> tables = ConnectTables(settings.app_dir, settings.ansi_code_page);
+  RunDiagnosis(settings, *tables, [&settings] { return CreateComponent(settings.class_registry); });
   return true;
 }
 

@@ -41,6 +41,12 @@ std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
 // component. False for every other command.
 bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser);
 
+// Runs the command the settings name when it must not wait for the
+// component (diag, which makes it itself as its first check), so that a
+// shop can run it before registering the component. False for every other
+// command.
+bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser);
+
 // Runs the command the settings name on the tables and the component;
 // unknown commands do nothing.
 void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,

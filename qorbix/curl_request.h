@@ -1,4 +1,4 @@
-// One SOAP POST on the kept libcurl handle: what it sends (URL, headers,
+// One SOAP POST (or a plain GET) on the kept libcurl handle: what it sends (URL, headers,
 // body), how (limits, TLS checks, whether over a fresh connection), and
 // what is left once it ran (the answer, its status, curl's error text).
 // Linux only.
@@ -14,8 +14,8 @@ namespace qorbix {
 
 class CurlRequest {
  public:
-  // The answer's body goes to `*answer`.
-  CurlRequest(const CurlApi& api, CURL* curl, std::string* answer);
+  // The answer's body goes to `*answer`, its Date header to `*date`.
+  CurlRequest(const CurlApi& api, CURL* curl, std::string* answer, std::string* date);
   // Unhooks what points into this object, so the kept handle holds no
   // dangling pointer between requests.
   ~CurlRequest();
@@ -27,6 +27,9 @@ class CurlRequest {
   // send it again on a new connection after the first one died.
   void SetSoapCall(const std::string& url, const std::string& soap_action,
                    const std::string& body, bool repeatable);
+
+  // A GET of `url`, without a body or headers of its own.
+  void SetGet(const std::string& url);
 
   // Limits and TLS from the configuration; `fresh` opens a new connection.
   void SetTransport(const Config& config, bool fresh);

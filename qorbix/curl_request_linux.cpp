@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <strings.h>
+
 #include "qorbix/tls_context.h"
 
 namespace qorbix {
@@ -13,12 +15,27 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
   return size * n;
 }
 
+// Keeps the Date header's value; curl hands every header line here.
+size_t CollectDate(char* data, size_t size, size_t n, void* user) {
+  const std::string line(data, size * n);
+  if (line.size() > 5 && strncasecmp(line.c_str(), "date:", 5) == 0) {
+    size_t from = line.find_first_not_of(" \t", 5);
+    size_t to = line.find_last_not_of(" \t\r\n");
+    if (from != std::string::npos && to >= from)
+      *static_cast<std::string*>(user) = line.substr(from, to - from + 1);
+  }
+  return size * n;
+}
+
 }  // namespace
 
-CurlRequest::CurlRequest(const CurlApi& api, CURL* curl, std::string* answer)
+CurlRequest::CurlRequest(const CurlApi& api, CURL* curl, std::string* answer,
+                         std::string* date)
     : api_(api), curl_(curl) {
   api_.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
   api_.easy_setopt(curl_, CURLOPT_WRITEDATA, answer);
+  api_.easy_setopt(curl_, CURLOPT_HEADERFUNCTION, CollectDate);
+  api_.easy_setopt(curl_, CURLOPT_HEADERDATA, date);
   api_.easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
 }
 
@@ -27,6 +44,7 @@ CurlRequest::~CurlRequest() {
   api_.easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
   api_.easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
   api_.easy_setopt(curl_, CURLOPT_WRITEDATA, nullptr);
+  api_.easy_setopt(curl_, CURLOPT_HEADERDATA, nullptr);
 }
 
 size_t CurlRequest::ReadBody(char* buffer, size_t size, size_t n, void* user) {
@@ -59,6 +77,15 @@ void CurlRequest::SetSoapCall(const std::string& url, const std::string& soap_ac
   }
   api_.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
                    static_cast<curl_off_t>(body.size()));
+}
+
+void CurlRequest::SetGet(const std::string& url) {
+  api_.easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  api_.easy_setopt(curl_, CURLOPT_URL, url.c_str());
+  api_.easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
+  api_.easy_setopt(curl_, CURLOPT_POSTFIELDS, nullptr);
+  api_.easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
+  api_.easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
 }
 
 void CurlRequest::SetTransport(const Config& config, bool fresh) {

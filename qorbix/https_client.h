@@ -22,6 +22,7 @@ struct HttpReply {
   long status = 0;
   std::string body;
   std::string error;
+  std::string date;  // the answer's Date header as sent; "" when none
 };
 
 class HttpsClient {
@@ -45,7 +46,15 @@ class HttpsClient {
   HttpReply PostSoap(const std::string& url, const std::string& soap_action,
                      const std::string& body, bool repeatable);
 
+  // GETs `url` over the same connection and checks, for what its answer
+  // tells besides the body (its Date). Harmless to repeat.
+  HttpReply Get(const std::string& url);
+
  private:
+  // One exchange: a GET when `get`, else the POST of PostSoap.
+  HttpReply Perform(const std::string& url, const std::string& soap_action,
+                    const std::string& body, bool repeatable, bool get);
+
   struct Connection;  // the transport's handles, made at the first request
   const Config config_;
   std::unique_ptr<Connection> connection_;

@@ -33,15 +33,17 @@ HttpsClient::HttpsClient(const Config& config)
 
 HttpsClient::~HttpsClient() = default;
 
-HttpReply HttpsClient::PostSoap(const std::string& url,
-                                const std::string& soap_action,
-                                const std::string& body, bool repeatable) {
+HttpReply HttpsClient::Perform(const std::string& url, const std::string& soap_action,
+                               const std::string& body, bool repeatable, bool get) {
   HttpReply reply;
   Connection& c = *connection_;
   if (!c.Start(config_.curl_library, &reply.error)) return reply;
   const std::string server = OriginOf(url);
-  CurlRequest request(*c.api, c.curl, &reply.body);
-  request.SetSoapCall(url, soap_action, body, repeatable);
+  CurlRequest request(*c.api, c.curl, &reply.body, &reply.date);
+  if (get)
+    request.SetGet(url);
+  else
+    request.SetSoapCall(url, soap_action, body, repeatable);
   request.SetTransport(config_, c.policy.NeedsFreshConnection(server, repeatable));
   CURLcode rc = request.Perform();
   c.policy.Used(server);

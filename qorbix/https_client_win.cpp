@@ -130,6 +130,7 @@ struct Exchange {
   const ServerTrust* trust;  // null: the Windows store decides
   const std::string& soap_action;
   const std::string& body;
+  bool get;  // a GET, without headers of its own and without a body
   long timeout;
   HttpReply* reply;
 
@@ -153,8 +154,8 @@ bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
   std::wstring headers = L"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" +
                          Wide(x.soap_action) + L"\"\r\n";
   if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
-  if (!WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(-1),
-                          WINHTTP_NO_REQUEST_DATA, 0,
+  if (!WinHttpSendRequest(request, x.get ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                          x.get ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
                           static_cast<DWORD>(x.body.size()), 0))
     return x.Fail(GetLastError());
   if (x.trust != nullptr) {
@@ -194,6 +195,11 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
                       WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
                       WINHTTP_NO_HEADER_INDEX);
   x.reply->status = static_cast<long>(status);
+  wchar_t date[64];
+  DWORD date_size = sizeof date;
+  if (WinHttpQueryHeaders(request, WINHTTP_QUERY_DATE, WINHTTP_HEADER_NAME_BY_INDEX, date,
+                          &date_size, WINHTTP_NO_HEADER_INDEX))
+    x.reply->date = Utf8(std::wstring(date, date_size / sizeof(wchar_t)));
   char buffer[16384];
   for (;;) {
     DWORD n = 0;
@@ -225,13 +231,13 @@ bool LoadTrust(const Config& config, const std::string& url, ServerTrust* trust,
   return false;
 }
 
-// A POST on the server's connection: no redirects followed, no cookies
+// A POST (or a GET) on the server's connection: no redirects followed, no cookies
 // kept, as on Linux. With a CA file of our own, only an unknown CA is let
 // through, and only to be checked against that file before the body goes
 // out (Send); name and dates stay checked.
-HINTERNET OpenPost(HINTERNET connect, const Target& target, bool own_ca) {
+HINTERNET OpenRequest(HINTERNET connect, const Target& target, bool own_ca, bool get) {
   HINTERNET request = WinHttpOpenRequest(
-      connect, L"POST", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+      connect, get ? L"GET" : L"POST", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
       WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
   if (request == nullptr) return nullptr;
   SetOption(request, WINHTTP_OPTION_DISABLE_FEATURE,
@@ -244,9 +250,8 @@ HINTERNET OpenPost(HINTERNET connect, const Target& target, bool own_ca) {
 
 }  // namespace
 
-HttpReply HttpsClient::PostSoap(const std::string& url,
-                                const std::string& soap_action,
-                                const std::string& body, bool repeatable) {
+HttpReply HttpsClient::Perform(const std::string& url, const std::string& soap_action,
+                               const std::string& body, bool repeatable, bool get) {
   HttpReply reply;
   const long timeout = config_.timeout_seconds;
   Target target;
@@ -262,7 +267,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
   const std::string server_key =
       Utf8(target.host + L":" + std::to_wstring(target.port));
   const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body,
-                   timeout, &reply};
+                   get, timeout, &reply};
   DWORD error = 0;
   Connection::Server* server = connection_->Open(
       target, connection_->policy.NeedsFreshConnection(server_key, repeatable),
@@ -272,7 +277,7 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     return reply;
   }
   Handle request;
-  request.h = OpenPost(server->connect.h, target, own_ca);
+  request.h = OpenRequest(server->connect.h, target, own_ca, get);
   if (request.h == nullptr) {
     x.Fail(GetLastError());
     return reply;

@@ -82,4 +82,22 @@ bool ParseIsoTime(const std::string& s, std::time_t* when) {
   return true;
 }
 
+bool ParseHttpDate(const std::string& s, std::time_t* when) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  int d, y, h, mi, se;
+  if (s.size() != 29 || s.compare(3, 2, ", ") != 0 || !Digits(s, 5, 2, &d) ||
+      s[7] != ' ' || s[11] != ' ' || !Digits(s, 12, 4, &y) || s[16] != ' ' ||
+      !Digits(s, 17, 2, &h) || s[19] != ':' || !Digits(s, 20, 2, &mi) ||
+      s[22] != ':' || !Digits(s, 23, 2, &se) || s.compare(25, 4, " GMT") != 0)
+    return false;
+  int mo = 0;
+  for (int i = 0; i < 12; ++i)
+    if (s.compare(8, 3, kMonths[i]) == 0) mo = i + 1;
+  if (mo == 0 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return false;
+  *when = static_cast<std::time_t>(DaysFromCivil(y, mo, d) * 86400LL + h * 3600LL +
+                                   mi * 60LL + se);
+  return true;
+}
+
 }  // namespace qorbix

@@ -1,4 +1,5 @@
-// The xsd:dateTime texts of WSAA ("2026-12-15T09:50:00-03:00").
+// The xsd:dateTime texts of WSAA ("2026-12-15T09:50:00-03:00"), and the
+// time an HTTP answer carries.
 #ifndef QORBIX_ISO_TIME_H_
 #define QORBIX_ISO_TIME_H_
 
@@ -13,6 +14,10 @@ std::string FormatIsoTime(std::time_t when);
 // Accepts fractional seconds and "Z" or "+hh:mm"/"-hh:mm"; a text without
 // a zone is read as UTC. False when the text is not a date and time.
 bool ParseIsoTime(const std::string& text, std::time_t* when);
+
+// An HTTP Date header ("Sun, 06 Nov 1994 08:49:37 GMT", the form RFC 9110
+// has servers send). False for any other text.
+bool ParseHttpDate(const std::string& text, std::time_t* when);
 
 }  // namespace qorbix
 

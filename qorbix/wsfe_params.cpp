@@ -38,4 +38,51 @@ bool ReadQuoteAnswer(const SoapAnswer& soap, QuoteAnswer* out) {
   return true;
 }
 
+std::string PointsOfSaleBody(const WsfeAuth& auth) {
+  XmlWriter w;
+  OpenOperation(w, "FEParamGetPtosVenta");
+  WriteAuth(w, auth);
+  w.Close("FEParamGetPtosVenta");
+  return w.str();
+}
+
+bool ReadPointsOfSaleAnswer(const SoapAnswer& soap, PointsOfSaleAnswer* out) {
+  const XmlElement* r =
+      ResultOf(soap, "FEParamGetPtosVentaResponse", "FEParamGetPtosVentaResult");
+  if (r == nullptr) return false;
+  *out = PointsOfSaleAnswer();
+  out->error = FirstError(r);
+  if (out->error.code != 0) return true;
+  const XmlElement* got = Child(r, "ResultGet");
+  if (got == nullptr) return false;
+  for (const XmlElement& point : got->children) {
+    if (LocalName(point.name) != "PtoVenta") continue;
+    std::map<std::string, std::string> fields;
+    for (const XmlElement& field : point.children)
+      if (field.children.empty()) fields[std::string(LocalName(field.name))] = field.text;
+    out->points.push_back(fields);
+  }
+  return true;
+}
+
+std::string DummyBody() {
+  XmlWriter w;
+  OpenOperation(w, "FEDummy");
+  w.Close("FEDummy");
+  return w.str();
+}
+
+bool ReadDummyAnswer(const SoapAnswer& soap, DummyAnswer* out) {
+  const XmlElement* r = ResultOf(soap, "FEDummyResponse", "FEDummyResult");
+  if (r == nullptr) return false;
+  *out = DummyAnswer();
+  for (const char* server : {"AppServer", "DbServer", "AuthServer"}) {
+    const std::string state = Text(r, server);
+    if (state != "OK")
+      out->down += (out->down.empty() ? "" : ", ") + std::string(server) + "=" +
+                   (state.empty() ? "(sin respuesta)" : state);
+  }
+  return true;
+}
+
 }  // namespace qorbix

@@ -52,6 +52,7 @@ void Wsfev1Object::ClearResults() {
   queried_fields_.clear();
   quoted_rate_ = 0;
   quoted_date_.clear();
+  points_of_sale_.clear();
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {
@@ -86,6 +87,11 @@ HRESULT Wsfev1Object::Unexpected(const char* operation) {
 HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
                                bool repeatable, SoapAnswer* answer) {
   if (!logged_in_) return FailCall("No hay sesion iniciada: falta Login");
+  return Send(operation, body, repeatable, answer);
+}
+
+HRESULT Wsfev1Object::Send(const char* operation, const std::string& body,
+                           bool repeatable, SoapAnswer* answer) {
   if (service_url_.empty())
     return FailCall("Falta la direccion del servicio (ServiceUrl)");
   request_xml_ = SoapEnvelope(body);

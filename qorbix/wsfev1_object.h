@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
@@ -38,6 +39,9 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   // did, so the caller's recovery can take over.
   HRESULT Exchange(const char* operation, const std::string& body,
                    bool repeatable, SoapAnswer* answer);
+  // The same without a session, for the one operation that needs none.
+  HRESULT Send(const char* operation, const std::string& body, bool repeatable,
+               SoapAnswer* answer);
   // A repeatable look-up of a parameter, sent and read with `read`: *ok
   // true with `got` filled when AFIP answered without an error, false when
   // it refused (its error kept); a failing status when no usable answer
@@ -82,6 +86,7 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   std::map<std::string, std::string> queried_fields_;
   double quoted_rate_ = 0;
   std::string quoted_date_;
+  std::vector<std::map<std::string, std::string>> points_of_sale_;
   std::string request_xml_;
   std::string response_xml_;
 };

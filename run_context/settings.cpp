@@ -60,7 +60,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
     // a run that ends with nothing to tell leaves no file at all.
     RemoveFile(s->output_file);
   }
-  if (s->command != "aut" && s->command != "cmp") return;
+  if (s->command != "aut" && s->command != "cmp" && s->command != "diag") return;
   parser.CheckParam("cuit");
   s->cuit = parser.AsFloat("cuit");
   if (parser.Exists("pos")) {

@@ -68,7 +68,7 @@ const std::vector<EnvironmentVariable>& EnvironmentVariables();
 // Fills the environment's part of the settings.
 void ReadEnvironmentSettings(RunSettings* settings);
 
-// Reads salida and, for "aut" and "cmp", the run parameters, in the order
+// Reads salida and, for "aut", "cmp" and "diag", the run parameters, in the order
 // the calling application's errors expect; `settings` keeps what was read
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.

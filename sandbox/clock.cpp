@@ -54,18 +54,31 @@ bool valid_date(int y, int m, int d) {
   return d <= kDays[m - 1] + (m == 2 && leap);
 }
 
+// A moment as a calendar shows it, in the zone whose clock reads `t`.
+struct Civil {
+  long long day;  // since 1970-01-01
+  long long y;
+  unsigned mo, d;
+  int h, mi, s;
+};
+
+Civil civil(long long t) {
+  Civil c;
+  c.day = floor_div(t, 86400);
+  const long long secs = t - c.day * 86400;
+  civil_from_days(c.day, &c.y, &c.mo, &c.d);
+  c.h = static_cast<int>(secs / 3600);
+  c.mi = static_cast<int>(secs / 60 % 60);
+  c.s = static_cast<int>(secs % 60);
+  return c;
+}
+
 // Argentine local time at `t`, written with `format` taking year, month,
 // day, hour, minute and second in that order.
 std::string ar_format(long long t, const char* format) {
-  const long long local = t + kArOffset;
-  const long long day = floor_div(local, 86400);
-  const long long secs = local - day * 86400;
-  long long y;
-  unsigned mo, d;
-  civil_from_days(day, &y, &mo, &d);
+  const Civil c = civil(t + kArOffset);
   char buf[48];
-  std::snprintf(buf, sizeof buf, format, y, mo, d, static_cast<int>(secs / 3600),
-                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  std::snprintf(buf, sizeof buf, format, c.y, c.mo, c.d, c.h, c.mi, c.s);
   return buf;
 }
 
@@ -105,6 +118,18 @@ std::string ar_xs_datetime(long long unix_time) {
 
 std::string ar_stamp(long long unix_time) {
   return ar_format(unix_time, "%04lld%02u%02u%02d%02d%02d");
+}
+
+std::string http_date(long long unix_time) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const Civil c = civil(unix_time);
+  char buf[48];
+  // 1970-01-01 was a Thursday.
+  std::snprintf(buf, sizeof buf, "%s, %02u %s %04lld %02d:%02d:%02d GMT",
+                kDays[((c.day % 7) + 11) % 7], c.d, kMonths[c.mo - 1], c.y, c.h, c.mi, c.s);
+  return buf;
 }
 
 bool parse_xs_datetime(const std::string& text, long long* unix_time) {

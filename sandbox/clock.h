@@ -26,6 +26,9 @@ std::string ar_xs_datetime(long long unix_time);
 // "20261215095000", the form WSFEv1 writes FchProceso in.
 std::string ar_stamp(long long unix_time);
 
+// "Tue, 15 Dec 2026 12:50:00 GMT", the form of an HTTP Date header.
+std::string http_date(long long unix_time);
+
 // Reads an xs:dateTime ("...T..:..:..", optional fraction, then "Z", an
 // offset, or nothing, which is taken as Argentine time).
 bool parse_xs_datetime(const std::string& text, long long* unix_time);

@@ -1,5 +1,7 @@
 #include "tls_connection.h"
 
+#include "clock.h"
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -74,6 +76,8 @@ class TlsStream : public ByteStream {
 bool write_reply(ByteStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
                     status_text(r.status) + "\r\n";
+  // On the sandbox's clock, as every other time it tells.
+  out += "Date: " + http_date(now_unix()) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
   out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
   out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";

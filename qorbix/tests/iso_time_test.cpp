@@ -39,5 +39,18 @@ TEST(IsoTime, WritesLocalTimeThatReadsBack) {
   EXPECT_EQ(back, when);
 }
 
+TEST(IsoTime, ReadsTheHttpDateServersSend) {
+  std::time_t t = 0;
+  ASSERT_TRUE(ParseHttpDate("Tue, 15 Dec 2026 12:00:00 GMT", &t));
+  EXPECT_EQ(t, 1797336000);
+  ASSERT_TRUE(ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT", &t));
+  EXPECT_EQ(t, 784111777);
+  for (const char* bad : {"", "Tue, 15 Dec 2026 12:00:00", "Tue, 15 Dic 2026 12:00:00 GMT",
+                          "Tuesday, 15-Dec-26 12:00:00 GMT", "Tue, 15 Dec 2026 25:00:00 GMT",
+                          "Tue, 15 Dec 2026 12:00:00 UTC"}) {
+    EXPECT_FALSE(ParseHttpDate(bad, &t)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace qorbix

@@ -44,5 +44,37 @@ TEST(WsfeParams, QuoteReadOnlyAsAPositiveRate) {
   EXPECT_EQ(none.error.code, 602);
 }
 
+TEST(WsfeParams, PointsOfSaleAndServiceState) {
+  PointsOfSaleAnswer points;
+  ASSERT_TRUE(ReadPointsOfSaleAnswer(
+      ParseSoap(Answer("FEParamGetPtosVenta",
+                       "<ResultGet><PtoVenta><Nro>1</Nro><EmisionTipo>CAE - Ws</EmisionTipo>"
+                       "<Bloqueado>N</Bloqueado><FchBaja>NULL</FchBaja></PtoVenta>"
+                       "<PtoVenta><Nro>3</Nro><Bloqueado>S</Bloqueado></PtoVenta></ResultGet>")),
+      &points));
+  ASSERT_EQ(points.points.size(), 2u);
+  EXPECT_EQ(points.points[0]["EmisionTipo"], "CAE - Ws");
+  EXPECT_EQ(points.points[1]["Nro"], "3");
+  EXPECT_EQ(points.points[1].count("FchBaja"), 0u);
+  ASSERT_TRUE(ReadPointsOfSaleAnswer(
+      ParseSoap(Answer("FEParamGetPtosVenta",
+                       "<Errors><Err><Code>602</Code><Msg>Sin datos</Msg></Err></Errors>")),
+      &points));
+  EXPECT_TRUE(points.points.empty());
+  EXPECT_EQ(points.error.code, 602);
+
+  DummyAnswer dummy;
+  ASSERT_TRUE(ReadDummyAnswer(
+      ParseSoap(Answer("FEDummy", "<AppServer>OK</AppServer><DbServer>OK</DbServer>"
+                                  "<AuthServer>OK</AuthServer>")),
+      &dummy));
+  EXPECT_EQ(dummy.down, "");
+  ASSERT_TRUE(ReadDummyAnswer(
+      ParseSoap(Answer("FEDummy", "<AppServer>OK</AppServer><DbServer>no</DbServer>")),
+      &dummy));
+  EXPECT_EQ(dummy.down, "DbServer=no, AuthServer=(sin respuesta)");
+  EXPECT_FALSE(ReadDummyAnswer(ParseSoap(Answer("FECompTotXRequest", "")), &dummy));
+}
+
 }  // namespace
 }  // namespace qorbix

@@ -5,13 +5,15 @@
 namespace e2e {
 namespace {
 
-// A credit note "A" of a credit invoice: 100 net at 21 % to a company.
+// A credit note "A" of a credit invoice: 100 net at 21 % to a company,
+// annulling nothing.
 void AddCreditInvoiceNote(Iwsfev1* fe) {
   fe->ResetInvoice();
   ASSERT_EQ(fe->AddInvoice(1, 80, 30500010912.0, 1, 1, TodayInArgentina(), 121, 0,
                            100, 0, 0, 0, 0, "PES", 1),
             S_OK);
   ASSERT_EQ(fe->AddVat(5, 100, 21), S_OK);
+  ASSERT_EQ(fe->AddOptional("22", "N"), S_OK);
 }
 
 TEST_F(ComponentTest, NoteOfACreditInvoiceNamesItsInvoicesIssuerAndDate) {

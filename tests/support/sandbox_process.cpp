@@ -47,6 +47,7 @@ Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
   if (o.ticket_lifetime_s != 0)
     args.insert(args.end(),
                 {"--ticket-lifetime", std::to_string(o.ticket_lifetime_s)});
+  args.insert(args.end(), o.extra.begin(), o.extra.end());
 
   RunProcess({"/bin/mkdir", "-p", o.state});
   int pipe_fds[2];

@@ -27,6 +27,8 @@ struct SandboxOptions {
   bool legacy_dh = false;          // TLS as AFIP's front ends speak it
   long long clock_offset_s = 0;    // the service's clock ahead (+) or behind
   long long ticket_lifetime_s = 0;  // 0 = the sandbox's 12 hours
+  // More switches, as its command line takes them ("--pto-vta", "2").
+  std::vector<std::string> extra;
 };
 
 class Sandbox {

@@ -42,6 +42,11 @@ const std::map<std::string, std::string>& Defaults() {
       {"QuotedRate", "1180.5"},
       {"QuotedDate", "20261214"},
       {"AddOptional", "ok"},
+      {"ServiceStatus", "true"},
+      {"PointsOfSale", "true"},
+      {"PointOfSaleCount", "0"},
+      {"PointOfSaleField", ""},
+      {"ClockOffset", "0"},
   };
   return defaults;
 }

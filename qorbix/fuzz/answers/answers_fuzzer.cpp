@@ -41,6 +41,11 @@ void ReadAsWsfe(const qorbix::SoapAnswer& soap) {
   qorbix::QuoteAnswer quote;
   if (qorbix::ReadQuoteAnswer(soap, &quote) && quote.has_rate)
     Check(std::isfinite(quote.rate) && quote.rate > 0 && quote.error.code == 0);
+  qorbix::PointsOfSaleAnswer points;
+  if (qorbix::ReadPointsOfSaleAnswer(soap, &points) && !points.points.empty())
+    Check(points.error.code == 0);
+  qorbix::DummyAnswer dummy;
+  if (qorbix::ReadDummyAnswer(soap, &dummy)) Check(soap.parsed && !soap.fault);
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "commands/diagnosis/diagnosis.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "commands/diagnosis/issuer_files.h"
+#include "commands/diagnosis/table_checks.h"
+#include "platform/program.h"
+#include "platform/rtl.h"
+
+namespace {
+
+const char kComponent[] = "Componente QORBIX";
+const char kFiles[] = "Certificado y clave";
+const char kClock[] = "Reloj";
+const char kService[] = "Servidores de AFIP";
+const char kLogin[] = "Ingreso a AFIP";
+const char kPoints[] = "Puntos de venta";
+const char kNumbering[] = "Numeracion";
+
+const char kNoComponent[] = "porque el componente no funciona";
+
+std::string SeriesName(const TableSeries& s) {
+  return "Numeracion tipo " + std::to_string(s.tipo) + ", punto de venta " +
+         std::to_string(s.pos);
+}
+
+// Checks 6 and 7, which need a session and fact_e.
+void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& tables,
+                 CheckReport& report) {
+  std::vector<TableSeries> series;
+  std::string unreadable;
+  try {
+    series = ReadTableSeries(tables);
+  } catch (const std::exception& e) {
+    unreadable = e.what();
+  }
+  report.Print(kPoints, CheckPointsOfSale(wsfe, settings, series));
+  if (!unreadable.empty()) {
+    report.Print(kNumbering, CheckLine::Problem("No se pudo leer FACT_E: " + unreadable));
+    return;
+  }
+  if (series.empty()) report.Print(kNumbering, CheckLine::Ok("FACT_E no tiene comprobantes"));
+  for (const TableSeries& s : series) report.Print(SeriesName(s), CheckNumbering(wsfe, s));
+}
+
+}  // namespace
+
+void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
+                  const ComponentFactory& create) {
+  ConsoleWriteLine("Diagnostico para la CUIT " + IntToStr(static_cast<int64_t>(settings.cuit)) +
+                   (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
+                   settings.ansi_code_page);
+  CheckReport report(settings.ansi_code_page);
+  ComPtr<Iwsfev1> component;
+  report.Print(kComponent, CheckComponent(create, settings, &component));
+  bool pair = false;
+  report.Print(kFiles, CheckIssuerFiles(settings, std::time(nullptr), &pair));
+  if (!component) {
+    for (const char* name : {kClock, kService, kLogin, kPoints, kNumbering})
+      report.Skip(name, kNoComponent);
+    report.PrintSummary();
+    return;
+  }
+  Wsfev1Proxy wsfe(component.Get());
+  report.Print(kClock, CheckClock(wsfe, settings));
+  CheckLine service = CheckService(wsfe);
+  report.Print(kService, service);
+  // Without a pair of files nothing can be signed: the component would
+  // only say again what the line above says.
+  CheckLine login = pair ? CheckLogin(wsfe, settings) : CheckLine();
+  if (pair)
+    report.Print(kLogin, login);
+  else
+    report.Skip(kLogin, "porque no hay un certificado con su clave que se pueda usar");
+  const char* why_not = !service.ok ? "porque AFIP no responde"
+                        : !login.ok ? "porque no se pudo ingresar a AFIP"
+                                    : nullptr;
+  if (why_not == nullptr) {
+    CheckTables(wsfe, settings, tables, report);
+  } else {
+    report.Skip(kPoints, why_not);
+    report.Skip(kNumbering, why_not);
+  }
+  report.PrintSummary();
+}

@@ -1,0 +1,28 @@
+// The "diag" command: checks, in order, what a shop needs before its first
+// CAE, and prints one line per check: OK, or what is wrong and what to do.
+//   1. the component can be made (it is registered) and works;
+//   2. the certificate and key: present, readable, a pair, of the CUIT
+//      given, within their dates;
+//   3. the computer's clock against the time WSAA answers with;
+//   4. WSFEv1 answers (FEDummy);
+//   5. a login is granted, or the kept ticket still serves;
+//   6. fact_e's points of sale are enabled for the web services;
+//   7. per type and point of sale of fact_e, AFIP's last authorised number
+//      beside the table's next one.
+// It runs against homologation or production as "aut" would (-modo), and
+// writes nothing into the tables. A failing check does not hide the ones
+// after it; those that depend on it say they were not checked.
+//
+// A command layer, dispatched before the component is created, since a new
+// shop may not have registered it yet: it makes the component itself.
+#ifndef VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_
+#define VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_
+
+#include "commands/diagnosis/afip_checks.h"
+#include "dbase/db.h"
+#include "run_context/settings.h"
+
+void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
+                  const ComponentFactory& create);
+
+#endif  // VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_
