@@ -193,9 +193,10 @@ bool Index::Verify(const File& file) {
   e.from = stamp_;
   e.to = file.GetStamp();
   if (end < covered_) e.truncated_to = end;
-  for (uint32_t b : differ)
-    for (uint32_t r = b * kSumRecords; r < std::min(end, (b + 1) * kSumRecords); ++r)
-      e.changed.push_back(r);
+  for (uint32_t b : differ) {
+    const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(end, (b + 1ull) * kSumRecords));
+    for (uint32_t r = b * kSumRecords; r < last; ++r) e.changed.push_back(r);
+  }
   Apply(e);
   stale_ = false;
   if (appendable_ && !AppendLogEntry(path_, reader_, log_end_, e, &log_end_)) appendable_ = false;
