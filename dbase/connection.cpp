@@ -14,6 +14,7 @@
 #include "dbase/dbf_vtab.h"
 #include "dbase/sql_text.h"
 #include "dbase/sys_file.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -62,8 +63,10 @@ bool IsBlankTail(const char* tail) {
 struct DbConnection::Impl {
   std::string connection_string;
   std::string folder;
+  std::string default_code_page;
   sqlite3* db = nullptr;
   std::map<std::string, std::string> files;  // table name -> its file
+  dbf::LockPatience patience;                // shared with every file
 
   std::vector<std::string> FilesFor(const std::string& table) const {
     std::vector<std::string> found;
@@ -108,7 +111,7 @@ struct DbConnection::Impl {
 std::vector<DbConnection::Column> DbConnection::Columns(const std::string& table) {
   Open();
   if (impl_->files.count(table) == 0) impl_->Attach(table);
-  std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table]);
+  std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table], &impl_->patience);
   file->LockShared();
   std::vector<Column> columns;
   for (const dbf::Field& f : file->GetHeader().fields)
@@ -127,8 +130,12 @@ bool DbConnection::FindColumn(const std::string& table, const std::string& name,
   return false;
 }
 
-DbConnection::DbConnection(const std::string& connection_string) : impl_(new Impl) {
+DbConnection::DbConnection(const std::string& connection_string,
+                           const std::string& default_code_page)
+    : impl_(new Impl) {
   impl_->connection_string = connection_string;
+  impl_->default_code_page =
+      default_code_page.empty() ? SystemAnsiCodePage() : default_code_page;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
   if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
     impl_->folder += '/';
@@ -139,6 +146,11 @@ DbConnection::~DbConnection() { Close(); }
 bool DbConnection::Connected() const { return impl_->db != nullptr; }
 
 const std::string& DbConnection::DataSource() const { return impl_->folder; }
+
+void DbConnection::SetLockDeadline(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  impl_->patience.deadline = deadline;
+}
 
 void DbConnection::Open() {
   if (impl_->db != nullptr) return;
@@ -154,7 +166,8 @@ void DbConnection::Open() {
   int rc = sqlite3_open_v2(":memory:", &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  if (rc == SQLITE_OK) rc = dbf::RegisterModule(db, folder);
+  if (rc == SQLITE_OK)
+    rc = dbf::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);

@@ -8,8 +8,10 @@
 #ifndef VANDREL_DBASE_DB_H_
 #define VANDREL_DBASE_DB_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,11 @@ struct sqlite3_stmt;
 
 class DbConnection {
  public:
-  // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;..."
-  explicit DbConnection(const std::string& connection_string);
+  // "Provider=...;Data Source=<folder>;Extended Properties=dBase III;...".
+  // Tables whose header names no code page are read in `default_code_page`,
+  // the system's ANSI code page when "".
+  explicit DbConnection(const std::string& connection_string,
+                        const std::string& default_code_page = "");
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -35,6 +40,9 @@ class DbConnection {
 
   // The folder the tables live in, with its trailing separator.
   const std::string& DataSource() const;
+  // A statement waits for another program's lock 30 seconds; until this
+  // is cleared (nullopt), it waits until `deadline` instead, however near.
+  void SetLockDeadline(std::optional<std::chrono::steady_clock::time_point> deadline);
   sqlite3* Handle();  // connects first
   // Connects first, and makes every table the text names known: a table
   // is the file <name>.dbf of the data source, found in any letter case.

@@ -16,7 +16,7 @@ std::string ErrnoText() { return LastErrorText(); }
 
 }  // namespace
 
-std::unique_ptr<File> File::Open(const std::string& path) {
+std::unique_ptr<File> File::Open(const std::string& path, const LockPatience* patience) {
   bool writable = true;
   auto file = std::make_unique<SysFile>();
   OpenResult opened = file->Open(path, SysFile::kReadWrite);
@@ -29,11 +29,12 @@ std::unique_ptr<File> File::Open(const std::string& path) {
   if (opened != OpenResult::kOpened)
     throw EDatabaseError(path + ": cannot open the file: " + ErrnoText());
   if (!file->IsRegular()) throw EDatabaseError(path + ": is not a regular file");
-  return std::unique_ptr<File>(new File(std::move(file), writable, path));
+  return std::unique_ptr<File>(new File(std::move(file), writable, path, patience));
 }
 
-File::File(std::unique_ptr<SysFile> file, bool writable, std::string path)
-    : file_(std::move(file)), writable_(writable), path_(std::move(path)) {}
+File::File(std::unique_ptr<SysFile> file, bool writable, std::string path,
+           const LockPatience* patience)
+    : file_(std::move(file)), writable_(writable), path_(std::move(path)), patience_(patience) {}
 
 File::~File() = default;  // closing drops any lock still held
 
@@ -42,7 +43,9 @@ void File::Fail(const std::string& fault) const {
 }
 
 void File::Lock(LockKind kind) {
-  auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  auto deadline = patience_ != nullptr && patience_->deadline
+                      ? *patience_->deadline
+                      : std::chrono::steady_clock::now() + kLockPatience;
   auto pause = std::chrono::microseconds(500);
   for (;;) {
     LockResult result = file_->TryLock(kind);

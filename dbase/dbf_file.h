@@ -15,8 +15,10 @@
 #ifndef VANDREL_DBASE_DBF_FILE_H_
 #define VANDREL_DBASE_DBF_FILE_H_
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,20 @@
 
 namespace dbf {
 
+// How long a lock is waited for while another program holds the file: 30
+// seconds from the moment it is asked for, or until `deadline` when one is
+// set. Shared by the files of one connection, which sets it.
+struct LockPatience {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
 class File {
  public:
   // Opens read-write, or read-only when that is all the file allows.
-  // Raises EDatabaseError naming the file.
-  static std::unique_ptr<File> Open(const std::string& path);
+  // Raises EDatabaseError naming the file. `patience`, when given, must
+  // outlive the file.
+  static std::unique_ptr<File> Open(const std::string& path,
+                                    const LockPatience* patience = nullptr);
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -67,7 +78,8 @@ class File {
   [[noreturn]] void Fail(const std::string& fault) const;
 
  private:
-  File(std::unique_ptr<SysFile> file, bool writable, std::string path);
+  File(std::unique_ptr<SysFile> file, bool writable, std::string path,
+       const LockPatience* patience);
   void Lock(LockKind kind);
   void Refresh();
   void CheckWritable() const;
@@ -77,6 +89,7 @@ class File {
   std::unique_ptr<SysFile> file_;
   bool writable_;
   std::string path_;
+  const LockPatience* patience_;
   Header header_;
   Stamp stamp_;
   int shared_ = 0;

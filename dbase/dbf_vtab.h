@@ -12,13 +12,18 @@
 
 #include <string>
 
+#include "dbase/dbf_file.h"
+
 struct sqlite3;
 
 namespace dbf {
 
 // Registers the module on `db` for the files of `folder` (which ends with
-// a separator). Returns an SQLite result code.
-int RegisterModule(sqlite3* db, const std::string& folder);
+// a separator); a file without a language-driver byte is read in
+// `default_code_page`, and locks wait as `patience` says (it must outlive
+// `db`). Returns an SQLite result code.
+int RegisterModule(sqlite3* db, const std::string& folder,
+                   const std::string& default_code_page, const LockPatience* patience);
 
 }  // namespace dbf
 

@@ -65,9 +65,10 @@ const CodePage& CodePage::Named(const std::string& name) {
   return *page;
 }
 
-const CodePage& CodePage::ForLanguageDriver(uint8_t driver) {
+const CodePage& CodePage::ForLanguageDriver(uint8_t driver,
+                                            const std::string& otherwise) {
   const char* name = DriverCodePage(driver);
-  return Named(name != nullptr ? name : AnsiCodePage());
+  return Named(name != nullptr ? name : otherwise);
 }
 
 std::string CodePage::ToUtf8(const std::string& bytes) const {

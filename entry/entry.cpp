@@ -1,7 +1,8 @@
 #include "entry/entry.h"
 
-#include "commands/table_edits/commands.h"
 #include "commands/afip_runs/runs.h"
+#include "commands/certificate_request/certificate_request.h"
+#include "commands/table_edits/commands.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ const char kConnectionString[] =
 
 }  // namespace
 
-ComPtr<Iwsfev1> CreateComponent() {
+ComPtr<Iwsfev1> CreateComponent(const ClassRegistryPaths& registry) {
   try {
-    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
+    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, registry);
   } catch (...) {
     throw Exception(
         "No se pudo crear la instancia de QORBIX. Por favor, ejecute registrar.exe. "
@@ -22,18 +23,25 @@ ComPtr<Iwsfev1> CreateComponent() {
   }
 }
 
-std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir) {
+std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
+                                            const std::string& ansi_code_page) {
   std::string text = kConnectionString;
-  return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir));
+  return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir),
+                                        ansi_code_page);
 }
 
-void Dispatch(const RunSettings& settings, ParameterParser& parser,
-              OutcomeReporter& reporter) {
+bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser) {
+  if (settings.command != "csr") return false;
+  RunCertificateRequest(settings, parser);
+  return true;
+}
+
+void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
+              Iwsfev1* component, OutcomeReporter& reporter) {
   const std::string& command = settings.command;
-  DbConnection& tables = reporter.Connection();
-  if (command == "aut") RunAuthorize(settings, reporter);
-  else if (command == "adf") AddInvoiceLine(tables, parser);
+  if (command == "aut") RunAuthorize(settings, tables, component, reporter);
+  else if (command == "adf") AddInvoiceLine(tables, parser, settings.date_separator);
   else if (command == "adt") AddTaxLine(tables, parser);
   else if (command == "clr") ClearTables(tables);
-  else if (command == "cmp") RunQuery(settings, reporter);
+  else if (command == "cmp") RunQuery(settings, tables, component, reporter);
 }

@@ -15,22 +15,35 @@
 #include "run_context/settings.h"
 #include "run_context/parameter_parser.h"
 
-// Joins the arguments after the program name as the calling application's
-// system would pass them: double quotes removed, empty arguments dropped,
-// one blank between them, trimmed. An argument that is not UTF-8 is read
+// Joins the arguments after the program name into the line the parameter
+// parser splits again, one blank between them, trimmed; blank arguments
+// are dropped. A single argument may be a whole command line, as some
+// callers pass it: its double quotes are removed and its blanks separate
+// words. Of several, an argument that holds a blank is quoted, any quote
+// inside it doubled, so that it stays one value ("Razon social"); the
+// others lose their double quotes. An argument that is not UTF-8 is read
 // in the ANSI code page.
-std::string BuildCommandLine(const std::vector<std::string>& arguments);
+std::string BuildCommandLine(const std::vector<std::string>& arguments,
+                             const std::string& ansi_code_page);
 
-// Creates the component; any failure becomes the message that sends the
-// user to registrar.
-ComPtr<Iwsfev1> CreateComponent();
+// Creates the component from the class registry; any failure becomes the
+// message that sends the user to registrar.
+ComPtr<Iwsfev1> CreateComponent(const ClassRegistryPaths& registry);
 
 // The connection to the tables in the program's folder; it connects at its
-// first statement.
-std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir);
+// first statement. Tables without a language driver are read in
+// `ansi_code_page`.
+std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
+                                            const std::string& ansi_code_page);
 
-// Runs the command the settings name; unknown commands do nothing.
-void Dispatch(const RunSettings& settings, ParameterParser& parser,
-              OutcomeReporter& reporter);
+// Runs the command the settings name when it needs neither the component
+// nor the tables (csr), so that a shop can run it before registering the
+// component. False for every other command.
+bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser);
+
+// Runs the command the settings name on the tables and the component;
+// unknown commands do nothing.
+void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
+              Iwsfev1* component, OutcomeReporter& reporter);
 
 #endif  // VANDREL_ENTRY_ENTRY_H_

@@ -22,16 +22,19 @@ struct Process {
 // Steps from the command line to the command; every failure leaves as an
 // exception for the single handler.
 void RunCommand(const std::vector<std::string>& arguments, Process& p) {
-  p.settings.command_line = BuildCommandLine(arguments);
-  ConsoleWriteLine(p.settings.command_line);
+  p.settings.command_line = BuildCommandLine(arguments, p.settings.ansi_code_page);
+  ConsoleWriteLine(p.settings.command_line, p.settings.ansi_code_page);
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
-  p.component = CreateComponent();
+  if (DispatchWithoutComponent(p.settings, *parser)) return;
+  // The connection first: it connects only at its first statement, and a
+  // component that cannot be created is still written into the rows.
+  p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
+  p.reporter.AttachTables(p.connection.get());
+  p.component = CreateComponent(p.settings.class_registry);
   p.reporter.AttachComponent(p.component.Get());
-  p.connection = ConnectTables(p.settings.app_dir);
-  p.reporter.AttachConnection(p.connection.get());
-  Dispatch(p.settings, *parser, p.reporter);
+  Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
 
 // Called only from inside a handler: rethrows the failure being handled to
@@ -40,16 +43,17 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
 void ReportFailure(OutcomeReporter& reporter) {
   try {
     throw;
+  } catch (const ECaeNotStored&) {
+    // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
     reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
   } catch (const std::exception& e) {
-    VoucherKey v = reporter.VoucherAtHand();
-    reporter.ReportError(v.tipo, v.pos, v.nro, e.what());
+    reporter.ReportFailure(e.what());
   }
 }
 
-void Pause() {
-  ConsoleWriteLine("Presione una tecla para continuar");
+void Pause(const RunSettings& settings) {
+  ConsoleWriteLine("Presione una tecla para continuar", settings.ansi_code_page);
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
 }
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
   try {
     Process p;
     p.settings.app_dir = ProgramFolder();
+    ReadEnvironmentSettings(&p.settings);
     try {
       RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {
@@ -69,10 +74,10 @@ int main(int argc, char** argv) {
     }
     if (p.connection) {
       p.connection->Close();
-      p.reporter.AttachConnection(nullptr);
+      p.reporter.AttachTables(nullptr);
       p.connection.reset();
     }
-    if (p.settings.stop > 0) Pause();
+    if (p.settings.stop > 0) Pause(p.settings);
     p.reporter.AttachComponent(nullptr);
     p.component.Reset();
   } catch (...) {

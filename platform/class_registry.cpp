@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,21 +19,6 @@ namespace {
 const char kSystemRegistry[] = "/etc/vandrel/classes";
 
 typedef std::vector<std::pair<std::string, std::string>> Entries;
-
-std::string UserRegistryPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/')
-    return std::string(config) + "/vandrel/classes";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    return std::string(home) + "/.config/vandrel/classes";
-  return "";
-}
-
-std::string OverridePath() {
-  const char* path = std::getenv("VANDREL_REGISTRY");
-  return path != nullptr && path[0] != '\0' ? path : "";
-}
 
 Entries Read(const std::string& path) {
   Entries entries;
@@ -95,8 +79,8 @@ class WriteLock {
 };
 
 template <class Change>
-std::string Update(Change change) {
-  std::string path = WritableRegistryPath();
+std::string Update(const ClassRegistryPaths& paths, Change change) {
+  std::string path = WritableRegistryPath(paths);
   if (path.empty()) return "No class registry is available";
   WriteLock lock(path);
   if (!lock.ok())
@@ -119,27 +103,27 @@ void Remove(Entries* entries, const std::string& class_name,
 
 }  // namespace
 
-std::string LookupLibrary(const std::string& class_name) {
-  std::string override_path = OverridePath();
-  if (!override_path.empty()) return Find(Read(override_path), class_name);
-  std::string user = UserRegistryPath();
-  if (!user.empty()) {
-    std::string library = Find(Read(user), class_name);
+std::string LookupLibrary(const ClassRegistryPaths& paths,
+                          const std::string& class_name) {
+  if (!paths.override_file.empty())
+    return Find(Read(paths.override_file), class_name);
+  if (!paths.user_file.empty()) {
+    std::string library = Find(Read(paths.user_file), class_name);
     if (!library.empty()) return library;
   }
   return Find(Read(kSystemRegistry), class_name);
 }
 
-std::string WritableRegistryPath() {
-  std::string override_path = OverridePath();
-  if (!override_path.empty()) return override_path;
+std::string WritableRegistryPath(const ClassRegistryPaths& paths) {
+  if (!paths.override_file.empty()) return paths.override_file;
   if (geteuid() == 0) return kSystemRegistry;
-  return UserRegistryPath();
+  return paths.user_file;
 }
 
-std::string RegisterClasses(const std::vector<std::string>& classes,
+std::string RegisterClasses(const ClassRegistryPaths& paths,
+                            const std::vector<std::string>& classes,
                             const std::string& library_path) {
-  return Update([&](Entries* entries) {
+  return Update(paths, [&](Entries* entries) {
     for (const auto& name : classes) {
       Remove(entries, name, nullptr);
       entries->emplace_back(name, library_path);
@@ -147,9 +131,10 @@ std::string RegisterClasses(const std::vector<std::string>& classes,
   });
 }
 
-std::string UnregisterClasses(const std::vector<std::string>& classes,
+std::string UnregisterClasses(const ClassRegistryPaths& paths,
+                              const std::vector<std::string>& classes,
                               const std::string& library_path) {
-  return Update([&](Entries* entries) {
+  return Update(paths, [&](Entries* entries) {
     for (const auto& name : classes) Remove(entries, name, &library_path);
   });
 }

@@ -1,29 +1,34 @@
 // The class registry: which shared library serves which component class.
 // A small text file of "Class=/full/path/lib.so" lines. Lookups read the
-// file named by VANDREL_REGISTRY when set, else the user's file, then the
-// system's; registration writes to VANDREL_REGISTRY when set, else to the
-// system file when running as root, else to the user's file.
+// override file when the paths name one, else the user's file, then the
+// system's; registration writes to the override file when set, else to
+// the system file when running as root, else to the user's file.
 #ifndef VANDREL_PLATFORM_CLASS_REGISTRY_H_
 #define VANDREL_PLATFORM_CLASS_REGISTRY_H_
 
 #include <string>
 #include <vector>
 
+#include "platform/class_registry_paths.h"
+
 namespace class_registry {
 
 // The library registered for the class, or "" when none is.
-std::string LookupLibrary(const std::string& class_name);
+std::string LookupLibrary(const ClassRegistryPaths& paths,
+                          const std::string& class_name);
 
 // The file registration writes to.
-std::string WritableRegistryPath();
+std::string WritableRegistryPath(const ClassRegistryPaths& paths);
 
 // Records every class as served by library_path (replacing earlier entries
 // of the same classes). Returns "" on success, else a message.
-std::string RegisterClasses(const std::vector<std::string>& classes,
+std::string RegisterClasses(const ClassRegistryPaths& paths,
+                            const std::vector<std::string>& classes,
                             const std::string& library_path);
 
 // Removes the classes' entries that point at library_path.
-std::string UnregisterClasses(const std::vector<std::string>& classes,
+std::string UnregisterClasses(const ClassRegistryPaths& paths,
+                              const std::vector<std::string>& classes,
                               const std::string& library_path);
 
 }  // namespace class_registry

@@ -1,7 +1,5 @@
 #include "platform/code_page.h"
 
-#include <cstdlib>
-
 #include "platform/code_page_converter.h"
 
 namespace {
@@ -26,11 +24,6 @@ bool IsUtf8(const std::string& text) {
     i += n;
   }
   return true;
-}
-
-std::string AnsiCodePage() {
-  const char* cp = std::getenv("VANDREL_CODEPAGE");
-  return cp != nullptr && cp[0] != '\0' ? cp : SystemAnsiCodePage();
 }
 
 std::string FromUtf8(const std::string& utf8, const std::string& codepage) {

@@ -8,8 +8,9 @@
 // True when `text` is well-formed UTF-8 (plain ASCII is).
 bool IsUtf8(const std::string& text);
 
-// The code page of text files: VANDREL_CODEPAGE, else "CP1252".
-std::string AnsiCodePage();
+// The system's ANSI code page: GetACP() on Windows, "CP1252" elsewhere.
+// A program's settings may name another (VANDREL_CODEPAGE).
+std::string SystemAnsiCodePage();
 
 // UTF-8 to `codepage`; characters it cannot hold, and bytes that are not
 // valid UTF-8, become "?".

@@ -25,7 +25,4 @@ class CodePageConverter {
   Direction direction_;
 };
 
-// The system's ANSI code page, where VANDREL_CODEPAGE names none.
-std::string SystemAnsiCodePage();
-
 #endif  // VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_

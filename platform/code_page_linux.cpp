@@ -1,5 +1,6 @@
 #include <iconv.h>
 
+#include "platform/code_page.h"
 #include "platform/code_page_converter.h"
 #include "platform/exception.h"
 

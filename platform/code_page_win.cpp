@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/code_page_converter.h"
 #include "platform/exception.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/class_registry_paths.h"
 #include "platform/unknown.h"
 #include "platform/exception.h"
 #include "platform/com_text.h"
@@ -24,9 +25,11 @@ void* CreateComObject(REFCLSID class_id, REFIID iid);
 // The same, the class named by its ProgID.
 void* CreateComObject(const std::string& prog_id, REFIID iid);
 #else
-// Looks the class up in the registry, loads its library, creates the object
-// and queries `iid`. Raises EOleException on any failure.
-void* CreateComObject(const std::string& class_name, const char* iid);
+// Looks the class up in the registry files `registry` names, loads its
+// library, creates the object and queries `iid`. Raises EOleException on
+// any failure.
+void* CreateComObject(const std::string& class_name, const char* iid,
+                      const ClassRegistryPaths& registry);
 
 // Unloads the libraries whose objects are all released.
 void CoFreeUnusedLibraries();
@@ -61,9 +64,24 @@ class ComPtr {
   T* p_ = nullptr;
 };
 
+// `registry` says where the Linux stand-in finds the class; Windows asks
+// its own registry.
+template <class T, class ClassId, class InterfaceId>
+ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid,
+                            const ClassRegistryPaths& registry) {
+#ifdef _WIN32
+  (void)registry;
+  return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid)));
+#else
+  return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid, registry)));
+#endif
+}
+
+#ifdef _WIN32
 template <class T, class ClassId, class InterfaceId>
 ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid) {
   return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid)));
 }
+#endif
 
 #endif  // VANDREL_PLATFORM_COM_H_

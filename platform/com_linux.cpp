@@ -42,8 +42,9 @@ void OleCheck(HRESULT status, IUnknown* object) {
   throw EOleException(StatusText(status), status);
 }
 
-void* CreateComObject(const std::string& class_name, const char* iid) {
-  std::string library = class_registry::LookupLibrary(class_name);
+void* CreateComObject(const std::string& class_name, const char* iid,
+                      const ClassRegistryPaths& registry) {
+  std::string library = class_registry::LookupLibrary(registry, class_name);
   if (library.empty())
     throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
   void* handle = LoadLibrary(library);

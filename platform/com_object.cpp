@@ -11,14 +11,15 @@ std::atomic<int>& LiveComObjects() {
   return live;
 }
 
-HRESULT RegisterServerClasses(const std::vector<std::string>& classes,
+HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
+                              const std::vector<std::string>& classes,
                               const void* anchor, bool unregister) {
   Dl_info info{};
   if (dladdr(anchor, &info) == 0 || info.dli_fname == nullptr) return E_FAIL;
   char full[PATH_MAX];
   if (realpath(info.dli_fname, full) == nullptr) return E_FAIL;
   std::string error = unregister
-                          ? class_registry::UnregisterClasses(classes, full)
-                          : class_registry::RegisterClasses(classes, full);
+                          ? class_registry::UnregisterClasses(registry, classes, full)
+                          : class_registry::RegisterClasses(registry, classes, full);
   return error.empty() ? S_OK : E_FAIL;
 }

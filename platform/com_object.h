@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/class_registry_paths.h"
 #include "platform/unknown.h"
 
 // Counts the live objects of a library, for DllCanUnloadNow.
@@ -66,8 +67,9 @@ class ComObject : public Interface {
 
 // Implements DllRegisterServer / DllUnregisterServer for a library that
 // serves the given classes; `anchor` is any function of that library, used
-// to find the library's own full path.
-HRESULT RegisterServerClasses(const std::vector<std::string>& classes,
+// to find the library's own full path; `registry` names the registry files.
+HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
+                              const std::vector<std::string>& classes,
                               const void* anchor, bool unregister);
 
 #endif  // _WIN32

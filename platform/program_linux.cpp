@@ -17,7 +17,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-void ConsoleWriteLine(const std::string& text) {
+void ConsoleWriteLine(const std::string& text, const std::string&) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);

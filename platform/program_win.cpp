@@ -35,11 +35,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-void ConsoleWriteLine(const std::string& text) {
+void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page) {
   // Binary, so that the "\r\n" written here is not doubled by text mode.
   static const int kBinary = _setmode(_fileno(stdout), _O_BINARY);
   (void)kBinary;
-  const std::string line = FromUtf8(text, AnsiCodePage()) + "\r\n";
+  const std::string line = FromUtf8(text, ansi_code_page) + "\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }

@@ -110,11 +110,6 @@ double StrToFloat(const std::string& s) {
   return v;
 }
 
-char DateSeparator() {
-  const char* sep = std::getenv("VANDREL_DATE_SEPARATOR");
-  return sep != nullptr && sep[0] != '\0' ? sep[0] : '/';
-}
-
 bool TryEncodeDate(int year, int month, int day, TDateTime* out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month))
@@ -142,9 +137,8 @@ void DecodeDate(TDateTime date, int* year, int* month, int* day) {
   *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
 }
 
-TDateTime StrToDate(const std::string& s) {
+TDateTime StrToDate(const std::string& s, char sep) {
   const std::string bad = Quoted(s, " is not a valid date");
-  const char sep = DateSeparator();
   int parts[3], digits[3];
   size_t i = 0;
   for (int p = 0; p < 3; ++p) {

@@ -2,7 +2,7 @@
 // it (component/, run_context/, the commands, the entry, the component, registrar).
 //
 // Run-time library: number and date conversion with the class library's
-// behaviour and messages, trimming, and the process-wide formats. Numbers
+// behaviour and messages, and trimming. Numbers
 // are parsed in the C locale, never the user's.
 #ifndef VANDREL_PLATFORM_RTL_H_
 #define VANDREL_PLATFORM_RTL_H_
@@ -26,14 +26,11 @@ int32_t StrToInt(const std::string& s);
 // else. Raises EConvertError "'%s' is not a valid floating point value".
 double StrToFloat(const std::string& s);
 
-// Three groups of digits separated by the date separator, read in the
-// order of the short date format ("YYYYMMDD": year, month, day), forming a
-// real calendar date. Raises EConvertError "'%s' is not a valid date".
-TDateTime StrToDate(const std::string& s);
-
-// The process-wide date separator ("/" unless VANDREL_DATE_SEPARATOR says
-// otherwise, standing in for the user's regional settings).
-char DateSeparator();
+// Three groups of digits separated by `separator` (the regional date
+// separator), read in the order of the short date format ("YYYYMMDD":
+// year, month, day), forming a real calendar date. Raises EConvertError
+// "'%s' is not a valid date".
+TDateTime StrToDate(const std::string& s, char separator);
 
 TDateTime EncodeDate(int year, int month, int day);  // throws on bad date
 bool TryEncodeDate(int year, int month, int day, TDateTime* out);

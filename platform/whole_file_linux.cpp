@@ -6,20 +6,38 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/exception.h"
 
 namespace {
 
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+bool WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Writes `bytes` into the temporary file `temp`, open as `fd`, and closes
+// it, flushed to the disk when `sync`. On failure removes it and raises
+// EInOutError naming `path`.
+void FillTemporary(int fd, const std::string& temp, const std::string& bytes,
+                   const std::string& path, bool sync) {
+  bool ok = WriteAll(fd, bytes) && (!sync || fsync(fd) == 0);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return;
+  unlink(temp.c_str());
+  throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(error));
 }
 
 }  // namespace
@@ -29,18 +47,29 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
     throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  try {
-    WriteAll(fd, bytes, path);
-  } catch (...) {
-    close(fd);
-    unlink(tmp.c_str());
-    throw;
-  }
-  if (close(fd) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
+  FillTemporary(fd, tmp, bytes, path, false);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
     unlink(tmp.c_str());
     throw EInOutError("Cannot create file \"" + path + "\". " + why);
   }
+}
+
+// The bytes reach the disk under a temporary name, then link() gives them
+// the real one: it fails on an existing file, where rename() would
+// replace it.
+bool CreatePrivateFile(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".XXXXXX";
+  int fd = mkostemp(&temp[0], O_CLOEXEC);  // created 0600
+  if (fd < 0)
+    throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  FillTemporary(fd, temp, bytes, path, true);
+  const bool linked = link(temp.c_str(), path.c_str()) == 0;
+  const int error = errno;
+  unlink(temp.c_str());
+  if (linked) return true;
+  if (error == EEXIST) return false;
+  throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(error));
 }
 
 void MakeFolder(const std::string& path) {
@@ -54,3 +83,26 @@ void MakeFolder(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return false;
+  if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  bytes->assign(limit + 1, '\0');  // one more tells a larger file
+  size_t done = 0;
+  while (done < bytes->size()) {
+    ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string why = std::strerror(errno);
+      close(fd);
+      throw EInOutError("Cannot read file \"" + path + "\". " + why);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes->resize(done);
+  if (done > limit) throw EInOutError("File \"" + path + "\" is too large");
+  return true;
+}

@@ -2,13 +2,10 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <mutex>
 
 namespace qorbix {
 namespace {
-
-const char kDefaultLibrary[] = "libcurl.so.4";
 
 struct Loaded {
   CurlApi api;
@@ -23,13 +20,11 @@ void Resolve(void* lib, const char* name, Fn* fn, std::string* missing) {
   if (*fn == nullptr && missing->empty()) *missing = name;
 }
 
-void Load(Loaded* out) {
-  const char* name = std::getenv("QORBIX_CURL_LIBRARY");
-  if (name == nullptr || *name == '\0') name = kDefaultLibrary;
-  const std::string library = name;
+void Load(const std::string* name, Loaded* out) {
+  const std::string& library = *name;
   // Local: libcurl's symbols stay out of the global scope, where they could
   // bind to another copy the caller may have loaded.
-  void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  void* lib = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) {
     const char* why = dlerror();
     out->error = "no se pudo cargar " + library +
@@ -63,10 +58,10 @@ void Load(Loaded* out) {
 
 }  // namespace
 
-const CurlApi* LoadCurl(std::string* error) {
+const CurlApi* LoadCurl(const std::string& library, std::string* error) {
   static std::once_flag once;
   static Loaded loaded;
-  std::call_once(once, Load, &loaded);
+  std::call_once(once, Load, &library, &loaded);
   if (!loaded.ok) {
     *error = loaded.error;
     return nullptr;

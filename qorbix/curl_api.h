@@ -32,8 +32,9 @@ struct CurlApi {
 // change for the life of the process. The library is never unloaded: it
 // keeps process-wide state.
 //
-// The file is "libcurl.so.4", or QORBIX_CURL_LIBRARY when set (read once).
-const CurlApi* LoadCurl(std::string* error);
+// `library` names the file ("libcurl.so.4" unless configured otherwise);
+// the first call's name holds for the process.
+const CurlApi* LoadCurl(const std::string& library, std::string* error);
 
 }  // namespace qorbix
 

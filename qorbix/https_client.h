@@ -4,14 +4,16 @@
 //
 // Linux: libcurl, loaded at the first request (see curl_api.h); when it
 // cannot be, that request fails saying so. Trusted: the system's store plus
-// QORBIX_CA_FILE.
-// Windows: WinHTTP. Trusted: the Windows certificate store, or, when
-// QORBIX_CA_FILE is set, exactly the CAs in that file.
+// the configuration's CA file.
+// Windows: WinHTTP. Trusted: the Windows certificate store, or, when the
+// configuration names a CA file, exactly the CAs in that file.
 #ifndef QORBIX_HTTPS_CLIENT_H_
 #define QORBIX_HTTPS_CLIENT_H_
 
 #include <memory>
 #include <string>
+
+#include "qorbix/config.h"
 
 namespace qorbix {
 
@@ -24,13 +26,15 @@ struct HttpReply {
 
 class HttpsClient {
  public:
-  HttpsClient();
+  // Takes the CA file, the timeout, and on Linux the ciphers and the
+  // libcurl file, from `config`.
+  explicit HttpsClient(const Config& config);
   ~HttpsClient();
   HttpsClient(const HttpsClient&) = delete;
   HttpsClient& operator=(const HttpsClient&) = delete;
 
-  // POSTs a SOAP 1.1 request. QORBIX_TIMEOUT (seconds, default 60) bounds
-  // both the connection and the whole exchange.
+  // POSTs a SOAP 1.1 request. The configured timeout bounds both the
+  // connection and the whole exchange.
   //
   // `repeatable` says whether sending the request twice is harmless (a
   // look-up). A request that is not (an authorisation, a login) is sent at
@@ -43,16 +47,9 @@ class HttpsClient {
 
  private:
   struct Connection;  // the transport's handles, made at the first request
+  const Config config_;
   std::unique_ptr<Connection> connection_;
 };
-
-// The OpenSSL cipher string of QORBIX_TLS_CIPHERS, "DEFAULT@SECLEVEL=1"
-// when unset. Linux only: WinHTTP takes the ciphers Windows allows.
-std::string TlsCiphers();
-
-// The seconds QORBIX_TIMEOUT asks for, 60 when unset or not a positive
-// whole number.
-long RequestTimeoutSeconds();
 
 }  // namespace qorbix
 

@@ -4,9 +4,9 @@
 #include <winhttp.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 
+#include "qorbix/connection_policy.h"
 #include "qorbix/server_trust_win.h"
 #include "qorbix/transport_failure.h"
 #include "qorbix/text_win.h"
@@ -15,11 +15,6 @@ namespace qorbix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Servers close idle kept-alive connections after a few seconds; one that
-// has been idle this long is not trusted with a request that must not be
-// repeated.
-constexpr std::chrono::seconds kIdleTrusted(2);
 
 struct Target {
   std::wstring host;
@@ -96,9 +91,9 @@ struct HttpsClient::Connection {
   struct Server {
     Handle session;
     Handle connect;
-    Clock::time_point last_used;
   };
   std::map<std::wstring, Server> servers;  // by "host:port"
+  ConnectionPolicy policy;                 // by "host:port" in UTF-8
 
   // The server's handles; new ones (so a new connection) when `fresh`.
   Server* Open(const Target& t, bool fresh, DWORD* error) {
@@ -121,7 +116,8 @@ struct HttpsClient::Connection {
   }
 };
 
-HttpsClient::HttpsClient() : connection_(new Connection) {}
+HttpsClient::HttpsClient(const Config& config)
+    : config_(config), connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -211,11 +207,48 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
 
 }  // namespace
 
+namespace {
+
+// The configuration's CA file, when it names one; false with the reply's
+// error naming the file when it cannot be used.
+bool LoadTrust(const Config& config, const std::string& url, ServerTrust* trust,
+               HttpReply* reply) {
+  if (config.ca_file.empty() || trust->Load(config.ca_file)) return true;
+  reply->error = DescribeFailure(
+      TransportFailure::kTls,
+      "no se pudieron leer los certificados de confianza; revise "
+      "QORBIX_CA_FILE.",
+      url,
+      "QORBIX_CA_FILE \"" + config.ca_file +
+          "\" no se puede leer o no tiene certificados PEM",
+      config.timeout_seconds);
+  return false;
+}
+
+// A POST on the server's connection: no redirects followed, no cookies
+// kept, as on Linux. With a CA file of our own, only an unknown CA is let
+// through, and only to be checked against that file before the body goes
+// out (Send); name and dates stay checked.
+HINTERNET OpenPost(HINTERNET connect, const Target& target, bool own_ca) {
+  HINTERNET request = WinHttpOpenRequest(
+      connect, L"POST", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+      WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+  if (request == nullptr) return nullptr;
+  SetOption(request, WINHTTP_OPTION_DISABLE_FEATURE,
+            WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES);
+  if (own_ca)
+    SetOption(request, WINHTTP_OPTION_SECURITY_FLAGS,
+              SECURITY_FLAG_IGNORE_UNKNOWN_CA);
+  return request;
+}
+
+}  // namespace
+
 HttpReply HttpsClient::PostSoap(const std::string& url,
                                 const std::string& soap_action,
                                 const std::string& body, bool repeatable) {
   HttpReply reply;
-  const long timeout = RequestTimeoutSeconds();
+  const long timeout = config_.timeout_seconds;
   Target target;
   std::string why;
   if (!Crack(url, &target, &why)) {
@@ -223,51 +256,29 @@ HttpReply HttpsClient::PostSoap(const std::string& url,
     return reply;
   }
   ServerTrust trust;
-  const char* ca_file = std::getenv("QORBIX_CA_FILE");
-  const bool own_ca = ca_file != nullptr && *ca_file != '\0';
-  if (own_ca && !trust.Load(ca_file)) {
-    reply.error = DescribeFailure(
-        TransportFailure::kTls,
-        "no se pudieron leer los certificados de confianza; revise "
-        "QORBIX_CA_FILE.",
-        url,
-        std::string("QORBIX_CA_FILE \"") + ca_file +
-            "\" no se puede leer o no tiene certificados PEM",
-        timeout);
-    return reply;
-  }
+  if (!LoadTrust(config_, url, &trust, &reply)) return reply;
+  const bool own_ca = !config_.ca_file.empty();
   const Deadline deadline(timeout);
-  const auto key = target.host + L":" + std::to_wstring(target.port);
-  auto known = connection_->servers.find(key);
-  const bool idle = known == connection_->servers.end() ||
-                    Clock::now() - known->second.last_used > kIdleTrusted;
+  const std::string server_key =
+      Utf8(target.host + L":" + std::to_wstring(target.port));
   const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body,
                    timeout, &reply};
   DWORD error = 0;
-  Connection::Server* server = connection_->Open(target, !repeatable && idle, &error);
+  Connection::Server* server = connection_->Open(
+      target, connection_->policy.NeedsFreshConnection(server_key, repeatable),
+      &error);
   if (server == nullptr) {
     x.Fail(error);
     return reply;
   }
   Handle request;
-  request.h = WinHttpOpenRequest(server->connect.h, L"POST", target.path.c_str(),
-                                 nullptr, WINHTTP_NO_REFERER,
-                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                 WINHTTP_FLAG_SECURE);
+  request.h = OpenPost(server->connect.h, target, own_ca);
   if (request.h == nullptr) {
     x.Fail(GetLastError());
     return reply;
   }
-  // As on Linux: no redirects followed, no cookies kept.
-  SetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE,
-            WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES);
-  // Only an unknown CA is let through, and only to be checked against
-  // QORBIX_CA_FILE before the body goes out; name and dates stay checked.
-  if (own_ca)
-    SetOption(request.h, WINHTTP_OPTION_SECURITY_FLAGS,
-              SECURITY_FLAG_IGNORE_UNKNOWN_CA);
   reply.delivered = Send(x, request.h, deadline) && Receive(x, request.h, deadline);
-  server->last_used = Clock::now();
+  connection_->policy.Used(server_key);
   return reply;
 }
 

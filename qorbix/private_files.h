@@ -8,10 +8,6 @@
 
 namespace qorbix {
 
-// Where the user's kept tickets go by default: ${XDG_CACHE_HOME:-$HOME/.cache}/qorbix,
-// or %LOCALAPPDATA%\qorbix on Windows.
-std::string DefaultPrivateFolder();
-
 // Makes every missing level owner-only and narrows an existing folder of
 // ours to its owner. False when the folder is not there afterwards.
 bool MakePrivateFolder(const std::string& folder);

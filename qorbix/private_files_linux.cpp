@@ -5,15 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace qorbix {
 namespace {
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
 
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;
@@ -27,12 +21,6 @@ bool WriteAll(int fd, const std::string& data) {
 }
 
 }  // namespace
-
-std::string DefaultPrivateFolder() {
-  std::string base = Env("XDG_CACHE_HOME");
-  if (base.empty()) base = Env("HOME") + "/.cache";
-  return base + "/qorbix";
-}
 
 bool MakePrivateFolder(const std::string& folder) {
   for (size_t at = 1; at <= folder.size(); ++at) {

@@ -5,7 +5,6 @@
 #include <sddl.h>
 #include <shlobj.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "qorbix/text_win.h"
@@ -106,19 +105,6 @@ std::wstring FullPath(const std::string& path) {
 }
 
 }  // namespace
-
-std::string DefaultPrivateFolder() {
-  std::string base;
-  wchar_t* local = nullptr;
-  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local) == S_OK)
-    base = Utf8(local);
-  CoTaskMemFree(local);
-  if (base.empty()) {
-    const char* env = std::getenv("LOCALAPPDATA");
-    base = env != nullptr ? env : ".";
-  }
-  return base + "\\qorbix";
-}
 
 bool MakePrivateFolder(const std::string& folder) {
   OwnerOnly owner_only(true);

@@ -1,6 +1,5 @@
 #include "qorbix/ticket_cache.h"
 
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -13,11 +12,6 @@ namespace qorbix {
 namespace {
 
 const char* kHeader = "qorbix-ticket 1";
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
 
 // Values stay on one line whatever the server put in them.
 std::string Escape(const std::string& v) {
@@ -47,14 +41,7 @@ std::string Unescape(const std::string& v) {
 
 }  // namespace
 
-TicketCache::TicketCache(std::string folder) : folder_(std::move(folder)) {
-  if (folder_.empty()) folder_ = DefaultFolder();
-}
-
-std::string TicketCache::DefaultFolder() {
-  std::string configured = Env("QORBIX_TA_CACHE");
-  return configured.empty() ? DefaultPrivateFolder() : configured;
-}
+TicketCache::TicketCache(std::string folder) : folder_(std::move(folder)) {}
 
 std::string TicketCache::FileFor(const std::string& fingerprint,
                                  const std::string& service,

@@ -17,11 +17,8 @@ constexpr std::time_t kTicketMargin = 10 * 60;
 
 class TicketCache {
  public:
-  // `folder` "" picks QORBIX_TA_CACHE, else DefaultPrivateFolder()
-  // (${XDG_CACHE_HOME:-$HOME/.cache}/qorbix, %LOCALAPPDATA%\qorbix).
-  explicit TicketCache(std::string folder = "");
-
-  static std::string DefaultFolder();
+  // The folder the configuration names (Config::ticket_folder).
+  explicit TicketCache(std::string folder);
 
   // The file that holds the ticket of this certificate, service and
   // endpoint.

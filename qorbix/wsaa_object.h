@@ -6,6 +6,7 @@
 
 #include "component/api/iwsaa.h"
 #include "platform/com_object.h"
+#include "qorbix/config.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
 #include "qorbix/wsaa_messages.h"
@@ -14,19 +15,21 @@ namespace qorbix {
 
 class WsaaObject : public ComObject<WsaaNative> {
  public:
-  WsaaObject() : ComObject<WsaaNative>(IID_Iwsaa) {}
+  // The configuration is read here, once per object.
+  WsaaObject()
+      : ComObject<WsaaNative>(IID_Iwsaa),
+        config_(ReadConfig()),
+        http_(config_),
+        cache_(config_.ticket_folder) {}
 
-  HRESULT Login(const std::string& certificate_file,
-                const std::string& key_file, const std::string& service,
-                const std::string& auth_url, VARIANT_BOOL* ok) override;
-  HRESULT Token(std::string* token) override;
-  HRESULT Sign(std::string* sign) override;
-  HRESULT ExpirationTime(std::string* when) override;
-  HRESULT ErrorDescription(std::string* text) override;
+  // The operations of component/api/wsaa_operations.def.
+#define OPERATION(name, params, args) HRESULT name params override;
+#include "component/api/wsaa_operations.def"
 
  private:
   HRESULT Give(const std::string& value, std::string* out);
 
+  const Config config_;
   HttpsClient http_;
   TicketCache cache_;
   Ticket ticket_;

@@ -9,18 +9,6 @@
 namespace qorbix {
 namespace {
 
-void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
-  w.Open("Auth")
-      .Element("Token", auth.token)
-      .Element("Sign", auth.sign)
-      .Element("Cuit", auth.cuit)
-      .Close("Auth");
-}
-
-void OpenOperation(XmlWriter& w, const char* operation) {
-  w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
-}
-
 void WriteDate(XmlWriter& w, const char* name, int32_t yyyymmdd) {
   if (yyyymmdd != 0) w.Element(name, std::to_string(yyyymmdd));
 }
@@ -68,6 +56,14 @@ void WriteVat(XmlWriter& w, const std::vector<VatItem>& list) {
   w.Close("Iva");
 }
 
+void WriteOptionals(XmlWriter& w, const std::vector<OptionalItem>& list) {
+  if (list.empty()) return;
+  w.Open("Opcionales");
+  for (const OptionalItem& o : list)
+    w.Open("Opcional").Element("Id", o.id).Element("Valor", o.value).Close("Opcional");
+  w.Close("Opcionales");
+}
+
 bool IsTypeA(int32_t voucher_type) {
   switch (voucher_type) {
     case 1: case 2: case 3:          // A
@@ -79,13 +75,6 @@ bool IsTypeA(int32_t voucher_type) {
   }
 }
 
-const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
-                          const char* result) {
-  if (!soap.parsed || soap.fault) return nullptr;
-  if (!HasLocalName(soap.payload, response)) return nullptr;
-  return Child(soap.payload, result);
-}
-
 // An element that holds a value: text and no elements inside.
 bool IsSimple(const XmlElement& e) {
   return e.children.empty() &&
@@ -93,6 +82,25 @@ bool IsSimple(const XmlElement& e) {
 }
 
 }  // namespace
+
+void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
+  w.Open("Auth")
+      .Element("Token", auth.token)
+      .Element("Sign", auth.sign)
+      .Element("Cuit", auth.cuit)
+      .Close("Auth");
+}
+
+void OpenOperation(XmlWriter& w, const char* operation) {
+  w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
+}
+
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
+                           const char* result) {
+  if (!soap.parsed || soap.fault) return nullptr;
+  if (!HasLocalName(soap.payload, response)) return nullptr;
+  return Child(soap.payload, result);
+}
 
 bool IsYyyymmdd(const std::string& text) {
   if (text.size() != 8) return false;
@@ -161,11 +169,14 @@ std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
   WriteDate(w, "FchVtoPago", v.payment_due);
   w.Element("MonId", v.currency).Element("MonCotiz",
                                          FormatDecimal(v.currency_rate));
+  // AFIP reads it only here, right after the rate.
+  if (!v.same_currency.empty()) w.Element("CanMisMonExt", v.same_currency);
   if (v.receptor_condition != 0)
     w.Element("CondicionIVAReceptorId", std::to_string(v.receptor_condition));
   WriteAssociated(w, v.associated);
   WriteTaxes(w, v.taxes);
   if (itemise_vat) WriteVat(w, v.vat);
+  WriteOptionals(w, v.optionals);
   w.Close("FECAEDetRequest").Close("FeDetReq").Close("FeCAEReq");
   w.Close("FECAESolicitar");
   return w.str();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qorbix/soap_envelope.h"
+#include "qorbix/xml_writer.h"
 
 namespace qorbix {
 
@@ -42,6 +43,12 @@ struct AssociatedVoucher {
   std::string date;  // yyyymmdd, "" = not sent
 };
 
+// An optional field (Opcional) of the voucher: AFIP's id and its value.
+struct OptionalItem {
+  std::string id;
+  std::string value;
+};
+
 // The voucher waiting for Authorize, as AddInvoice/AddVat/AddTax/
 // AddAssociatedVoucher left it.
 struct PendingVoucher {
@@ -60,11 +67,29 @@ struct PendingVoucher {
   int32_t payment_due = 0;
   std::string currency;
   double currency_rate = 0;
+  std::string same_currency;       // CanMisMonExt "S"/"N", "" = not sent
   int32_t receptor_condition = 0;  // 0 = not given
   std::vector<VatItem> vat;
   std::vector<TaxItem> taxes;
   std::vector<AssociatedVoucher> associated;
+  std::vector<OptionalItem> optionals;
 };
+
+// Request-level errors (Errors/Err); code 0 and empty text when none.
+struct WsfeError {
+  int32_t code = 0;
+  std::string message;
+};
+WsfeError FirstError(const XmlElement* result);
+
+// What every request and answer shares, for the writers and readers of
+// each operation: the operation element with the service's namespace, the
+// Auth block, and the answer's result element (null when the payload is a
+// fault or another operation's answer).
+void OpenOperation(XmlWriter& w, const char* operation);
+void WriteAuth(XmlWriter& w, const WsfeAuth& auth);
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
+                           const char* result);
 
 // Eight digits, as AFIP writes a date.
 bool IsYyyymmdd(const std::string& text);
@@ -89,12 +114,6 @@ std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
 std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
                       int32_t point_of_sale, double number);
 
-// Request-level errors (Errors/Err); code 0 and empty text when none.
-struct WsfeError {
-  int32_t code = 0;
-  std::string message;
-};
-WsfeError FirstError(const XmlElement* result);
 
 struct CaeAnswer {
   bool has_item = false;  // FECAEDetResponse present

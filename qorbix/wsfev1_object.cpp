@@ -17,19 +17,6 @@ constexpr int32_t kBadTicket = 600;
 constexpr int32_t kWrongCuit = 601;
 constexpr int32_t kMaxCondition = 99;
 
-// QORBIX_CONDICION_IVA_RECEPTOR: 0 when unset; false when set to anything
-// but a positive whole number.
-bool ReceptorSetting(int32_t* value) {
-  *value = 0;
-  const char* v = std::getenv("QORBIX_CONDICION_IVA_RECEPTOR");
-  if (v == nullptr || *v == '\0') return true;
-  char* end = nullptr;
-  long n = std::strtol(v, &end, 10);
-  if (*end != '\0' || n <= 0 || n > kMaxCondition) return false;
-  *value = static_cast<int32_t>(n);
-  return true;
-}
-
 // Said instead of sending a credit invoice whose buyer's condition nobody
 // gave (see DerivedReceptorCondition).
 std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
@@ -63,6 +50,8 @@ void Wsfev1Object::ClearResults() {
   queried_cae_.clear();
   queried_due_.clear();
   queried_fields_.clear();
+  quoted_rate_ = 0;
+  quoted_date_.clear();
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {
@@ -125,8 +114,7 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
                                  int32_t service_to, int32_t payment_due,
                                  const std::string& currency,
                                  double currency_rate) {
-  int32_t receptor = 0;
-  if (!ReceptorSetting(&receptor))
+  if (!config_.receptor_valid)
     return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
   pending_ = PendingVoucher();
   pending_.concept = concept;
@@ -144,7 +132,6 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
   pending_.payment_due = payment_due;
   pending_.currency = currency;
   pending_.currency_rate = currency_rate;
-  receptor_setting_ = receptor;
   has_invoice_ = true;
   return Ok();
 }
@@ -185,7 +172,7 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
     // The voucher's own condition, else the run's setting, else derived.
     PendingVoucher v = pending_;
-    if (v.receptor_condition == 0) v.receptor_condition = receptor_setting_;
+    if (v.receptor_condition == 0) v.receptor_condition = config_.receptor_condition;
     if (v.receptor_condition == 0)
       v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
     if (v.receptor_condition == 0) {
@@ -295,6 +282,22 @@ HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
     return Fail("ReceptorCondition: " + std::to_string(condition) +
                 " no es un codigo de condicion frente al IVA", E_INVALIDARG);
   pending_.receptor_condition = condition;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::SameCurrencyPayment(const std::string& answer) {
+  if (!has_invoice_) return Fail("SameCurrencyPayment antes de AddInvoice");
+  if (answer != "S" && answer != "N" && !answer.empty())
+    return Fail("SameCurrencyPayment: \"" + answer + "\" no es S ni N", E_INVALIDARG);
+  pending_.same_currency = answer;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AddOptional(const std::string& id, const std::string& value) {
+  if (!has_invoice_) return Fail("AddOptional antes de AddInvoice");
+  if (id.empty() || value.empty())
+    return Fail("AddOptional: el opcional \"" + id + "\" no tiene valor", E_INVALIDARG);
+  pending_.optionals.push_back({id, value});
   return Ok();
 }
 

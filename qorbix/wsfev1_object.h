@@ -10,6 +10,7 @@
 
 #include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
+#include "qorbix/config.h"
 #include "qorbix/credentials.h"
 #include "qorbix/https_client.h"
 #include "qorbix/ticket_cache.h"
@@ -20,51 +21,16 @@ namespace qorbix {
 
 class Wsfev1Object : public ComObject<Wsfev1Native> {
  public:
-  Wsfev1Object() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
+  // The configuration is read here, once per object.
+  Wsfev1Object()
+      : ComObject<Wsfev1Native>(IID_Iwsfev1),
+        config_(ReadConfig()),
+        http_(config_),
+        cache_(config_.ticket_folder) {}
 
-  HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
-                     double first_number, double last_number,
-                     const std::string& date, double total, double non_taxed,
-                     double net, double exempt, int32_t service_from,
-                     int32_t service_to, int32_t payment_due,
-                     const std::string& currency,
-                     double currency_rate) override;
-  HRESULT Login(const std::string& certificate_file,
-                const std::string& key_file, const std::string& auth_url,
-                VARIANT_BOOL* ok) override;
-  HRESULT Authorize(int32_t point_of_sale, int32_t voucher_type,
-                    VARIANT_BOOL* ok) override;
-  HRESULT ErrorCode(int32_t* code) override;
-  HRESULT ErrorDescription(std::string* text) override;
-  HRESULT ResetInvoice() override;
-  HRESULT ServiceUrl(const std::string& url) override;
-  HRESULT Cuit(double issuer_cuit) override;
-  HRESULT ObservationText(int32_t item, std::string* text) override;
-  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
-                 double rate, double amount) override;
-  HRESULT AddVat(int32_t vat_id, double base, double amount) override;
-  HRESULT AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
-                               double number) override;
-  HRESULT RequestXml(std::string* xml) override;
-  HRESULT ResponseXml(std::string* xml) override;
-  HRESULT LastAuthorized(int32_t point_of_sale, int32_t voucher_type,
-                         VARIANT_BOOL* ok) override;
-  HRESULT LastAuthorizedNumber(double* number) override;
-  HRESULT ItemCae(int32_t item, std::string* cae) override;
-  HRESULT ItemCaeDue(int32_t item, std::string* due) override;
-  HRESULT ItemResult(int32_t item, std::string* result) override;
-  HRESULT QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
-                       double number, VARIANT_BOOL* found) override;
-  HRESULT QueriedCae(std::string* cae) override;
-  HRESULT QueriedCaeDue(std::string* due) override;
-  HRESULT ObservationCode(int32_t item, std::string* code) override;
-  HRESULT QueriedField(const std::string& name, std::string* value) override;
-  HRESULT ReceptorCondition(int32_t condition) override;
-  HRESULT LoginWarning(std::string* text) override;
-  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
-                                     int32_t point_of_sale, double number,
-                                     double cuit,
-                                     const std::string& date) override;
+  // The operations of component/api/wsfev1_operations.def.
+#define OPERATION(name, params, args) HRESULT name params override;
+#include "component/api/wsfev1_operations.def"
 
  private:
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault
@@ -72,6 +38,14 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   // did, so the caller's recovery can take over.
   HRESULT Exchange(const char* operation, const std::string& body,
                    bool repeatable, SoapAnswer* answer);
+  // A repeatable look-up of a parameter, sent and read with `read`: *ok
+  // true with `got` filled when AFIP answered without an error, false when
+  // it refused (its error kept); a failing status when no usable answer
+  // came. Defined in wsfev1_params.cpp, its only user.
+  template <class Answer>
+  HRESULT LookUp(const char* operation, const std::string& body,
+                 bool (*read)(const SoapAnswer&, Answer*), Answer* got,
+                 VARIANT_BOOL* ok);
   HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
   HRESULT Unexpected(const char* operation);
   HRESULT FailCall(const std::string& text);
@@ -85,6 +59,7 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   void ClearError();
   void ClearResults();
 
+  const Config config_;
   HttpsClient http_;
   TicketCache cache_;
   std::string service_url_;
@@ -97,7 +72,6 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
 
   bool has_invoice_ = false;
   PendingVoucher pending_;
-  int32_t receptor_setting_ = 0;  // QORBIX_CONDICION_IVA_RECEPTOR, 0 = unset
 
   int32_t error_code_ = 0;
   std::string error_text_;
@@ -106,6 +80,8 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   std::string queried_cae_;
   std::string queried_due_;
   std::map<std::string, std::string> queried_fields_;
+  double quoted_rate_ = 0;
+  std::string quoted_date_;
   std::string request_xml_;
   std::string response_xml_;
 };

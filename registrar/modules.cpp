@@ -4,7 +4,20 @@
 
 #include "component/api/iwsaa.h"
 #include "platform/com.h"
+#include "platform/environment.h"
 #include "registrar/registration.h"
+
+namespace {
+
+// The class registry of the user's session, found as vandrel finds it:
+// the dialog is a program of its own and reads its own environment.
+ClassRegistryPaths SessionClassRegistry() {
+  return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
+                                EnvironmentValue("XDG_CONFIG_HOME"),
+                                EnvironmentValue("HOME"));
+}
+
+}  // namespace
 
 bool IsComponentModule(const std::string& module_path) {
   std::string name = module_path.substr(FolderPart(module_path).size());
@@ -24,7 +37,8 @@ std::string FolderOfComponentModule(const std::vector<std::string>& modules) {
 std::string FindRegisteredFolder() {
   try {
     // Only loads the library; the object's operations are never called.
-    ComPtr<Iwsaa> wsaa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa);
+    ComPtr<Iwsaa> wsaa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa,
+                                                         SessionClassRegistry());
     return FolderOfComponentModule(LoadedModulePaths());
   } catch (const std::exception&) {
     // Not registered, or its library does not load: nothing to show.

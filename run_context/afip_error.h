@@ -26,4 +26,13 @@ class EAfipError : public Exception {
   int32_t pos_;
 };
 
+// A CAE that AFIP granted (or a look-up confirmed) but that could not be
+// written into fact_e. Whoever raises it has already told it on every
+// channel that could take it, so it ends the run with nothing more to
+// report; it passes every handler that lets an EAfipError through.
+class ECaeNotStored : public EAfipError {
+ public:
+  using EAfipError::EAfipError;
+};
+
 #endif  // VANDREL_RUN_CONTEXT_AFIP_ERROR_H_

@@ -24,9 +24,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines) {
+void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines,
+                    const std::string& codepage) {
   std::string bytes;
-  const std::string codepage = AnsiCodePage();
   // A value that holds a bare LF or CR (an AFIP text, say) still ends every
   // line of the file in CR LF.
   for (const auto& line : lines) {
@@ -74,6 +74,8 @@ std::string DeclaringEncoding(const std::string& xml, const std::string& encodin
 
 }  // namespace
 
-void WriteXmlDump(const std::string& path, const std::string& xml) {
-  WriteAnsiLines(path, SplitLines(DeclaringEncoding(xml, XmlEncodingName(AnsiCodePage()))));
+void WriteXmlDump(const std::string& path, const std::string& xml,
+                  const std::string& codepage) {
+  WriteAnsiLines(path, SplitLines(DeclaringEncoding(xml, XmlEncodingName(codepage))),
+                 codepage);
 }

@@ -16,10 +16,12 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Writes `lines` (UTF-8; a line holding a line break becomes several) to
 // `path` in the ANSI code page, each followed by CR LF, replacing the whole
 // file. Raises EInOutError on failure.
-void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines);
+void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lines,
+                    const std::string& ansi_code_page);
 
 // An XML document written line by line in the ANSI code page, its
 // declaration naming that code page so that XML tools read its accents.
-void WriteXmlDump(const std::string& path, const std::string& xml);
+void WriteXmlDump(const std::string& path, const std::string& xml,
+                  const std::string& ansi_code_page);
 
 #endif  // VANDREL_RUN_CONTEXT_ANSI_FILE_H_

@@ -1,4 +1,4 @@
-// AFIP's four endpoints: hosts from the environment (AFIP's own by
+// AFIP's four endpoints: hosts from the run's settings (AFIP's own by
 // default), fixed paths.
 #ifndef VANDREL_RUN_CONTEXT_ENDPOINTS_H_
 #define VANDREL_RUN_CONTEXT_ENDPOINTS_H_
@@ -6,8 +6,16 @@
 #include <cstdint>
 #include <string>
 
+// Scheme, host and port of each service; "" stands for AFIP's own host.
+struct AfipHosts {
+  std::string wsfe_test;
+  std::string wsfe_prod;
+  std::string wsaa_test;
+  std::string wsaa_prod;
+};
+
 // modo 0 names the testing services, any other value production.
-std::string WsfeEndpoint(int32_t modo);
-std::string WsaaEndpoint(int32_t modo);
+std::string WsfeEndpoint(const AfipHosts& hosts, int32_t modo);
+std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo);
 
 #endif  // VANDREL_RUN_CONTEXT_ENDPOINTS_H_

@@ -8,7 +8,9 @@ const std::vector<OptionalColumn>& InvoiceHeaderColumns() {
       {"concepto", ColumnKind::Integer},   {"serv_desde", ColumnKind::Date},
       {"serv_hasta", ColumnKind::Date},    {"vto_pago", ColumnKind::Date},
       {"moneda", ColumnKind::Text},        {"cotiz", ColumnKind::Real},
-      {"cond_iva", ColumnKind::Integer},
+      {"cond_iva", ColumnKind::Integer},   {"mismon", ColumnKind::Text},
+      {"cbu", ColumnKind::Text},           {"alias", ColumnKind::Text},
+      {"transfer", ColumnKind::Text},      {"anulacion", ColumnKind::Text},
   };
   return columns;
 }

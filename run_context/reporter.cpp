@@ -1,69 +1,54 @@
 #include "run_context/reporter.h"
 
-#include <cstdio>
+#include <chrono>
 
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/afip_error.h"
-#include "run_context/ansi_file.h"
-#include "run_context/qr_column.h"
-#include "platform/whole_file.h"
-#include "qr/qr_png.h"
+#include "run_context/exchange_dump.h"
+#include "run_context/qr_image.h"
+#include "platform/program.h"
 
 namespace {
-
-// Result-file lines whose value is empty are left out.
-void AddLine(std::vector<std::string>* lines, const char* name, const std::string& value) {
-  if (!value.empty()) lines->push_back(std::string(name) + "=" + value);
-}
-
-std::string KeyClause(int32_t tipo, int32_t pos, int32_t nro) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, " where tipo_comp=%d and pos=%d and nro=%d ", tipo, pos,
-                nro);
-  return buf;
-}
-
-std::string WithoutApostrophes(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c != '\'') out += c;
-  return out;
-}
 
 // Runs one channel of a failure report; a channel that fails is told on
 // the console and the others still run, so a failure always leaves a
 // record somewhere.
 template <class Channel>
-void Try(Channel channel) {
+void Try(const std::string& ansi_code_page, Channel channel) {
   try {
     channel();
   } catch (const std::exception& e) {
-    ConsoleWriteLine(e.what());
+    ConsoleWriteLine(e.what(), ansi_code_page);
   }
 }
 
+std::string VoucherText(const VoucherKey& v) {
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
+         ", nro " + std::to_string(v.nro);
+}
+
+// Statements wait for another program's lock up to `seconds` from now,
+// until this goes out of scope.
+class LockWait {
+ public:
+  LockWait(FactEWriter& rows, int32_t seconds) : rows_(rows) {
+    rows_.WaitForLocksUntil(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+  }
+  ~LockWait() { rows_.WaitForLocksUntil(std::nullopt); }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+
+ private:
+  FactEWriter& rows_;
+};
+
+// yyyymmddhhmmss as yyyy-mm-dd hh:mm:ss.
+std::string TimeText(const std::string& t) {
+  return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) +
+         ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
+}
+
 }  // namespace
-
-bool OutcomeReporter::TablesOpen() const {
-  return connection_ != nullptr && connection_->Connected();
-}
-
-void OutcomeReporter::WriteErrorResultFile(const std::string& code,
-                                           const std::string& description) {
-  std::vector<std::string> lines;
-  AddLine(&lines, "codigo", code);
-  AddLine(&lines, "descripcion", description);
-  WriteAnsiLines(settings_.output_file, lines);
-}
-
-void OutcomeReporter::WriteCaeResultFile(const std::string& cae, const std::string& due,
-                                         const std::string& qr_url) {
-  std::vector<std::string> lines;
-  AddLine(&lines, "cae", cae);
-  AddLine(&lines, "vencimiento", due);
-  AddLine(&lines, "qr", qr_url);
-  WriteAnsiLines(settings_.output_file, lines);
-}
 
 // 0, the code of every failure that did not come from AFIP, when there is
 // no component yet or it cannot tell (its engine missing, say).
@@ -76,93 +61,161 @@ int32_t OutcomeReporter::ComponentErrorCode() {
   }
 }
 
-// The message goes into error. A CAE already in the rows stays, whatever
-// failed: it is AFIP's record of a sale, and emptying it invites sending
-// the sale again. A voucher whose CAE this run recorded keeps its rows as
-// they are.
-void OutcomeReporter::RecordErrorInTable(int32_t tipo, int32_t pos, int32_t nro,
-                                         const std::string& message) {
-  if (!TablesOpen() || recorded_.count(VoucherKey{tipo, pos, nro}) != 0) return;
-  // The message is bound, not formatted in, so no text can change the
-  // statement; apostrophes are still dropped, as the table always held them.
-  DbQuery query(*connection_);
-  query.SetSQL("update fact_e set error=:ERROR, vto=case when cae <> '' then vto else '' end" +
-               KeyClause(tipo, pos, nro));
-  query.ParamByName("ERROR").AsString(WithoutApostrophes(message));
-  query.ExecSQL();
-}
-
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
                                   const std::string& message) {
-  ConsoleWriteLine(message);
-  if (!settings_.output_file.empty())
-    Try([&] { WriteErrorResultFile(std::to_string(ComponentErrorCode()), message); });
-  Try([&] { RecordErrorInTable(tipo, pos, nro, message); });
+  Report(VoucherKey{tipo, pos, nro}, true, message);
+}
+
+void OutcomeReporter::ReportFailure(const std::string& message) {
+  Report(VoucherAtHand(), at_hand_.has_value(), message);
+}
+
+void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher,
+                             const std::string& message) {
+  ConsoleWriteLine(message, settings_.ansi_code_page);
+  if (result_file_.Wanted())
+    Try(settings_.ansi_code_page, [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+  if (settings_.command == "aut" || settings_.command == "cmp")
+    Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
+}
+
+// The failure's voucher gets the message beside any CAE it holds, unless
+// this run recorded that CAE. Every other selected voucher that holds no
+// CAE gets it too, from the moment the selection is known (the component's
+// creation included), so that the calling application never takes a
+// voucher of a failed run for one not processed yet; when the failure
+// belongs to a voucher, their rows say which, since its message (a number
+// to correct, say) is not about them.
+void OutcomeReporter::RecordErrorInRows(const VoucherKey& voucher, bool of_voucher,
+                                        const std::string& message) {
+  if (rows_.Open() && recorded_.count(voucher) == 0) rows_.WriteError(voucher, message);
+  if (!settings_.selection_read) return;
+  if (!of_voucher) return rows_.WriteErrorWithoutCae(settings_.RangeCondition(), nullptr, message);
+  rows_.WriteErrorWithoutCae(settings_.RangeCondition(), &voucher,
+                             "La ejecucion termino con un error en el comprobante " +
+                                 VoucherText(voucher) + ": " + message);
 }
 
 // A CAE in the rows is never replaced: a different one from AFIP means two
 // sales under one number, which a person must sort out.
-void OutcomeReporter::RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro,
-                                     const std::string& cae) {
-  DbQuery query(*connection_);
-  query.SetSQL("select cae from fact_e" + KeyClause(tipo, pos, nro) +
-               "and cae <> '' and cae <> :CAE");
-  query.ParamByName("CAE").AsString(cae);
-  query.Open();
-  if (query.RecordCount() == 0) return;
-  throw EAfipError(tipo, pos, nro,
-                   "El comprobante ya tiene el CAE " + query.Fields(0).AsString() +
+void OutcomeReporter::RefuseOtherCae(const VoucherKey& v, const std::string& cae) {
+  std::string held = rows_.OtherCae(v, cae);
+  if (held.empty()) return;
+  throw EAfipError(v.tipo, v.pos, v.nro,
+                   "El comprobante ya tiene el CAE " + held +
                        " en FACT_E, pero la AFIP informa el CAE " + cae +
                        ". Verifique el comprobante antes de seguir facturando.");
-}
-
-void OutcomeReporter::RecordQrImageName(const VoucherKey& v, const std::string& image_name) {
-  if (!TablesOpen() || !QrColumnTakes(*connection_, image_name)) return;
-  DbQuery query(*connection_);
-  query.SetSQL("update fact_e set qr=:QR" + KeyClause(v.tipo, v.pos, v.nro));
-  query.ParamByName("QR").AsString(image_name);
-  query.ExecSQL();
 }
 
 // The image under the program's folder, then its name in the rows; returns
 // the URL, empty when it cannot be built. Never raises: the CAE is recorded
 // and stays, so a QR code that cannot be made is a warning naming the
 // image, and the rows name an image only once it exists.
-std::string OutcomeReporter::RecordQr(const AfipQr& qr) {
-  const std::string name = AfipQrImageName(qr.issuer_cuit, qr.voucher);
+std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows) {
+  QrImage image(settings_.app_dir, qr);
   std::string url;
   try {
     url = AfipQrUrl(qr);
-    MakeFolder(settings_.app_dir + "qr");
-    WriteWholeFile(settings_.app_dir + name, QrPng(url));
-    RecordQrImageName(qr.voucher, name);
+    image.Write(url);
+    if (name_in_rows) rows_.WriteQrImageName(qr.voucher, image.Name());
   } catch (const std::exception& e) {
-    ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + settings_.app_dir +
-                     name + " (el CAE queda registrado). " + e.what());
+    ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + image.Path() +
+                     " (el CAE queda registrado). " + e.what(),
+                     settings_.ansi_code_page);
   }
   return url;
 }
 
+// A CAE the journal cannot take is still recorded everywhere else: the
+// journal is the last line of defence, never a reason to lose the others.
+// True when the line is on the disk.
+bool OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& cae,
+                                 const std::string& due, const SaleRecord& sale) {
+  JournalEntry entry;
+  entry.time = JournalTime();
+  entry.environment = Environment();
+  entry.issuer_cuit = settings_.cuit;
+  entry.voucher = voucher;
+  entry.code = cae;
+  entry.due = due;
+  entry.sale = sale;
+  try {
+    journal_.Append(entry);
+    return true;
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: el CAE " + cae + " del comprobante " + VoucherText(voucher) +
+                     " no se pudo anotar en " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
+    return false;
+  }
+}
+
 void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
                                 const std::string& cae, const std::string& due,
-                                const AuthorizedSale& sale) {
-  if (TablesOpen()) {
-    RefuseOtherCae(tipo, pos, nro, cae);
-    DbQuery query(*connection_);
-    query.SetSQL("update fact_e set cae=:CAE, vto=:VTO, error=''" + KeyClause(tipo, pos, nro));
-    query.ParamByName("CAE").AsString(cae);
-    query.ParamByName("VTO").AsString(due);
-    query.ExecSQL();
-    recorded_.insert(VoucherKey{tipo, pos, nro});
+                                const SaleRecord& sale) {
+  const VoucherKey voucher{tipo, pos, nro};
+  bool journaled = JournalCae(voucher, cae, due, sale);
+  RecordCae(voucher, cae, due, sale, journaled);
+}
+
+bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
+  std::optional<JournalEntry> entry;
+  try {
+    entry = journal_.Find(Environment(), settings_.cuit, voucher, sale);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
   }
-  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due);
-  std::string qr_url = RecordQr(AfipQr{settings_.cuit, VoucherKey{tipo, pos, nro}, sale, cae});
-  if (!settings_.output_file.empty()) WriteCaeResultFile(cae, due, qr_url);
+  if (!entry) return false;
+  ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
+                   journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
+                   TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
+  RecordCae(voucher, entry->code, entry->due, sale, true);
+  return true;
+}
+
+void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
+                                const std::string& due, const AuthorizedSale& sale,
+                                bool journaled) {
+  const AfipQr qr{settings_.cuit, voucher, sale, cae};
+  if (rows_.Open()) StoreCae(qr, due, journaled);
+  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
+  std::string qr_url = RecordQr(qr, true);
+  if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
+}
+
+// Another program's lock right after a grant is waited out up to
+// VANDREL_ESPERA seconds. Rows that still cannot take the CAE (a lock held
+// longer, a table the engine cannot write) never cost it: it is told on
+// every other channel, and the run ends there.
+void OutcomeReporter::StoreCae(const AfipQr& qr, const std::string& due, bool journaled) {
+  try {
+    LockWait wait(rows_, settings_.lock_wait_seconds);
+    RefuseOtherCae(qr.voucher, qr.cae);
+    rows_.WriteCae(qr.voucher, qr.cae, due);
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const std::exception& e) {
+    TellCaeNotStored(qr, due, journaled, e.what());
+  }
+  recorded_.insert(qr.voucher);
+}
+
+void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due,
+                                       bool journaled, const std::string& reason) {
+  const std::string error = "El CAE se obtuvo pero no se pudo guardar en FACT_E: " + reason;
+  ConsoleWriteLine("La AFIP otorgo el CAE " + qr.cae + " VTO: " + due + " al comprobante " +
+                   VoucherText(qr.voucher) + ".", settings_.ansi_code_page);
+  ConsoleWriteLine(error, settings_.ansi_code_page);
+  if (journaled)
+    ConsoleWriteLine("El CAE quedo anotado en " + journal_.Path() +
+                     ". Cuando FACT_E se pueda escribir, ejecute de nuevo el mismo comando "
+                     "para completar las filas; aut lo toma de ese registro sin pedirlo otra "
+                     "vez a la AFIP.", settings_.ansi_code_page);
+  std::string qr_url = RecordQr(qr, false);
+  if (result_file_.Wanted())
+    Try(settings_.ansi_code_page, [&] { result_file_.WriteCae(qr.cae, due, qr_url, error); });
+  throw ECaeNotStored(qr.voucher.tipo, qr.voucher.pos, qr.voucher.nro, error);
 }
 
 void OutcomeReporter::DumpExchangeWhenDebugging() {
-  if (settings_.debug != 1) return;
-  Wsfev1Proxy component(component_);
-  WriteXmlDump("request.xml", component.RequestXml());
-  WriteXmlDump("response.xml", component.ResponseXml());
+  if (settings_.debug == 1) DumpExchange(component_, settings_.ansi_code_page);
 }

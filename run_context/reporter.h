@@ -1,11 +1,15 @@
 // Outcome reporting: everything vandrel tells its caller about a run goes
-// through the one OutcomeReporter the entry owns: the console line, the
-// result file, the voucher's rows in fact_e, AFIP's QR code of every
-// voucher that gets a CAE and, in debug mode, the last exchange with AFIP.
-// It knows the connection and the component once the entry has made them,
-// the vouchers whose CAE this run recorded, and the voucher at hand, which
-// the runs keep current so that a failure without a voucher key is
-// reported against the right voucher.
+// through the one OutcomeReporter the entry owns. It decides what is told
+// where; one writer per channel does the writing: the CAE journal
+// (CaeJournal), the console, the result file (ResultFile), the voucher's
+// rows in fact_e (FactEWriter), AFIP's QR code of every voucher that gets
+// a CAE (QrImage) and, in debug mode, the last exchange with AFIP
+// (DumpExchange).
+//
+// It keeps the one-CAE rule (a CAE in the rows is never replaced by
+// another, and a voucher whose CAE this run recorded keeps its rows) and
+// the voucher at hand, which the runs keep current so that a failure
+// without a voucher key is reported against the right voucher.
 #ifndef VANDREL_RUN_CONTEXT_REPORTER_H_
 #define VANDREL_RUN_CONTEXT_REPORTER_H_
 
@@ -16,20 +20,25 @@
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
-#include "run_context/afip_qr.h"
+#include "run_context/cae_journal.h"
+#include "run_context/result_file.h"
+#include "run_context/sale_record.h"
 #include "run_context/settings.h"
 #include "run_context/voucher_key.h"
+#include "run_context/fact_e_writer.h"
 
 class OutcomeReporter {
  public:
   // `settings` is read when reporting: its result file may be named only
   // after the reporter exists.
-  explicit OutcomeReporter(const RunSettings& settings) : settings_(settings) {}
+  explicit OutcomeReporter(const RunSettings& settings)
+      : settings_(settings), journal_(settings.app_dir),
+        result_file_(settings.output_file, settings.ansi_code_page) {}
 
-  void AttachConnection(DbConnection* connection) { connection_ = connection; }
+  // The tables' rows and the component's error code and exchange are
+  // written once the entry has made them; null again before it closes them.
+  void AttachTables(DbConnection* tables) { rows_ = FactEWriter(tables); }
   void AttachComponent(Iwsfev1* component) { component_ = component; }
-  DbConnection& Connection() { return *connection_; }
-  Iwsfev1* Component() { return component_; }
 
   void SetVoucherAtHand(const VoucherKey& voucher) { at_hand_ = voucher; }
   // The range's first voucher until a run takes one.
@@ -37,33 +46,50 @@ class OutcomeReporter {
     return at_hand_ ? *at_hand_ : settings_.FirstOfRange();
   }
 
-  // Console, result file and table, each on its own: a channel that fails
-  // is told on the console and the others still run. A CAE in the rows
-  // stays; the error goes beside it.
+  // Console, result file and, for "aut" and "cmp", table, each on its own:
+  // a channel that fails is told on the console and the others still run.
+  // A CAE in the rows stays; the error goes beside it. Every selected
+  // voucher without a CAE gets the error too.
   void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message);
-  // Table, console, QR code, result file. A CAE already in the rows is
-  // never replaced by another: that is an EAfipError for the voucher.
-  // `sale` is the sale as AFIP authorised it, for the QR code.
+  // A failure without a voucher of its own: reported against the voucher
+  // at hand (the range's first until a run takes one).
+  void ReportFailure(const std::string& message);
+  // The journal first, then table, console, QR code, result file. A CAE
+  // already in the rows is never replaced by another: that is an
+  // EAfipError for the voucher. Rows that cannot take the CAE (another
+  // program's lock held past VANDREL_ESPERA, a table the engine cannot
+  // write) are told on the console and in the result file, and raise
+  // ECaeNotStored. `sale` is the sale as sent, or as AFIP's record holds
+  // it, for the journal and the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
-                 const std::string& due, const AuthorizedSale& sale);
-  void WriteErrorResultFile(const std::string& code, const std::string& description);
-  // `qr_url` empty: no qr= line.
-  void WriteCaeResultFile(const std::string& cae, const std::string& due,
-                          const std::string& qr_url);
+                 const std::string& due, const SaleRecord& sale);
+  // For a voucher whose rows hold no CAE: when the journal holds one for
+  // it, of this run's environment and issuer and of this very sale, it is
+  // recorded as a grant is, without asking AFIP, the console saying so,
+  // and this returns true.
+  bool CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale);
   // The component's last request and response, when the debug setting is 1.
   void DumpExchangeWhenDebugging();
 
  private:
-  bool TablesOpen() const;
   int32_t ComponentErrorCode();
-  void RecordErrorInTable(int32_t tipo, int32_t pos, int32_t nro,
-                          const std::string& message);
-  void RefuseOtherCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae);
-  std::string RecordQr(const AfipQr& qr);
-  void RecordQrImageName(const VoucherKey& voucher, const std::string& image_name);
+  void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message);
+  void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
+  char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
+  bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
+                  const SaleRecord& sale);
+  void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
+                 const AuthorizedSale& sale, bool journaled);
+  void StoreCae(const AfipQr& qr, const std::string& due, bool journaled);
+  [[noreturn]] void TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
+                                     const std::string& reason);
+  void RefuseOtherCae(const VoucherKey& voucher, const std::string& cae);
+  std::string RecordQr(const AfipQr& qr, bool name_in_rows);
 
   const RunSettings& settings_;
-  DbConnection* connection_ = nullptr;
+  CaeJournal journal_;
+  ResultFile result_file_;
+  FactEWriter rows_{nullptr};
   Iwsfev1* component_ = nullptr;
   std::set<VoucherKey> recorded_;
   std::optional<VoucherKey> at_hand_;

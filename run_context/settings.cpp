@@ -1,7 +1,50 @@
 #include "run_context/settings.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/code_page.h"
+#include "platform/environment.h"
 #include "platform/whole_file.h"
 #include "run_context/parameter_parser.h"
+
+namespace {
+
+const std::vector<EnvironmentVariable> kVariables = {
+    {"VANDREL_WSFE_TEST_HOST", true}, {"VANDREL_WSFE_PROD_HOST", true},
+    {"VANDREL_WSAA_TEST_HOST", true}, {"VANDREL_WSAA_PROD_HOST", true},
+    {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
+    {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
+    {"HOME", false},                  {"VANDREL_ESPERA", true},
+};
+
+}  // namespace
+
+const std::vector<EnvironmentVariable>& EnvironmentVariables() { return kVariables; }
+
+void ReadEnvironmentSettings(RunSettings* s) {
+  std::map<std::string, std::string> env;
+  for (const EnvironmentVariable& v : kVariables) env[v.name] = EnvironmentValue(v.name);
+  // at(): a name missing from the list fails here, in every test run.
+  s->hosts.wsfe_test = env.at("VANDREL_WSFE_TEST_HOST");
+  s->hosts.wsfe_prod = env.at("VANDREL_WSFE_PROD_HOST");
+  s->hosts.wsaa_test = env.at("VANDREL_WSAA_TEST_HOST");
+  s->hosts.wsaa_prod = env.at("VANDREL_WSAA_PROD_HOST");
+  const std::string& codepage = env.at("VANDREL_CODEPAGE");
+  s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
+  const std::string& separator = env.at("VANDREL_DATE_SEPARATOR");
+  s->date_separator = separator.empty() ? '/' : separator[0];
+  s->class_registry = MakeClassRegistryPaths(
+      env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
+  // Seconds to wait for another program's lock; anything but 0..86400 keeps
+  // the default.
+  const std::string& wait = env.at("VANDREL_ESPERA");
+  char* end = nullptr;
+  long seconds = std::strtol(wait.c_str(), &end, 10);
+  if (!wait.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400)
+    s->lock_wait_seconds = static_cast<int32_t>(seconds);
+}
 
 void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("salida")) {
@@ -24,4 +67,13 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("modo")) s->modo = parser.AsInteger("modo");
   if (parser.Exists("debug")) s->debug = parser.AsInteger("debug");
   if (parser.Exists("stop")) s->stop = parser.AsInteger("stop");
+  s->selection_read = true;
+}
+
+std::string RunSettings::RangeCondition() const {
+  if (EveryVoucher()) return "";
+  char range[160];
+  std::snprintf(range, sizeof range, "tipo_comp=%d and pos=%d and nro between %d and %d", tipo,
+                pos, desde, hasta);
+  return range;
 }

@@ -3,13 +3,18 @@
 // line. It may use component/ and platform/; the commands (commands/afip_runs/,
 // commands/table_edits/) and the entry (entry/) use it.
 //
-// The settings of a run, read from the command line once, then read-only.
+// The settings of a run, read from the environment and the command line
+// once, then read-only. This is the one place vandrel reads its
+// environment; what lies below gets the values it needs from here.
 #ifndef VANDREL_RUN_CONTEXT_SETTINGS_H_
 #define VANDREL_RUN_CONTEXT_SETTINGS_H_
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/class_registry_paths.h"
+#include "run_context/endpoints.h"
 #include "run_context/voucher_key.h"
 
 class ParameterParser;
@@ -27,16 +32,48 @@ struct RunSettings {
   int32_t modo = 0;          // 0: testing endpoints, else production
   int32_t debug = 0;         // exactly 1 turns the exchange dumps on
   int32_t stop = 0;          // > 0: pause before ending
+  // VANDREL_ESPERA: how long another program's lock on fact_e is waited
+  // out right after a CAE is obtained, before it is told as not stored.
+  int32_t lock_wait_seconds = 60;
+
+  // From the environment (ReadEnvironmentSettings).
+  std::string ansi_code_page;  // text files, console, tables without a driver byte
+  char date_separator = '/';   // the regional separator adf's dates need
+  AfipHosts hosts;
+  ClassRegistryPaths class_registry;
+  // True once the command line has given "aut" or "cmp" every parameter:
+  // from then on the run's selection is known.
+  bool selection_read = false;
 
   bool EveryVoucher() const { return pos == -1; }
+  // The condition on fact_e's rows of the vouchers the run selects; empty
+  // for every voucher.
+  std::string RangeCondition() const;
   // The voucher a failure belongs to before a run has taken one.
   VoucherKey FirstOfRange() const { return VoucherKey{tipo, pos, desde}; }
 };
+
+// A variable the settings read. `documented`: a setting of the README's
+// table; the others belong to the user's session (HOME, say).
+struct EnvironmentVariable {
+  const char* name;
+  bool documented;
+};
+
+// Every variable ReadEnvironmentSettings reads, in the README's order.
+const std::vector<EnvironmentVariable>& EnvironmentVariables();
+
+// Fills the environment's part of the settings.
+void ReadEnvironmentSettings(RunSettings* settings);
 
 // Reads salida and, for "aut" and "cmp", the run parameters, in the order
 // the calling application's errors expect; `settings` keeps what was read
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.
 void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
+
+// The settings the environment carries (VANDREL_ESPERA); a value that is
+// not a whole number of seconds from 0 up keeps the default.
+void ReadEnvironmentSettings(RunSettings* settings);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

@@ -12,11 +12,12 @@ namespace sbx {
 
 struct CallFaults {
   std::vector<int> delays_ms;  // waited in turn before anything else
-  // Instead of serving: kDrop (wins when both are asked) or kHttp500.
+  // Instead of serving: kDrop, else kReset, else kHttp500.
   std::optional<FaultSpec::Kind> unserved;
-  // After serving, so the state has changed: kLoseAnswer or kGarbage, the
-  // first of them given on the command line.
+  // After serving, so the state has changed: kLoseAnswer, kLoseAfter or
+  // kGarbage, the first of them given on the command line.
   std::optional<FaultSpec::Kind> spoiled;
+  long long detail_limit = -1;  // kLoseAfter: details processed; -1 all
 };
 
 CallFaults faults_for_call(const std::vector<FaultSpec>& faults,

@@ -20,7 +20,9 @@ struct HttpRequest {
 
 struct Reply {
   // kClose ends the connection without a word: no status line, nothing.
-  enum class Action { kSend, kClose };
+  // kReset ends it as a failing host does: a TCP reset, not even TLS's
+  // close_notify.
+  enum class Action { kSend, kClose, kReset };
   Action action = Action::kSend;
   int status = 200;
   std::string content_type = "text/xml; charset=utf-8";

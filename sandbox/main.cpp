@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "cms_check.h"
 #include "options.h"
+#include "outage.h"
 #include "sandbox.h"
 #include "stats.h"
 #include "store.h"
@@ -52,7 +53,9 @@ int main(int argc, char** argv) {
   sbx::Store store;
   if (!store.open(opts.state_dir, &error)) return fail(error);
   sbx::Stats stats(opts.state_dir + "/stats.json");
-  sbx::Sandbox sandbox(opts, &store, &stats, trust);
+  sbx::Outage outage(opts.state_dir);
+  if (!outage.reset_to(opts.unreachable, &error)) return fail(error);
+  sbx::Sandbox sandbox(opts, &store, &stats, trust, &outage);
 
   sbx::ConnectionLimits limits;
   limits.read_timeout_s = opts.read_timeout_s;
@@ -60,12 +63,13 @@ int main(int argc, char** argv) {
   sbx::TlsServer server([&](const sbx::HttpRequest& r) { return sandbox.handle(r); },
                         &stats, limits);
   if (!server.start(opts.listen_host, opts.listen_port, opts.tls_cert,
-                    opts.tls_key, opts.legacy_dh, &error))
+                    opts.tls_key, opts.legacy_dh, opts.no_secure_renegotiation,
+                    &error))
     return fail(error);
 
   std::printf("listening on %s\n", server.url().c_str());
   std::fflush(stdout);
-  const bool idle = server.run(g_stop_pipe[0]);
+  const bool idle = server.run(g_stop_pipe[0], outage);
   std::fprintf(stderr, "afip-sandbox: stopped\n");
   // Every commit is already durable; busy threads only hold answers.
   if (!idle) _exit(0);

@@ -3,15 +3,21 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 namespace sbx {
 namespace {
 
-const char* const kOperations[] = {"LoginCms", "FEDummy",
-                                   "FECompUltimoAutorizado", "FECAESolicitar",
-                                   "FECompConsultar"};
+const char* const kOperations[] = {
+    "LoginCms",           "FEDummy",
+    "FECompUltimoAutorizado", "FECAESolicitar",
+    "FECompConsultar",    "FECompTotXRequest",
+    "FEParamGetCotizacion", "FEParamGetPtosVenta",
+    "FECAEASolicitar",    "FECAEAConsultar",
+    "FECAEARegInformativo", "FECAEASinMovimientoInformar",
+    "FECAEASinMovimientoConsultar"};
 
 bool parse_number(const std::string& text, long long lo, long long hi,
                   long long* out) {
@@ -99,16 +105,22 @@ bool parse_fault(const std::string& text, Options* opts, std::string* error) {
     f.kind = FaultSpec::Kind::kLoseAnswer;
   } else if (kind == "drop") {
     f.kind = FaultSpec::Kind::kDrop;
+  } else if (kind == "reset") {
+    f.kind = FaultSpec::Kind::kReset;
   } else if (kind == "http500") {
     f.kind = FaultSpec::Kind::kHttp500;
   } else if (kind == "garbage") {
     f.kind = FaultSpec::Kind::kGarbage;
+  } else if (kind.compare(0, 11, "lose-after-") == 0 &&
+             parse_number(kind.substr(11), 0, 1 << 20, &f.details)) {
+    f.kind = FaultSpec::Kind::kLoseAfter;
   } else if (kind.compare(0, 6, "delay-") == 0 &&
              parse_number(kind.substr(6), 0, 3600 * 1000, &ms)) {
     f.kind = FaultSpec::Kind::kDelay;
     f.delay_ms = static_cast<int>(ms);
   } else {
-    *error = "bad --fault kind (lose-answer, drop, delay-MS, http500, garbage): " +
+    *error = "bad --fault kind (lose-answer, lose-after-K, drop, reset, "
+             "delay-MS, http500, garbage): " +
              kind;
     return false;
   }
@@ -121,6 +133,7 @@ bool* switch_named(const std::string& arg, Options* opts) {
   if (arg == "--allow-relogin") return &opts->allow_relogin;
   if (arg == "--lenient-receptor") return &opts->lenient_receptor;
   if (arg == "--legacy-dh") return &opts->legacy_dh;
+  if (arg == "--no-secure-renegotiation") return &opts->no_secure_renegotiation;
   return nullptr;
 }
 
@@ -134,7 +147,69 @@ bool parse_offset(const std::string& text, long long* out) {
   return true;
 }
 
+// MONID:VALUE, VALUE a positive decimal or "none".
+bool parse_quote(const std::string& text, Options* opts, std::string* error) {
+  const size_t colon = text.find(':');
+  Quote q;
+  q.mon_id = text.substr(0, colon);
+  q.value = colon == std::string::npos ? "" : text.substr(colon + 1);
+  bool number = !q.value.empty() && q.value.find_first_not_of("0123456789.") ==
+                                        std::string::npos &&
+                q.value.find('.') == q.value.rfind('.') &&
+                q.value.find_first_of("123456789") != std::string::npos;
+  if (q.value == "none") {
+    q.value.clear();
+    number = true;
+  }
+  if (q.mon_id.size() != 3 || colon == std::string::npos || !number) {
+    *error = "bad --quote (want MONID:VALUE or MONID:none): " + text;
+    return false;
+  }
+  // The last one given for a currency wins, over the defaults too.
+  auto& qs = opts->quotes;
+  qs.erase(std::remove_if(qs.begin(), qs.end(),
+                          [&](const Quote& old) { return old.mon_id == q.mon_id; }),
+           qs.end());
+  qs.push_back(q);
+  return true;
+}
+
+// N[:cae|:caea][:blocked][:baja-YYYYMMDD]
+bool parse_point(const std::string& text, Options* opts, std::string* error) {
+  PointOfSale p;
+  size_t start = 0;
+  bool first = true, ok = true;
+  while (ok && start <= text.size()) {
+    size_t end = text.find(':', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(start, end - start);
+    if (first)
+      ok = parse_number(part, 1, 99998, &p.number);
+    else if (part == "cae" || part == "caea")
+      p.caea = part == "caea";
+    else if (part == "blocked")
+      p.blocked = true;
+    else if (part.compare(0, 5, "baja-") == 0 && part.size() == 13 &&
+             part.find_first_not_of("0123456789", 5) == std::string::npos)
+      p.fch_baja = part.substr(5);
+    else
+      ok = false;
+    first = false;
+    start = end + 1;
+  }
+  if (!ok) {
+    *error = "bad --pto-vta (want N[:cae|:caea][:blocked][:baja-YYYYMMDD]): " + text;
+    return false;
+  }
+  opts->points.push_back(p);
+  return true;
+}
+
 }  // namespace
+
+bool is_unreachable_name(const std::string& name) {
+  return name == "all" || is_known_operation(name);
+}
 
 bool is_known_operation(const std::string& name) {
   for (const char* op : kOperations)
@@ -147,11 +222,18 @@ const char* usage_text() {
          "--state DIR\n"
          "         [--listen ADDR:PORT] [--fault OPERATION:N:KIND]... "
          "[--allow-relogin]\n"
-         "         [--lenient-receptor] [--read-timeout SECONDS] "
-         "[--ticket-lifetime SECONDS]\n";
+         "         [--lenient-receptor] [--legacy-dh | --no-secure-renegotiation]\n"
+         "         [--clock-offset SECONDS]\n"
+         "         [--read-timeout SECONDS] [--ticket-lifetime SECONDS]\n"
+         "         [--latency-ms MS] [--reg-x-req N] [--quote MONID:VALUE]...\n"
+         "         [--pto-vta N[:cae|:caea][:blocked][:baja-YYYYMMDD]]...\n"
+         "         [--unreachable all|OPERATION]...\n";
 }
 
 bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
+  // AFIP's quotes of the two currencies a shop bills in most; --quote
+  // overrides either and adds others.
+  opts->quotes = {{"DOL", "1180.5"}, {"060", "1275.25"}};
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i], value;
     const size_t eq = arg.find('=');
@@ -199,6 +281,27 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
         *error = "bad --clock-offset (seconds, may be negative): " + value;
         return false;
       }
+    } else if (arg == "--latency-ms") {
+      if (!parse_number(value, 0, 600 * 1000, &n)) {
+        *error = "bad --latency-ms: " + value;
+        return false;
+      }
+      opts->latency_ms = static_cast<int>(n);
+    } else if (arg == "--reg-x-req") {
+      if (!parse_number(value, 1, 10000, &opts->reg_x_req)) {
+        *error = "bad --reg-x-req (1 to 10000): " + value;
+        return false;
+      }
+    } else if (arg == "--quote") {
+      if (!parse_quote(value, opts, error)) return false;
+    } else if (arg == "--pto-vta") {
+      if (!parse_point(value, opts, error)) return false;
+    } else if (arg == "--unreachable") {
+      if (!is_unreachable_name(value)) {
+        *error = "bad --unreachable (all, or an operation): " + value;
+        return false;
+      }
+      opts->unreachable.push_back(value);
     } else if (arg == "--ticket-lifetime") {
       if (!parse_number(value, 1, 24 * 3600, &n)) {
         *error = "bad --ticket-lifetime: " + value;
@@ -213,6 +316,10 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
   if (opts->tls_cert.empty() || opts->tls_key.empty() ||
       opts->trust_ca.empty() || opts->state_dir.empty()) {
     *error = "--tls-cert, --tls-key, --trust-ca and --state are required";
+    return false;
+  }
+  if (opts->legacy_dh && opts->no_secure_renegotiation) {
+    *error = "--legacy-dh and --no-secure-renegotiation cannot be combined";
     return false;
   }
   return true;

@@ -8,11 +8,26 @@ namespace sbx {
 
 // One --fault OPERATION:N:KIND: what to do to the Nth call of an operation.
 struct FaultSpec {
-  enum class Kind { kLoseAnswer, kDrop, kDelay, kHttp500, kGarbage };
+  enum class Kind { kLoseAnswer, kLoseAfter, kDrop, kReset, kDelay, kHttp500, kGarbage };
   std::string operation;
   long long call = 0;  // 1-based, counted per operation since start
   Kind kind = Kind::kDrop;
   int delay_ms = 0;
+  long long details = 0;  // kLoseAfter: how many details are processed
+};
+
+// One --quote MONID:VALUE: FEParamGetCotizacion's answer for a currency.
+struct Quote {
+  std::string mon_id;
+  std::string value;  // as written; empty: AFIP has none
+};
+
+// One --pto-vta: a point of sale enabled for the web services.
+struct PointOfSale {
+  long long number = 0;
+  bool caea = false;      // "CAEA - Ws" rather than "CAE - Ws"
+  bool blocked = false;   // Bloqueado S
+  std::string fch_baja;   // yyyymmdd; empty when not closed
 };
 
 struct Options {
@@ -23,10 +38,16 @@ struct Options {
   bool allow_relogin = false;
   bool lenient_receptor = false;
   bool legacy_dh = false;            // TLS 1.2, DHE only, 1024-bit group
+  bool no_secure_renegotiation = false;  // TLS 1.2 without RFC 5746 (GnuTLS)
   long long clock_offset_s = 0;      // added to the machine's clock
   int read_timeout_s = 10;           // whole request, and keep-alive idle
   long long ticket_lifetime_s = 12 * 3600;
   size_t max_body_bytes = 1 << 20;
+  long long reg_x_req = 250;         // most details per request
+  int latency_ms = 0;                // added to every SOAP answer
+  std::vector<Quote> quotes;         // DOL and 060 unless overridden
+  std::vector<PointOfSale> points;   // empty: every point of sale is enabled
+  std::vector<std::string> unreachable;  // written to DIR/unreachable at start
 };
 
 // Fills `opts` from argv; on a mistake returns false with a message.
@@ -36,5 +57,8 @@ const char* usage_text();
 
 // The operations a fault may name.
 bool is_known_operation(const std::string& name);
+
+// What --unreachable and DIR/unreachable may name: "all" or an operation.
+bool is_unreachable_name(const std::string& name);
 
 }  // namespace sbx

@@ -33,9 +33,17 @@ std::string wsfe_operation(const SoapCall& call) {
   return a.substr(a.rfind('/') + 1);
 }
 
-// What a call left unserved gets: a closed connection (drop) or HTTP 500.
+// What a call left unserved gets: a closed connection (drop), a reset one
+// (reset) or HTTP 500.
 Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
                const std::string& peer) {
+  if (kind == FaultSpec::Kind::kReset) {
+    log_line("%s #%lld from %s: fault reset, connection reset unprocessed", op.c_str(),
+             n, peer.c_str());
+    Reply r;
+    r.action = Reply::Action::kReset;
+    return r;
+  }
   if (kind == FaultSpec::Kind::kDrop) {
     log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n,
              peer.c_str());
@@ -56,6 +64,12 @@ Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
 Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n,
               const std::string& peer, const std::string& outcome) {
   Reply r;
+  if (kind == FaultSpec::Kind::kLoseAfter) {
+    log_line("%s #%lld from %s: %s; fault lose-after, closed without answer",
+             op.c_str(), n, peer.c_str(), outcome.c_str());
+    r.action = Reply::Action::kClose;
+    return r;
+  }
   if (kind == FaultSpec::Kind::kLoseAnswer) {
     log_line("%s #%lld from %s: %s; fault lose-answer, closed without answer",
              op.c_str(), n, peer.c_str(), outcome.c_str());
@@ -70,10 +84,11 @@ Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n,
 
 }  // namespace
 
-Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust)
-    : opts_(opts), stats_(stats),
+Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust,
+                 const Outage* outage)
+    : opts_(opts), stats_(stats), outage_(outage),
       wsaa_(store, stats, trust, opts.allow_relogin, opts.ticket_lifetime_s),
-      wsfe_(store, opts.lenient_receptor) {}
+      wsfe_(store, opts) {}
 
 Reply Sandbox::handle(const HttpRequest& req) {
   const std::string path = req.target.substr(0, req.target.find('?'));
@@ -89,7 +104,12 @@ Reply Sandbox::handle(const HttpRequest& req) {
     return plain(404, "Not Found");
   }
   if (req.method != "POST") return plain(405, "Method Not Allowed");
-  return serve_soap(req, is_wsaa);
+  Reply r = serve_soap(req, is_wsaa);
+  // --latency-ms: the network's share of an answer at AFIP, outside the
+  // state lock so parallel clients wait side by side.
+  if (opts_.latency_ms > 0 && r.action != Reply::Action::kReset)
+    std::this_thread::sleep_for(std::chrono::milliseconds(opts_.latency_ms));
+  return r;
 }
 
 Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
@@ -102,6 +122,13 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   std::string op = is_wsaa ? "LoginCms" : wsfe_operation(call);
   if (!is_known_operation(op)) op = "unknown";
   const long long n = stats_->count_call(op);
+  if (outage_->covers(op)) {
+    log_line("%s #%lld from %s: unreachable, connection reset", op.c_str(), n,
+             req.peer.c_str());
+    Reply r;
+    r.action = Reply::Action::kReset;
+    return r;
+  }
 
   const CallFaults faults = faults_for_call(opts_.faults, op, n);
   for (int delay_ms : faults.delays_ms) {
@@ -109,6 +136,7 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   }
   if (faults.unserved) return unserved(*faults.unserved, op, n, req.peer);
+  call.detail_limit = faults.detail_limit;
 
   std::string outcome;
   Reply reply;

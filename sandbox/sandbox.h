@@ -10,6 +10,7 @@
 
 #include "http.h"
 #include "options.h"
+#include "outage.h"
 #include "stats.h"
 #include "store.h"
 #include "wsaa.h"
@@ -19,7 +20,8 @@ namespace sbx {
 
 class Sandbox {
  public:
-  Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust);
+  Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust,
+          const Outage* outage);
 
   Reply handle(const HttpRequest& req);
 
@@ -28,6 +30,7 @@ class Sandbox {
 
   const Options& opts_;
   Stats* stats_;
+  const Outage* outage_;
   Wsaa wsaa_;
   Wsfe wsfe_;
   // Requests change state one at a time, so numbering never races.

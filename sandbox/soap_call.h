@@ -16,6 +16,8 @@ struct SoapCall {
   bool parsed = false;
   std::string error;        // why parsing or finding the operation failed
   pugi::xml_node operation;  // the Body's first element; empty on failure
+  // How many details of a batch to process (a fault); -1 for all of them.
+  long long detail_limit = -1;
 };
 
 }  // namespace sbx

@@ -24,7 +24,23 @@ const char kSchema[] =
     " desde INTEGER NOT NULL, hasta INTEGER NOT NULL, cbte_fch TEXT NOT NULL,"
     " cae TEXT NOT NULL UNIQUE, cae_vto TEXT NOT NULL, fch_proceso TEXT NOT NULL,"
     " detail_xml TEXT NOT NULL,"
-    " PRIMARY KEY(cuit, pto_vta, cbte_tipo, desde));";
+    " PRIMARY KEY(cuit, pto_vta, cbte_tipo, desde));"
+    // CAEA vouchers share one code, so they live apart from CAE ones.
+    "CREATE TABLE IF NOT EXISTS informed("
+    " cuit TEXT NOT NULL, pto_vta INTEGER NOT NULL, cbte_tipo INTEGER NOT NULL,"
+    " desde INTEGER NOT NULL, hasta INTEGER NOT NULL, cbte_fch TEXT NOT NULL,"
+    " caea TEXT NOT NULL, caea_vto TEXT NOT NULL, fch_proceso TEXT NOT NULL,"
+    " detail_xml TEXT NOT NULL,"
+    " PRIMARY KEY(cuit, pto_vta, cbte_tipo, desde));"
+    "CREATE INDEX IF NOT EXISTS informed_by_caea ON informed(cuit, caea, pto_vta);"
+    "CREATE TABLE IF NOT EXISTS caeas("
+    " cuit TEXT NOT NULL, periodo INTEGER NOT NULL, orden INTEGER NOT NULL,"
+    " caea TEXT NOT NULL UNIQUE, vig_desde TEXT NOT NULL, vig_hasta TEXT NOT NULL,"
+    " tope_inf TEXT NOT NULL, fch_proceso TEXT NOT NULL,"
+    " PRIMARY KEY(cuit, periodo, orden));"
+    "CREATE TABLE IF NOT EXISTS no_activity("
+    " cuit TEXT NOT NULL, caea TEXT NOT NULL, pto_vta INTEGER NOT NULL,"
+    " fch_proceso TEXT NOT NULL, PRIMARY KEY(cuit, caea, pto_vta));";
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -155,6 +171,8 @@ bool Store::last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
                          LastVoucher* out) {
   Statement st(db_,
                "SELECT hasta, cbte_fch FROM vouchers WHERE cuit=?1 AND "
+               "pto_vta=?2 AND cbte_tipo=?3 UNION ALL "
+               "SELECT hasta, cbte_fch FROM informed WHERE cuit=?1 AND "
                "pto_vta=?2 AND cbte_tipo=?3 ORDER BY hasta DESC LIMIT 1");
   st.text(1, cuit).integer(2, pto_vta).integer(3, cbte_tipo);
   const int rc = st.step();
@@ -167,7 +185,9 @@ bool Store::last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
 }
 
 bool Store::cae_taken(const std::string& cae, bool* taken) {
-  Statement st(db_, "SELECT 1 FROM vouchers WHERE cae=?1");
+  Statement st(db_,
+               "SELECT 1 FROM vouchers WHERE cae=?1 UNION ALL "
+               "SELECT 1 FROM caeas WHERE caea=?1");
   st.text(1, cae);
   const int rc = st.step();
   *taken = rc == SQLITE_ROW;
@@ -175,7 +195,9 @@ bool Store::cae_taken(const std::string& cae, bool* taken) {
 }
 
 bool Store::add_voucher(const VoucherRecord& v) {
-  Statement st(db_, "INSERT INTO vouchers VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
+  Statement st(db_, v.emision_tipo == "CAEA"
+                        ? "INSERT INTO informed VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)"
+                        : "INSERT INTO vouchers VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
   st.text(1, v.cuit).integer(2, v.pto_vta).integer(3, v.cbte_tipo);
   st.integer(4, v.desde).integer(5, v.hasta).text(6, v.cbte_fch);
   st.text(7, v.cae).text(8, v.cae_vto).text(9, v.fch_proceso);
@@ -187,7 +209,10 @@ bool Store::find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
                          long long number, VoucherRecord* out, bool* found) {
   Statement st(db_,
                "SELECT desde, hasta, cbte_fch, cae, cae_vto, fch_proceso, "
-               "detail_xml FROM vouchers WHERE cuit=?1 AND pto_vta=?2 AND "
+               "detail_xml, 'CAE' FROM vouchers WHERE cuit=?1 AND pto_vta=?2 AND "
+               "cbte_tipo=?3 AND desde<=?4 AND hasta>=?4 UNION ALL "
+               "SELECT desde, hasta, cbte_fch, caea, caea_vto, fch_proceso, "
+               "detail_xml, 'CAEA' FROM informed WHERE cuit=?1 AND pto_vta=?2 AND "
                "cbte_tipo=?3 AND desde<=?4 AND hasta>=?4");
   st.text(1, cuit).integer(2, pto_vta).integer(3, cbte_tipo).integer(4, number);
   const int rc = st.step();
@@ -203,8 +228,90 @@ bool Store::find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
     out->cae_vto = st.column_text(4);
     out->fch_proceso = st.column_text(5);
     out->detail_xml = st.column_text(6);
+    out->emision_tipo = st.column_text(7);
   }
   return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Store::add_caea(const CaeaRecord& c) {
+  Statement st(db_, "INSERT INTO caeas VALUES(?1,?2,?3,?4,?5,?6,?7,?8)");
+  st.text(1, c.cuit).integer(2, c.periodo).integer(3, c.orden).text(4, c.caea);
+  st.text(5, c.vig_desde).text(6, c.vig_hasta).text(7, c.tope_inf);
+  st.text(8, c.fch_proceso);
+  return st.step() == SQLITE_DONE;
+}
+
+namespace {
+
+const char kCaeaColumns[] =
+    "SELECT cuit, periodo, orden, caea, vig_desde, vig_hasta, tope_inf, "
+    "fch_proceso FROM caeas ";
+
+bool read_caea(Statement& st, CaeaRecord* out, bool* found) {
+  const int rc = st.step();
+  *found = rc == SQLITE_ROW;
+  if (*found) {
+    out->cuit = st.column_text(0);
+    out->periodo = st.column_int(1);
+    out->orden = st.column_int(2);
+    out->caea = st.column_text(3);
+    out->vig_desde = st.column_text(4);
+    out->vig_hasta = st.column_text(5);
+    out->tope_inf = st.column_text(6);
+    out->fch_proceso = st.column_text(7);
+  }
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool Store::find_caea(const std::string& cuit, long long periodo, long long orden,
+                      CaeaRecord* out, bool* found) {
+  Statement st(db_, (std::string(kCaeaColumns) +
+                     "WHERE cuit=?1 AND periodo=?2 AND orden=?3").c_str());
+  st.text(1, cuit).integer(2, periodo).integer(3, orden);
+  return read_caea(st, out, found);
+}
+
+bool Store::find_caea_code(const std::string& cuit, const std::string& caea,
+                           CaeaRecord* out, bool* found) {
+  Statement st(db_, (std::string(kCaeaColumns) + "WHERE cuit=?1 AND caea=?2").c_str());
+  st.text(1, cuit).text(2, caea);
+  return read_caea(st, out, found);
+}
+
+bool Store::count_informed(const std::string& cuit, const std::string& caea,
+                           long long pto_vta, long long* n) {
+  Statement st(db_,
+               "SELECT count(*) FROM informed WHERE cuit=?1 AND caea=?2 AND "
+               "pto_vta=?3");
+  st.text(1, cuit).text(2, caea).integer(3, pto_vta);
+  if (st.step() != SQLITE_ROW) return false;
+  *n = st.column_int(0);
+  return true;
+}
+
+bool Store::add_no_activity(const std::string& cuit, const NoActivity& r) {
+  Statement st(db_, "INSERT INTO no_activity VALUES(?1,?2,?3,?4)");
+  st.text(1, cuit).text(2, r.caea).integer(3, r.pto_vta).text(4, r.fch_proceso);
+  return st.step() == SQLITE_DONE;
+}
+
+bool Store::no_activity(const std::string& cuit, const std::string& caea,
+                        long long pto_vta, std::vector<NoActivity>* out) {
+  Statement st(db_,
+               "SELECT caea, pto_vta, fch_proceso FROM no_activity WHERE "
+               "cuit=?1 AND caea=?2 AND (?3=0 OR pto_vta=?3) ORDER BY pto_vta");
+  st.text(1, cuit).text(2, caea).integer(3, pto_vta);
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    NoActivity r;
+    r.caea = st.column_text(0);
+    r.pto_vta = st.column_int(1);
+    r.fch_proceso = st.column_text(2);
+    out->push_back(r);
+  }
+  return rc == SQLITE_DONE;
 }
 
 }  // namespace sbx

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace sbx {
 
@@ -15,12 +16,28 @@ struct Ticket {
   long long generated = 0, expires = 0;  // unix seconds
 };
 
+// A voucher authorised with a CAE, or informed under a CAEA (then `cae`
+// holds the CAEA and `cae_vto` the end of its period).
 struct VoucherRecord {
   std::string cuit;
   int pto_vta = 0, cbte_tipo = 0;
   long long desde = 0, hasta = 0;
   std::string cbte_fch, cae, cae_vto, fch_proceso;
   std::string detail_xml;  // the voucher as sent, for FECompConsultar
+  std::string emision_tipo = "CAE";  // or "CAEA"
+};
+
+// A CAEA granted to an issuer for a half-month period.
+struct CaeaRecord {
+  std::string cuit, caea;
+  long long periodo = 0, orden = 0;
+  std::string vig_desde, vig_hasta, tope_inf, fch_proceso;  // yyyymmdd, stamp
+};
+
+// A CAEA point of sale reported as having issued nothing.
+struct NoActivity {
+  std::string caea, fch_proceso;
+  long long pto_vta = 0;
 };
 
 struct LastVoucher {
@@ -48,10 +65,24 @@ class Store {
   void rollback();
   bool last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
                     LastVoucher* out);
+  // A CAE or CAEA already given out.
   bool cae_taken(const std::string& cae, bool* taken);
-  bool add_voucher(const VoucherRecord& v);
+  bool add_voucher(const VoucherRecord& v);  // CAE or CAEA, by emision_tipo
   bool find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
                     long long number, VoucherRecord* out, bool* found);
+
+  bool add_caea(const CaeaRecord& c);
+  bool find_caea(const std::string& cuit, long long periodo, long long orden,
+                 CaeaRecord* out, bool* found);
+  bool find_caea_code(const std::string& cuit, const std::string& caea,
+                      CaeaRecord* out, bool* found);
+  // Vouchers informed under `caea` on a point of sale.
+  bool count_informed(const std::string& cuit, const std::string& caea,
+                      long long pto_vta, long long* n);
+  bool add_no_activity(const std::string& cuit, const NoActivity& r);
+  // Those of `caea`, of one point of sale or (0) all.
+  bool no_activity(const std::string& cuit, const std::string& caea,
+                   long long pto_vta, std::vector<NoActivity>* out);
 
  private:
   bool exec(const char* sql);

@@ -30,15 +30,7 @@ bool wait_ready(SSL* ssl, int fd, int ret, Clock::time_point deadline) {
     events = POLLOUT;
   else
     return false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p = {fd, events, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
-    if (r > 0) return true;
-    if (r == 0 || errno != EINTR) return false;
-  }
+  return wait_socket(fd, events, deadline);
 }
 
 // A TLS connection as the request reader's byte stream.
@@ -79,7 +71,7 @@ class TlsStream : public ByteStream {
   int fd_;
 };
 
-bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
+bool write_reply(ByteStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
                     status_text(r.status) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
@@ -87,34 +79,6 @@ bool write_reply(TlsStream& s, const Reply& r, bool keep_alive, int timeout_s) {
   out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   out += r.body;
   return s.write_all(out, after(timeout_s));
-}
-
-void serve_requests(TlsStream& s, const std::string& peer,
-                    const ConnectionLimits& limits, const Handler& handler) {
-  for (;;) {
-    HttpRequest req;
-    req.peer = peer;
-    const ReadStatus st = read_request(s, limits, &req);
-    if (st == ReadStatus::kClosed) return;
-    if (st == ReadStatus::kTimeout) {
-      if (!s.buf.empty()) log_line("%s: read timeout, connection closed", peer.c_str());
-      return;
-    }
-    if (st != ReadStatus::kOk) {
-      Reply r;
-      r.status = status_for(st);
-      r.content_type = "text/plain; charset=utf-8";
-      r.body = std::string(status_text(r.status)) + "\n";
-      log_line("%s: refused request: HTTP %d", peer.c_str(), r.status);
-      write_reply(s, r, false, limits.read_timeout_s);
-      return;
-    }
-    const Reply reply = handler(req);
-    if (reply.action == Reply::Action::kClose) return;
-    const bool keep_alive = wants_keep_alive(req);
-    if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive)
-      return;
-  }
 }
 
 bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
@@ -128,6 +92,53 @@ bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
 
 }  // namespace
 
+bool wait_socket(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p = {fd, events, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r > 0) return true;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
+
+bool serve_requests(ByteStream& s, const std::string& peer,
+                    const ConnectionLimits& limits, const Handler& handler) {
+  for (;;) {
+    HttpRequest req;
+    req.peer = peer;
+    const ReadStatus st = read_request(s, limits, &req);
+    if (st == ReadStatus::kClosed) return false;
+    if (st == ReadStatus::kTimeout) {
+      if (!s.buf.empty()) log_line("%s: read timeout, connection closed", peer.c_str());
+      return false;
+    }
+    if (st != ReadStatus::kOk) {
+      Reply r;
+      r.status = status_for(st);
+      r.content_type = "text/plain; charset=utf-8";
+      r.body = std::string(status_text(r.status)) + "\n";
+      log_line("%s: refused request: HTTP %d", peer.c_str(), r.status);
+      write_reply(s, r, false, limits.read_timeout_s);
+      return false;
+    }
+    const Reply reply = handler(req);
+    if (reply.action == Reply::Action::kReset) return true;
+    if (reply.action == Reply::Action::kClose) return false;
+    const bool keep_alive = wants_keep_alive(req);
+    if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive)
+      return false;
+  }
+}
+
+void reset_on_close(int fd) {
+  // Closing with a zero linger sends RST.
+  const linger hard = {1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
 void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
                       const ConnectionLimits& limits, const Handler& handler,
                       Stats* stats) {
@@ -139,8 +150,11 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
       accept_tls(ssl, fd, after(limits.read_timeout_s))) {
     stats->tls_handshake(true);
     TlsStream stream(ssl, fd);
-    serve_requests(stream, peer, limits, handler);
-    SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
+    if (serve_requests(stream, peer, limits, handler)) {
+      reset_on_close(fd);
+    } else {
+      SSL_shutdown(ssl);  // close_notify: the peer sees an orderly end
+    }
   } else {
     stats->tls_handshake(false);
     log_line("%s: TLS handshake failed or timed out", peer.c_str());

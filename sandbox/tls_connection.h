@@ -13,6 +13,18 @@ namespace sbx {
 
 class Stats;
 
+// Serves requests from `s` until the connection ends; true when it must
+// end with a reset rather than an orderly close.
+bool serve_requests(ByteStream& s, const std::string& peer,
+                    const ConnectionLimits& limits, const Handler& handler);
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT). False on an
+// error or once `deadline` has passed.
+bool wait_socket(int fd, short events, Clock::time_point deadline);
+
+// Makes the coming close() of `fd` send a TCP reset.
+void reset_on_close(int fd);
+
 // Serves `fd` until the peer leaves, a limit is hit or the handler asks to
 // close. Closes `fd`.
 void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,

@@ -15,6 +15,7 @@
 
 #include "legacy_dh.h"
 #include "log.h"
+#include "outage.h"
 #include "stats.h"
 
 namespace sbx {
@@ -59,7 +60,8 @@ TlsServer::~TlsServer() {
 
 bool TlsServer::start(const std::string& host, int port,
                       const std::string& cert_file, const std::string& key_file,
-                      bool legacy_dh, std::string* error) {
+                      bool legacy_dh, bool no_secure_renegotiation,
+                      std::string* error) {
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1) {
     *error = "cannot set up TLS: " + openssl_error();
@@ -78,6 +80,9 @@ bool TlsServer::start(const std::string& host, int port,
     *error = std::string(failed) + ": " + openssl_error();
     return false;
   }
+  use_legacy_renegotiation_ = no_secure_renegotiation;
+  if (no_secure_renegotiation && !legacy_renegotiation_.load(cert_file, key_file, error))
+    return false;
 
   sockaddr_storage ss{};
   socklen_t len;
@@ -107,27 +112,58 @@ bool TlsServer::start(const std::string& host, int port,
     return false;
   }
   url_ = "https://" + describe(ss);
+  addr_ = ss;
+  addr_len_ = len;
+  listening_ = true;
   return true;
+}
+
+// A socket that stops listening (shutdown) but stays bound holds the port
+// and answers connection attempts with a reset: "connection refused", as a
+// host whose service is down. Linux unbinds a socket whose port it picked
+// itself, so it is bound again to the port it had.
+void TlsServer::set_listening(bool on) {
+  if (on == listening_) return;
+  if (on) {
+    if (listen(listen_fd_, 128) != 0) {
+      log_line("cannot listen again: %s", std::strerror(errno));
+      return;
+    }
+    log_line("unreachable: all cleared, listening again");
+  } else {
+    shutdown(listen_fd_, SHUT_RD);
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr_), addr_len_) != 0 &&
+        errno != EINVAL)
+      log_line("cannot keep the port while unreachable: %s", std::strerror(errno));
+    log_line("unreachable: all, refusing connections");
+  }
+  listening_ = on;
 }
 
 std::string TlsServer::url() const { return url_; }
 
 void TlsServer::serve(int fd, std::string peer) {
-  serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
+  if (use_legacy_renegotiation_)
+    legacy_renegotiation_.serve(fd, peer, limits_, handler_, stats_);
+  else
+    serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
   std::lock_guard<std::mutex> lock(mu_);
   open_.erase(fd);
   idle_.notify_all();
 }
 
-bool TlsServer::run(int stop_fd) {
+bool TlsServer::run(int stop_fd, const Outage& outage) {
   for (;;) {
-    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    set_listening(!outage.all());
+    // A socket that does not listen would poll as ready: leave it out then.
+    pollfd fds[2] = {{stop_fd, POLLIN, 0}, {listening_ ? listen_fd_ : -1, POLLIN, 0}};
+    // The outage switch is a file: looked at ten times a second.
+    if (poll(fds, 2, 100) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (fds[1].revents) break;
-    if (!(fds[0].revents & POLLIN)) continue;
+    if (fds[0].revents) break;
+    if (!(fds[1].revents & POLLIN)) continue;
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len,

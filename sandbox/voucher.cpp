@@ -1,5 +1,6 @@
 #include "voucher.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "clock.h"
@@ -24,6 +25,9 @@ enum Code {
   kAssociated = 10154,
   kReceptorMissing = 10242,
   kReceptorUnfit = 10243,
+  kSameCurrency = 10244,
+  kCreditInvoice = 10245,
+  kCreditNote = 10246,
 };
 
 const char kReceptorMissingMessage[] =
@@ -77,7 +81,9 @@ class Checker {
     amounts();
     vat();
     currency();
+    same_currency();
     associated();
+    credit_invoice_optionals();
     if (!ctx_.lenient_receptor) receptor();
     return obs_;
   }
@@ -112,9 +118,13 @@ class Checker {
     if (!ctx_.last.date.empty() && parse_yyyymmdd(ctx_.last.date, &last_day) &&
         day < last_day)
       wrong = true;
-    // Products may be dated 5 days either side of today, services 10.
+    // Products may be dated 5 days either side of today, services 10. An
+    // informed CAEA voucher carries its own date, checked against its period.
     const long long window = v_.concepto == 1 ? 5 : 10;
-    if (day < ctx_.today - window || day > ctx_.today + window) wrong = true;
+    if (ctx_.caea)
+      wrong |= v_.cbte_fch.empty();
+    else if (day < ctx_.today - window || day > ctx_.today + window)
+      wrong = true;
     if (wrong) add(kNumbering, kNumberingMessage);
   }
 
@@ -180,6 +190,68 @@ class Checker {
                          "FEParamGetTiposMonedas.");
     else if (v_.mon_id == "PES" && v_.mon_cotiz != 1)
       add(kCurrency, "Para MonId PES la MonCotiz debe ser 1.");
+    else if (v_.mon_id != "PES" && v_.mon_cotiz == 1)
+      add(kCurrency, "Para una moneda extranjera la MonCotiz no puede ser 1. "
+                     "Consultar metodo FEParamGetCotizacion.");
+  }
+
+  // RG 5616: a voucher in a foreign currency says whether it is paid in
+  // that same currency.
+  void same_currency() {
+    const bool foreign = !v_.mon_id.empty() && v_.mon_id != "PES";
+    if (foreign && v_.mismon_misplaced)
+      add(kSameCurrency,
+          "El campo CanMisMonExt debe informarse a continuacion de MonCotiz.");
+    else if (foreign && v_.mismon.empty())
+      add(kSameCurrency,
+          "El campo CanMisMonExt es obligatorio cuando MonId es distinto de "
+          "PES. Valores posibles: S o N.");
+    else if (!v_.mismon.empty() && v_.mismon != "S" && v_.mismon != "N")
+      add(kSameCurrency, "El campo CanMisMonExt solo admite los valores S o N.");
+  }
+
+  const std::string* optional(const char* id) const {
+    for (const OptionalItem& o : v_.optionals)
+      if (o.id == id) return &o.value;
+    return nullptr;
+  }
+
+  // Credit invoices carry the seller's CBU (2101; the alias 2102 only
+  // beside it) and the transfer option (27); their notes say whether they
+  // cancel the invoice (22).
+  void credit_invoice_optionals() {
+    if (is_credit_invoice(ctx_.cbte_tipo)) {
+      const std::string* cbu = optional("2101");
+      const std::string* alias = optional("2102");
+      const std::string* transfer = optional("27");
+      if (!cbu || cbu->size() != 22 ||
+          cbu->find_first_not_of("0123456789") != std::string::npos)
+        add(kCreditInvoice,
+            "Para Facturas de Credito Electronica MiPyMEs es obligatorio el "
+            "Opcional 2101 (CBU del emisor) de 22 digitos.");
+      if (alias && !valid_alias(*alias))
+        add(kCreditInvoice,
+            "El Opcional 2102 (Alias del CBU) debe tener entre 6 y 20 "
+            "caracteres: letras, digitos, punto o guion.");
+      if (!transfer || (*transfer != "SCA" && *transfer != "ADC"))
+        add(kCreditInvoice,
+            "Para Facturas de Credito Electronica MiPyMEs es obligatorio el "
+            "Opcional 27 (Transferencia) con valor SCA o ADC.");
+    } else if (is_credit_invoice_note(ctx_.cbte_tipo)) {
+      const std::string* anulacion = optional("22");
+      if (!anulacion || (*anulacion != "S" && *anulacion != "N"))
+        add(kCreditNote,
+            "Las notas de debito y credito de Facturas de Credito Electronica "
+            "MiPyMEs deben informar el Opcional 22 (Anulacion) con valor S o N.");
+    }
+  }
+
+  static bool valid_alias(const std::string& a) {
+    if (a.size() < 6 || a.size() > 20) return false;
+    for (char c : a)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+        return false;
+    return true;
   }
 
   // A note of a credit invoice must name the invoice it adjusts with the
@@ -253,6 +325,23 @@ std::string rewrite(pugi::xml_node top) {
   }
 }
 
+// CanMisMonExt counts where the schema has it: after MonCotiz and before
+// CondicionIVAReceptorId.
+void read_same_currency(pugi::xml_node det, VoucherRequest* v) {
+  const pugi::xml_node mismon = child(det, kFev1Ns, "CanMisMonExt");
+  if (!mismon) return;
+  bool after_cotiz = false, before_condicion = true;
+  for (pugi::xml_node n = det.first_child(); n && n != mismon; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element || namespace_uri(n) != kFev1Ns) continue;
+    after_cotiz |= local_name(n) == "MonCotiz";
+    before_condicion &= local_name(n) != "CondicionIVAReceptorId";
+  }
+  if (after_cotiz && before_condicion)
+    v->mismon = text_of(mismon);
+  else
+    v->mismon_misplaced = true;
+}
+
 }  // namespace
 
 char voucher_class(long long cbte_tipo) {
@@ -263,6 +352,10 @@ char voucher_class(long long cbte_tipo) {
     case 11: case 12: case 13: case 211: case 212: case 213: return 'C';
     default: return 0;
   }
+}
+
+bool is_credit_invoice(long long cbte_tipo) {
+  return cbte_tipo == 201 || cbte_tipo == 206 || cbte_tipo == 211;
 }
 
 bool is_credit_invoice_note(long long cbte_tipo) {
@@ -291,6 +384,7 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
   v->fch_vto_pago = f.text("FchVtoPago");
   v->mon_id = f.text("MonId");
   v->mon_cotiz = f.real("MonCotiz");
+  read_same_currency(det, v);
   v->has_condicion = f.has("CondicionIVAReceptorId");
   v->condicion = f.integer("CondicionIVAReceptorId");
   const pugi::xml_node iva = child(det, kFev1Ns, "Iva");
@@ -325,6 +419,10 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
       return false;
     }
   }
+  for (pugi::xml_node o : children(child(det, kFev1Ns, "Opcionales"), kFev1Ns, "Opcional")) {
+    FieldReader item(o);
+    v->optionals.push_back({item.text("Id"), item.text("Valor")});
+  }
   if (!f.ok()) *error = f.error();
   return f.ok();
 }
@@ -340,7 +438,8 @@ std::string voucher_as_sent(pugi::xml_node det, const std::string& date) {
   for (pugi::xml_node c = first_element(det); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string name = local_name(c);
-    if (name == "CbteFch") continue;
+    // An informed CAEA voucher's code shows as CodAutorizacion instead.
+    if (name == "CbteFch" || name == "CAEA" || name == "CbteFchHsGen") continue;
     out += rewrite(c);
     if (name == "CbteHasta") out += element("CbteFch", date);
   }

@@ -23,6 +23,11 @@ struct AssociatedItem {
   bool has_date = false;  // a valid yyyymmdd CbteFch
 };
 
+// One Opcionales/Opcional.
+struct OptionalItem {
+  std::string id, value;
+};
+
 struct VoucherRequest {
   long long concepto = 0, doc_tipo = 0, doc_nro = 0, desde = 0, hasta = 0;
   std::string cbte_fch;  // as sent; empty means today
@@ -30,12 +35,17 @@ struct VoucherRequest {
   std::string fch_serv_desde, fch_serv_hasta, fch_vto_pago;
   std::string mon_id;
   double mon_cotiz = 0;
+  // CanMisMonExt, read only where the schema puts it (after MonCotiz,
+  // before CondicionIVAReceptorId): elsewhere AFIP's reader skips it.
+  std::string mismon;
+  bool mismon_misplaced = false;
   bool has_condicion = false;
   long long condicion = 0;
   bool has_vat_block = false;
   std::vector<VatItem> vat;
   std::vector<Amount> taxes;  // Tributos/Tributo/Importe
   std::vector<AssociatedItem> associated;
+  std::vector<OptionalItem> optionals;
 };
 
 // False when a field does not parse; `error` then says which.
@@ -51,6 +61,9 @@ struct RuleContext {
   LastVoucher last;       // of this issuer, point of sale and type
   long long today = 0;    // Argentine day number
   bool lenient_receptor = false;
+  // Informing a CAEA voucher: its date is required and checked against its
+  // CAEA's period by the caller, not against today's window.
+  bool caea = false;
 };
 
 // Every reason to refuse the voucher; empty means it is granted.
@@ -69,5 +82,7 @@ char voucher_class(long long cbte_tipo);
 // Debit and credit notes of credit invoices (FCE): 202, 203, 207, 208,
 // 212, 213.
 bool is_credit_invoice_note(long long cbte_tipo);
+// The credit invoices themselves: 201, 206, 211.
+bool is_credit_invoice(long long cbte_tipo);
 
 }  // namespace sbx

@@ -1,52 +1,48 @@
-// WSFEv1: FEDummy, FECompUltimoAutorizado, FECAESolicitar, FECompConsultar.
+// WSFEv1: routes each operation after reading who calls. The CAE
+// operations live here; parameters in params.cpp, CAEA in caea.cpp.
 #pragma once
 
 #include <pugixml.hpp>
 
 #include <string>
-#include <vector>
 
+#include "caea.h"
 #include "http.h"
+#include "options.h"
+#include "points.h"
 #include "soap_call.h"
 #include "store.h"
+#include "wsfe_answer.h"
 
 namespace sbx {
 
-struct CaeRequest;
-struct Verdict;
-
 class Wsfe {
  public:
-  Wsfe(Store* store, bool lenient_receptor)
-      : store_(store), lenient_receptor_(lenient_receptor) {}
+  Wsfe(Store* store, const Options& opts)
+      : store_(store), opts_(opts), points_(opts.points),
+        caea_(store, opts, points_) {}
 
   // Caller holds the state lock. `outcome` gets a short word for the log.
   Reply call(const SoapCall& call, std::string* outcome);
 
  private:
-  struct Caller;  // who the Auth block says is calling
-
   // Reads Auth. False when the request cannot go on (`early` is the answer);
   // true otherwise, with the caller's CUIT or a 600/601 refusal in `caller`.
   bool authenticate(pugi::xml_node op, Caller* caller, Reply* early,
                     std::string* outcome);
-  Reply dummy();
+  Reply route(const std::string& name, const SoapCall& call, const Caller& caller,
+              std::string* outcome);
   // The operations past authentication: each answers a refused `caller` in
   // its own shape.
   Reply last_authorised(pugi::xml_node op, const Caller& caller,
                         std::string* outcome);
-  Reply authorise(pugi::xml_node op, const Caller& caller, std::string* outcome);
+  Reply authorise(const SoapCall& call, const Caller& caller, std::string* outcome);
   Reply consult(pugi::xml_node op, const Caller& caller, std::string* outcome);
 
-  // Checks every voucher of `req` and records those granted, in one
-  // transaction. False when the store failed; the caller rolls back.
-  bool grant(const std::string& cuit, const CaeRequest& req, long long now,
-             const std::string& fch_proceso, std::vector<Verdict>* verdicts);
-  // A CAE no voucher on record has. False when the store failed.
-  bool fresh_cae(std::string* cae);
-
   Store* store_;
-  bool lenient_receptor_;
+  const Options& opts_;
+  Points points_;
+  Caea caea_;
 };
 
 }  // namespace sbx

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Cross-compiles the Windows build into ./build-windows and leaves the
 # portable folder build-windows/dist/ (vandrel.exe, qorbix.dll,
-# registrar.exe). Set-up included: run as root on Debian.
+# registrar.exe). Set-up included: run as root on Debian. A warning fails
+# the build; VANDREL_WERROR=OFF lets warnings through.
 set -e
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -68,5 +69,5 @@ cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DVANDREL_THIRD_PARTY_DIR="$third" \
-  ${VANDREL_WERROR:+-DVANDREL_WERROR=ON}
+  -DVANDREL_WERROR="${VANDREL_WERROR:-ON}"
 cmake --build "$out" -j2

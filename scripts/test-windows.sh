@@ -5,7 +5,7 @@
 # (which calls this after the Linux suite) or build ./build first.
 set -e
 cd "$(dirname "$0")/.."
-VANDREL_WERROR=1 ./scripts/build-windows.sh
+./scripts/build-windows.sh
 VANDREL_WIN_BUILD="$(pwd)/build-windows"
 . ./scripts/wine-env.sh
 trap wine_env_stop EXIT

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/sandbox_process.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_process.h"
 
 namespace ts = testing_support;
 

@@ -32,8 +32,8 @@
 
 #include "bench/support/shop_tables.h"
 #include "dbase/db.h"
-#include "tests/e2e/sandbox_process.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_process.h"
 
 namespace ts = testing_support;
 

@@ -11,6 +11,7 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/afip_qr.h"
 #include "run_context/reporter.h"
+#include "run_context/sale_record.h"
 #include "run_context/voucher_key.h"
 #include "dbase/db.h"
 
@@ -19,10 +20,8 @@ constexpr int32_t kNotFoundCode = 602;
 
 // What a request tells AFIP of the sale, beyond its type, point of sale and
 // number: once AFIP grants the request, the sale as authorised, which the
-// voucher's QR code carries.
-struct SentVoucher : AuthorizedSale {
-  int32_t concept = 1;  // 1 products, 2 services, 3 both
-};
+// CAE journal and the voucher's QR code carry.
+struct SentVoucher : SaleRecord {};
 
 // After a QueryVoucher that found the voucher: true when AFIP's record
 // carries the sale's date, total, buyer's document and currency: the same

@@ -42,22 +42,25 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SentVoucher& sale
 
 }  // namespace
 
-void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter) {
-  DbQuery selection(reporter.Connection());
-  DbQuery work(reporter.Connection());
-  Wsfev1Proxy wsfe(reporter.Component());
-  RequestColumns columns(reporter.Connection());
-  OpenVoucherSelection(settings, selection, reporter);
+void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+                  OutcomeReporter& reporter) {
+  DbQuery selection(tables);
+  DbQuery work(tables);
+  Wsfev1Proxy wsfe(component);
+  RequestColumns columns(tables);
+  AfipQuotes quotes(settings.ansi_code_page);
+  OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
-    SentVoucher sale = BuildRequest(wsfe, columns, voucher, selection, work);
+    SentVoucher sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
     // A voucher that already holds a CAE (a batch run again) is looked up,
-    // never sent into a refusal for its taken number.
+    // never sent into a refusal for its taken number; one whose CAE stands
+    // in the journal (granted, but kept from the rows) is not sent either.
     std::string recorded = RecordedCae(work, voucher);
     if (!recorded.empty())
       ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
-    else
+    else if (!reporter.CompleteFromJournal(voucher, sale))
       SendVoucher(wsfe, voucher, sale, reporter);
   }
 }

@@ -7,10 +7,11 @@
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
 
-void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
-  DbQuery selection(reporter.Connection());
-  Wsfev1Proxy wsfe(reporter.Component());
-  OpenVoucherSelection(settings, selection, reporter);
+void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+              OutcomeReporter& reporter) {
+  DbQuery selection(tables);
+  Wsfev1Proxy wsfe(component);
+  OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   // Each voucher is looked up, and reported, under its own type and point
   // of sale: with rows of several types, the first row's would find
@@ -29,6 +30,6 @@ void RunQuery(const RunSettings& settings, OutcomeReporter& reporter) {
     std::string cae = wsfe.QueriedCae();
     std::string due = wsfe.QueriedCaeDue();
     // The QR code carries the sale as AFIP's record holds it.
-    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, QueriedSale(wsfe));
+    reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, SaleOfRecord(QueriedSale(wsfe)));
   }
 }

@@ -1,6 +1,5 @@
 #include "commands/afip_runs/run_start.h"
 
-#include <cstdio>
 #include <string>
 
 #include "run_context/afip_error.h"
@@ -20,16 +19,10 @@ const char kSelectionHead[] =
     "pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f";
 const char kSelectionTail[] =
     " group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
-const char kRangeClause[] =
-    " where tipo_comp=%d and pos=%d and nro between %d and %d";
 
 std::string SelectionStatement(const RunSettings& s) {
   std::string sql = kSelectionHead;
-  if (!s.EveryVoucher()) {
-    char range[160];
-    std::snprintf(range, sizeof range, kRangeClause, s.tipo, s.pos, s.desde, s.hasta);
-    sql += range;
-  }
+  if (!s.EveryVoucher()) sql += " where " + s.RangeCondition();
   return sql + kSelectionTail;
 }
 
@@ -54,8 +47,8 @@ void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection,
 
 }  // namespace
 
-void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
-                          OutcomeReporter& reporter) {
+void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
+                          DbQuery& selection, OutcomeReporter& reporter) {
   selection.SetSQL(SelectionStatement(settings));
   selection.Open();
   if (selection.RecordCount() == 0)
@@ -63,7 +56,7 @@ void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
   // A failure before the first voucher is sent (the login's own calls)
   // belongs to the first selected voucher, as a refused login does.
   TakeVoucher(selection, reporter);
-  RefuseNarrowQrColumn(settings, selection, reporter.Connection());
+  RefuseNarrowQrColumn(settings, selection, tables);
 }
 
 VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
@@ -74,13 +67,14 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
-  wsfe.ServiceUrl(WsfeEndpoint(settings.modo));
-  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.modo))) {
+  wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
+  if (!wsfe.Login("certificado.crt", "clave.key",
+                  WsaaEndpoint(settings.hosts, settings.modo))) {
     std::string why = wsfe.ErrorDescription();
     throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
   }
   // Said before any voucher, while there is time to act on it (a
   // certificate about to expire, say).
   std::string warning = wsfe.LoginWarning();
-  if (!warning.empty()) ConsoleWriteLine(warning);
+  if (!warning.empty()) ConsoleWriteLine(warning, settings.ansi_code_page);
 }

@@ -12,8 +12,8 @@
 // first row the voucher at hand. Raises when it selects nothing, or when
 // fact_e's qr column cannot hold a selected voucher's QR image name, before
 // the component is called at all.
-void OpenVoucherSelection(const RunSettings& settings, DbQuery& selection,
-                          OutcomeReporter& reporter);
+void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
+                          DbQuery& selection, OutcomeReporter& reporter);
 
 // Makes the selection's current row the voucher at hand, so that a failure
 // without a voucher key is reported against it.

@@ -2,15 +2,19 @@
 // "cmp" looks up vouchers authorised earlier and records their CAE.
 //
 // A command layer: it may use run_context/, component/ and platform/, never
-// entry/. Each run reads the settings and reports through the reporter,
-// whose connection and component it uses.
+// entry/. Each run reads the settings, works on the tables and the
+// component the entry made, and reports through the reporter.
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
 
+#include "component/api/iwsfev1.h"
+#include "dbase/db.h"
 #include "run_context/reporter.h"
 #include "run_context/settings.h"
 
-void RunAuthorize(const RunSettings& settings, OutcomeReporter& reporter);
-void RunQuery(const RunSettings& settings, OutcomeReporter& reporter);
+void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+                  OutcomeReporter& reporter);
+void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+              OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_

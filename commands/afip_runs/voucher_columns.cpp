@@ -23,9 +23,18 @@ const HeaderField kHeaderFields[] = {
     {"vto_pago", "0",
      [](const std::string& v, HeaderValues* h) { h->payment_due = StrToInt(v); }},
     {"moneda", "PES", [](const std::string& v, HeaderValues* h) { h->currency = v; }},
-    {"cotiz", "1", [](const std::string& v, HeaderValues* h) { h->rate = StrToFloat(v); }},
+    {"cotiz", "1",
+     [](const std::string& v, HeaderValues* h) {
+       h->rate = StrToFloat(v);
+       h->rate_given = v != "1";
+     }},
     {"cond_iva", "0",
      [](const std::string& v, HeaderValues* h) { h->receptor_condition = StrToInt(v); }},
+    {"mismon", "", [](const std::string& v, HeaderValues* h) { h->same_currency = v; }},
+    {"cbu", "", [](const std::string& v, HeaderValues* h) { h->cbu = v; }},
+    {"alias", "", [](const std::string& v, HeaderValues* h) { h->alias = v; }},
+    {"transfer", "", [](const std::string& v, HeaderValues* h) { h->transfer = v; }},
+    {"anulacion", "", [](const std::string& v, HeaderValues* h) { h->annulment = v; }},
 };
 
 const HeaderField& FieldFor(const OptionalColumn& c) {

@@ -38,7 +38,14 @@ struct HeaderValues {
   int32_t payment_due = 0;
   std::string currency = "PES";
   double rate = 1.0;
+  bool rate_given = false;  // a quote of the rows' own, not the default
   int32_t receptor_condition = 0;  // 0: the component's setting applies
+  std::string same_currency;       // mismon as written; "": not given
+  // A credit invoice's (FCE) optional fields, as written; "": not given.
+  std::string cbu;        // the issuer's CBU
+  std::string alias;      // its alias
+  std::string transfer;   // SCA or ADC
+  std::string annulment;  // a note's "anulacion", S or N
 };
 
 // Blank and 0 are "not given" and send the default. A voucher whose rows

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "run_context/afip_error.h"
 #include "platform/rtl.h"
+#include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
 #include "commands/afip_runs/vat_rates.h"
 
@@ -85,21 +87,28 @@ SentVoucher AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& selection
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
   sale.total = a.total;
+  sale.net = RoundAmount(a.net);
+  sale.exempt = RoundAmount(a.exempt);
+  sale.non_taxed = RoundAmount(a.non_taxed);
   sale.concept = h.concept;
   sale.currency = h.currency;
   sale.rate = h.rate;
+  if (h.service_from != 0) sale.service_from = std::to_string(h.service_from);
+  if (h.service_to != 0) sale.service_to = std::to_string(h.service_to);
+  sale.receptor_condition = h.receptor_condition;
   double number = v.nro;  // first and last number: one voucher per request
   wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
-                  sale.date, sale.total, RoundAmount(a.non_taxed),
-                  RoundAmount(a.net), RoundAmount(a.exempt), h.service_from,
+                  sale.date, sale.total, sale.non_taxed, sale.net, sale.exempt, h.service_from,
                   h.service_to, h.payment_due, sale.currency, sale.rate);
   // Only a condition the row gives: otherwise the component's setting, then
   // its derivation, apply as they always did.
   if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
+  if (!h.same_currency.empty()) wsfe.SameCurrencyPayment(h.same_currency);
   return sale;
 }
 
-void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
+void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work,
+                   SentVoucher* sale) {
   OpenFor(work, kVatRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     double rate = work.FieldByName("alic").AsFloat();
@@ -108,20 +117,24 @@ void AddVatAmounts(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
       throw EAfipError(v.tipo, v.pos, v.nro,
                        "alicuota de iva no permitido: " +
                            IntToStr(RoundBankers(rate)));
-    wsfe.AddVat(id, RoundAmount(work.FieldByName("parcial").AsFloat()),
-                RoundAmount(work.FieldByName("importe_iva").AsFloat()));
+    SaleRecord::Vat vat{id, RoundAmount(work.FieldByName("parcial").AsFloat()),
+                        RoundAmount(work.FieldByName("importe_iva").AsFloat())};
+    wsfe.AddVat(vat.id, vat.base, vat.amount);
+    sale->vat.push_back(vat);
   }
 }
 
-void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work) {
+void AddOtherTaxes(Wsfev1Proxy& wsfe, const VoucherKey& v, DbQuery& work,
+                   SentVoucher* sale) {
   OpenFor(work, kTaxRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
     // The rate goes as the caller wrote it; base and amount are rounded.
-    wsfe.AddTax(work.FieldByName("id").AsInteger(),
-                work.FieldByName("desc").AsString(),
+    SaleRecord::Tax tax{work.FieldByName("id").AsInteger(),
+                        RoundAmount(work.FieldByName("importe").AsFloat())};
+    wsfe.AddTax(tax.id, work.FieldByName("desc").AsString(),
                 RoundAmount(work.FieldByName("base").AsFloat()),
-                work.FieldByName("alic").AsFloat(),
-                RoundAmount(work.FieldByName("importe").AsFloat()));
+                work.FieldByName("alic").AsFloat(), tax.amount);
+    sale->taxes.push_back(tax);
   }
 }
 
@@ -159,17 +172,30 @@ void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
   }
 }
 
+// A credit invoice's optional fields, as CheckRequiredValues left them:
+// only those its type carries are set.
+void AddOptionals(Wsfev1Proxy& wsfe, const HeaderValues& h) {
+  const std::pair<const char*, const std::string*> fields[] = {
+      {"2101", &h.cbu}, {"2102", &h.alias}, {"27", &h.transfer}, {"22", &h.annulment}};
+  for (const auto& field : fields)
+    if (!field.second->empty()) wsfe.AddOptional(field.first, *field.second);
+}
+
 }  // namespace
 
-SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns,
+SentVoucher BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
                          const VoucherKey& voucher, DbQuery& selection,
                          DbQuery& work) {
   Amounts amounts = ReadAmounts(voucher, selection, work);
   HeaderValues header = ReadHeaderValues(columns, work, voucher);
+  CheckRequiredValues(voucher, columns.Header(), &header);
+  if (header.currency != "PES" && !header.rate_given)
+    header.rate = quotes.RateFor(wsfe, voucher, header.currency, columns.Header());
   wsfe.ResetInvoice();
   SentVoucher sale = AddHeader(wsfe, voucher, selection, amounts, header);
-  AddVatAmounts(wsfe, voucher, work);
-  AddOtherTaxes(wsfe, voucher, work);
+  AddVatAmounts(wsfe, voucher, work, &sale);
+  AddOtherTaxes(wsfe, voucher, work, &sale);
   AddAssociatedVouchers(wsfe, voucher, columns, work);
+  AddOptionals(wsfe, header);
   return sale;
 }

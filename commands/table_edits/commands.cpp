@@ -20,8 +20,9 @@ std::string Copy(const std::string& texto, size_t index, size_t count) {
 
 // "YYYYMMDD" as the calling application writes it: year, month and day cut
 // by position and joined with "/", then read with the run's date format.
-TDateTime FechaDeParametro(const std::string& fecha) {
-  return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2));
+TDateTime FechaDeParametro(const std::string& fecha, char date_separator) {
+  return StrToDate(Copy(fecha, 1, 4) + "/" + Copy(fecha, 5, 2) + "/" + Copy(fecha, 7, 2),
+                   date_separator);
 }
 
 // The optional columns the command line gives a value for.
@@ -45,12 +46,12 @@ std::string InsertStatement(const std::vector<OptionalColumn>& given) {
 }
 
 void BindOptional(const ParameterParser& parser, const OptionalColumn& c,
-                  DbQuery& query) {
+                  char date_separator, DbQuery& query) {
   DbParameter& p = query.ParamByName(c.name);
   switch (c.kind) {
     case ColumnKind::Integer: p.AsInteger(parser.AsInteger(c.name)); break;
     case ColumnKind::Real: p.AsFloat(parser.AsFloat(c.name)); break;
-    case ColumnKind::Date: p.AsDate(FechaDeParametro(parser.AsString(c.name))); break;
+    case ColumnKind::Date: p.AsDate(FechaDeParametro(parser.AsString(c.name), date_separator)); break;
     case ColumnKind::Text: p.AsString(parser.AsString(c.name)); break;
   }
 }
@@ -59,20 +60,22 @@ void BindOptional(const ParameterParser& parser, const OptionalColumn& c,
 // column the table lacks is refused, naming the column, before anything
 // is written.
 void BindGivenColumns(DbConnection& tables, const ParameterParser& parser,
-                      const std::vector<OptionalColumn>& given, DbQuery& query) {
+                      const std::vector<OptionalColumn>& given, char date_separator,
+                      DbQuery& query) {
   if (given.empty()) return;
   std::vector<OptionalColumn> present = ColumnsPresent(tables, "fact_e", given);
   for (const OptionalColumn& c : given) {
     bool has = false;
     for (const OptionalColumn& p : present) has = has || std::string(p.name) == c.name;
     if (!has) throw Exception(MissingColumnMessage("fact_e", c.name));
-    BindOptional(parser, c, query);
+    BindOptional(parser, c, date_separator, query);
   }
 }
 
 }  // namespace
 
-void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser) {
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
+                    char date_separator) {
   std::vector<OptionalColumn> given = GivenColumns(parser);
   DbQuery query(tables);
   query.SetSQL(InsertStatement(given));
@@ -82,13 +85,13 @@ void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser) {
   query.ParamByName("POS").AsInteger(parser.AsInteger("pos"));
   query.ParamByName("TIPO_COMP").AsInteger(parser.AsInteger("tipo_comp"));
   query.ParamByName("TIPODOC").AsInteger(parser.AsInteger("tipo_doc"));
-  query.ParamByName("FECHA").AsDate(FechaDeParametro(parser.AsString("fecha")));
+  query.ParamByName("FECHA").AsDate(FechaDeParametro(parser.AsString("fecha"), date_separator));
   query.ParamByName("IVA").AsFloat(parser.AsFloat("iva"));
   if (parser.Exists("tot"))
     query.ParamByName("TOTAL").AsFloat(parser.AsFloat("tot"));
   else
     query.ParamByName("TOTAL").AsByte(0);
-  BindGivenColumns(tables, parser, given, query);
+  BindGivenColumns(tables, parser, given, date_separator, query);
   if (query.ExecSQL() == 0)
     throw Exception("No se pudo insertar el comprobante especificado");
 }

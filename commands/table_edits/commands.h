@@ -9,7 +9,9 @@
 #include "dbase/db.h"
 #include "run_context/parameter_parser.h"
 
-void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser);
+// `date_separator`: the regional one its dates are read with.
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
+                    char date_separator);
 void AddTaxLine(DbConnection& tables, const ParameterParser& parser);
 void ClearTables(DbConnection& tables);
 

@@ -1,6 +1,6 @@
 // The authentication interface of the invoicing component (class Cowsaa):
 // logs in to WSAA and hands out the access ticket. Its operations are listed
-// in component/api/wsaa_native.h.
+// in component/api/wsaa_operations.def.
 #ifndef VANDREL_COMPONENT_API_IWSAA_H_
 #define VANDREL_COMPONENT_API_IWSAA_H_
 

@@ -1,8 +1,10 @@
 // Cowsaa and Iwsaa under real COM (see component/api/iwsfev1_com.h), in the
-// order of component/api/wsaa_native.h. Included through component/api/iwsaa.h.
+// order of component/api/wsaa_operations.def. Included through
+// component/api/iwsaa.h.
 #ifndef VANDREL_COMPONENT_API_IWSAA_COM_H_
 #define VANDREL_COMPONENT_API_IWSAA_COM_H_
 
+#include "component/api/operation_types.h"
 #include "platform/unknown.h"
 
 // {687598D0-D442-4C8F-A89D-B817EFB62C7E}
@@ -13,15 +15,12 @@ inline constexpr IID IID_Iwsaa = {
     0x2f60c2d4, 0x492a, 0x4917, {0x92, 0x15, 0x84, 0xba, 0x0e, 0x5c, 0x74, 0xe6}};
 inline constexpr const wchar_t* kProgIdCowsaa = L"Qorbix.Cowsaa";
 
-class Iwsaa : public IUnknown {
+class Iwsaa : public IUnknown, public ComOperationTypes {
  public:
-  virtual HRESULT STDMETHODCALLTYPE Login(BSTR certificate_file,
-                                          BSTR key_file, BSTR service,
-                                          BSTR auth_url, VARIANT_BOOL* ok) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Token(BSTR* token) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Sign(BSTR* sign) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ExpirationTime(BSTR* when) = 0;
-  virtual HRESULT STDMETHODCALLTYPE ErrorDescription(BSTR* text) = 0;
+#define OPERATION(name, params, args) \
+  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#include "component/api/wsaa_operations.def"
 };
+static_assert(sizeof(Iwsaa) == sizeof(void*), "Iwsaa is a bare vtable");
 
 #endif  // VANDREL_COMPONENT_API_IWSAA_COM_H_

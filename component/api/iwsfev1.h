@@ -2,8 +2,8 @@
 // registrar and the component libraries share it.
 //
 // The electronic-invoice interface of the invoicing component (class
-// Cowsfev1), as callers create and call it. Its operations are listed in
-// component/api/wsfev1_native.h.
+// Cowsfev1), as callers create and call it. Its operations, with what each
+// does, are listed in component/api/wsfev1_operations.def.
 #ifndef VANDREL_COMPONENT_API_IWSFEV1_H_
 #define VANDREL_COMPONENT_API_IWSFEV1_H_
 

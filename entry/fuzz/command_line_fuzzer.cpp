@@ -56,7 +56,7 @@ void ConvertFloat(const std::string& text) {
 
 void ConvertDate(const std::string& text) {
   try {
-    const TDateTime d = StrToDate(text);
+    const TDateTime d = StrToDate(text, '/');
     int year, month, day;
     DecodeDate(d, &year, &month, &day);
     Check(EncodeDate(year, month, day) == d);
@@ -89,7 +89,7 @@ std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string line = BuildCommandLine(Arguments(data, size));
+  const std::string line = BuildCommandLine(Arguments(data, size), "CP1252");
   try {
     ParameterParser parser(line);
     parser.Comando();

@@ -20,13 +20,9 @@ void Check(bool holds) {
   if (!holds) std::abort();
 }
 
-// The registry the target works on, named by VANDREL_REGISTRY.
+// The registry the target works on.
 const std::string& RegistryFile() {
-  static const std::string file = [] {
-    const std::string path = testing_support::FuzzFolder() + "/classes";
-    setenv("VANDREL_REGISTRY", path.c_str(), 1);
-    return path;
-  }();
+  static const std::string file = testing_support::FuzzFolder() + "/classes";
   return file;
 }
 
@@ -37,15 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(RegistryFile(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  using class_registry::LookupLibrary;
+  const ClassRegistryPaths paths{RegistryFile(), ""};
+  const auto LookupLibrary = [&](const char* name) {
+    return class_registry::LookupLibrary(paths, name);
+  };
   const bool had_other = !LookupLibrary("Cowsother").empty();
   LookupLibrary("Cowsfev1");
 
-  Check(class_registry::RegisterClasses({"Cowsfev1", "Cowsaa"}, kLibrary).empty());
+  Check(class_registry::RegisterClasses(paths, {"Cowsfev1", "Cowsaa"}, kLibrary).empty());
   Check(LookupLibrary("Cowsfev1") == kLibrary && LookupLibrary("cowsaa") == kLibrary);
   Check(LookupLibrary("Cowsother").empty() != had_other);
 
-  Check(class_registry::UnregisterClasses({"Cowsfev1"}, kLibrary).empty());
+  Check(class_registry::UnregisterClasses(paths, {"Cowsfev1"}, kLibrary).empty());
   Check(LookupLibrary("Cowsfev1").empty() && LookupLibrary("Cowsaa") == kLibrary);
   Check(LookupLibrary("Cowsother").empty() != had_other);
   return 0;

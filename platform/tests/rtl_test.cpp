@@ -44,24 +44,19 @@ TEST(Conversion, Floats) {
 }
 
 TEST(Conversion, Dates) {
-  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026/10/04")), "20261004");
-  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2024/2/29")), "20240229");
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026/10/04", '/')), "20261004");
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2024/2/29", '/')), "20240229");
   EXPECT_EQ(FormatDateYYYYMMDD(EncodeDate(1899, 12, 30)), "18991230");
   EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
   for (const char* bad : {"//", "2026/02/30", "2026-/1-/04", "2026/13/01", "2026/10",
                           "2026/10/04x", "2023/02/29"})
-    EXPECT_EQ(Failure([&] { StrToDate(bad); }),
+    EXPECT_EQ(Failure([&] { StrToDate(bad, '/'); }),
               std::string("'") + bad + "' is not a valid date");
 }
 
 TEST(Conversion, DateSeparatorFromRegionalSettings) {
-  // putenv, which both systems have; an empty value is no setting.
-  static char dash[] = "VANDREL_DATE_SEPARATOR=-";
-  static char none[] = "VANDREL_DATE_SEPARATOR=";
-  putenv(dash);
-  EXPECT_NE(Failure([] { StrToDate("2026/10/04"); }), "");
-  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026-10-04")), "20261004");
-  putenv(none);
+  EXPECT_NE(Failure([] { StrToDate("2026/10/04", '-'); }), "");
+  EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2026-10-04", '-')), "20261004");
 }
 
 TEST(Rounding, HalvesToEven) {

@@ -4,6 +4,7 @@
 #include "platform/unknown.h"
 #include "platform/com_object.h"
 #include "qorbix/class_factory.h"
+#include "qorbix/config.h"
 #include "qorbix/front/wsaa_front.h"
 #include "qorbix/front/wsfev1_front.h"
 
@@ -16,13 +17,15 @@ __attribute__((visibility("default"))) HRESULT DllCreateObject(
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return RegisterServerClasses({CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                               {CLSID_Cowsfev1, CLSID_Cowsaa},
                                reinterpret_cast<const void*>(&DllCreateObject),
                                false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return RegisterServerClasses({CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                               {CLSID_Cowsfev1, CLSID_Cowsaa},
                                reinterpret_cast<const void*>(&DllCreateObject),
                                true);
 }

@@ -32,17 +32,20 @@ class FrontObject : public ComObject<Interface> {
     if (real_ != nullptr) real_->Release();
   }
 
-  // Calls `operation` on the real object, made first when needed. When the
-  // engine cannot give it, the operation fails with the reason as its text.
-  template <class... Params, class... Args>
-  HRESULT Forward(HRESULT (Interface::*operation)(Params...), Args&&... args) {
-    if (real_ == nullptr) {
-      std::string error;
-      real_ = static_cast<Interface*>(
-          CreateEngineObject(class_name_, iid_, &error));
-      if (real_ == nullptr) return this->Fail(error);
-    }
-    return (real_->*operation)(std::forward<Args>(args)...);
+  // What an operation runs: Forward(&Interface::Op)(its arguments) calls
+  // Op on the real object, made first when needed. When the engine cannot
+  // give it, the operation fails with the reason as its text.
+  template <class... Params>
+  auto Forward(HRESULT (Interface::*operation)(Params...)) {
+    return [this, operation](auto&&... args) -> HRESULT {
+      if (real_ == nullptr) {
+        std::string error;
+        real_ = static_cast<Interface*>(
+            CreateEngineObject(class_name_, iid_, &error));
+        if (real_ == nullptr) return this->Fail(error);
+      }
+      return (real_->*operation)(std::forward<decltype(args)>(args)...);
+    };
   }
 
  private:

@@ -46,15 +46,15 @@ TEST(Front, WithoutItsEngineTheFirstOperationFailsNamingIt) {
   ASSERT_EQ(RunProcess({DistDir() + "/regsvr", "/s", dir / "libqorbix.so"}, o)
                 .exit_code,
             0);
-  setenv("VANDREL_REGISTRY", (dir / "registry").c_str(), 1);
+  const ClassRegistryPaths registry{dir / "registry", ""};
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(DistDir());
   const std::string expected = "No se pudo cargar el motor del componente "
                                "libqorbix-engine.so (" +
                                dir / "libqorbix-engine.so";
 
-  ComPtr<Iwsfev1> fe = CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
-  ComPtr<Iwsaa> aa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa);
+  ComPtr<Iwsfev1> fe = CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, registry);
+  ComPtr<Iwsaa> aa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa, registry);
   void* again = nullptr;
   ASSERT_EQ(fe->QueryInterface(IID_IUnknown, &again), S_OK);
   static_cast<IUnknown*>(again)->Release();
@@ -75,7 +75,6 @@ TEST(Front, WithoutItsEngineTheFirstOperationFailsNamingIt) {
   EXPECT_EQ(LoadedEngine(), "");
 
   std::filesystem::current_path(cwd);
-  unsetenv("VANDREL_REGISTRY");
 }
 
 // Creates a Cowsfev1 through the built library and checks when the engine

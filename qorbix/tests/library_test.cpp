@@ -93,11 +93,16 @@ TEST_F(LibraryTest, MisuseFailsTheCallWithItsText) {
   EXPECT_TRUE(Failed(fe->ObservationCode(1, &text)));
   EXPECT_EQ(fe->ObservationCode(0, &text), S_OK);
 
+  // The configuration is read when an object is made: a setting that is
+  // no code refuses every voucher of the objects made under it.
   setenv("QORBIX_CONDICION_IVA_RECEPTOR", "consumidor", 1);
-  EXPECT_TRUE(Failed(fe->AddInvoice(1, 99, 0, 1, 1, "20261215", 121, 0, 100,
-                                    0, 0, 0, 0, "PES", 1)));
-  fe->GetErrorInfo(&text);
+  Iwsfev1* misconfigured = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
+  ASSERT_NE(misconfigured, nullptr);
+  EXPECT_TRUE(Failed(misconfigured->AddInvoice(1, 99, 0, 1, 1, "20261215", 121,
+                                               0, 100, 0, 0, 0, 0, "PES", 1)));
+  misconfigured->GetErrorInfo(&text);
   EXPECT_NE(text.find("QORBIX_CONDICION_IVA_RECEPTOR"), std::string::npos);
+  misconfigured->Release();
   unsetenv("QORBIX_CONDICION_IVA_RECEPTOR");
   EXPECT_EQ(fe->AddInvoice(1, 99, 0, 1, 1, "20261215", 121, 0, 100, 0, 0, 0,
                            0, "PES", 1),

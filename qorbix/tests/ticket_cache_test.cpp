@@ -1,3 +1,4 @@
+#include "qorbix/config.h"
 #include "qorbix/ticket_cache.h"
 
 #include <sys/stat.h>
@@ -92,13 +93,13 @@ TEST(TicketCache, FolderFromSettingThenUserCache) {
   const char* home = std::getenv("HOME");
   std::string saved_home = home != nullptr ? home : "";
   setenv("QORBIX_TA_CACHE", "/tmp/somewhere", 1);
-  EXPECT_EQ(TicketCache::DefaultFolder(), "/tmp/somewhere");
+  EXPECT_EQ(ReadConfig().ticket_folder, "/tmp/somewhere");
   unsetenv("QORBIX_TA_CACHE");
   setenv("XDG_CACHE_HOME", "/tmp/xdg", 1);
-  EXPECT_EQ(TicketCache::DefaultFolder(), "/tmp/xdg/qorbix");
+  EXPECT_EQ(ReadConfig().ticket_folder, "/tmp/xdg/qorbix");
   unsetenv("XDG_CACHE_HOME");
   setenv("HOME", "/home/shop", 1);
-  EXPECT_EQ(TicketCache::DefaultFolder(), "/home/shop/.cache/qorbix");
+  EXPECT_EQ(ReadConfig().ticket_folder, "/home/shop/.cache/qorbix");
   setenv("HOME", saved_home.c_str(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "qorbix/config.h"
 #include "qorbix/ticket_cache.h"
 
 #include <windows.h>
@@ -125,14 +126,28 @@ TEST_F(TicketCacheWin, NarrowsAnExistingFolderOfOurs) {
       << AccessOf(Path("open"));
 }
 
+// The environment is read in UTF-16, and the folder reaches the wide file
+// functions whole: a name outside the ANSI code page survives.
+TEST_F(TicketCacheWin, FolderNamedOutsideTheAnsiCodePage) {
+  const std::wstring folder = dir_.wstring() + L"\\Datos \u00d1 \u0141\\tickets";
+  ASSERT_EQ(_wputenv_s(L"QORBIX_TA_CACHE", folder.c_str()), 0);
+  const Config config = ReadConfig();
+  UnsetEnv("QORBIX_TA_CACHE");
+  EXPECT_EQ(config.ticket_folder, Utf8(folder));
+  TicketCache cache(config.ticket_folder);
+  ASSERT_TRUE(cache.Store(cache.FileFor("fp", "wsfe", "u"),
+                          TicketExpiringAt(std::time(nullptr) + 3600)));
+  EXPECT_TRUE(fs::is_directory(fs::path(folder)));
+}
+
 TEST_F(TicketCacheWin, LivesUnderLocalAppDataUnlessConfigured) {
   UnsetEnv("QORBIX_TA_CACHE");
-  const std::string folder = TicketCache::DefaultFolder();
+  const std::string folder = ReadConfig().ticket_folder;
   const char* local = std::getenv("LOCALAPPDATA");
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(folder, std::string(local) + "\\qorbix");
   SetEnv("QORBIX_TA_CACHE", "D:\\tickets");
-  EXPECT_EQ(TicketCache::DefaultFolder(), "D:\\tickets");
+  EXPECT_EQ(ReadConfig().ticket_folder, "D:\\tickets");
   UnsetEnv("QORBIX_TA_CACHE");
 }
 

@@ -119,8 +119,8 @@ TEST_F(WindowsSandbox, LogsInAndAuthorisesOverOneConnection) {
   SetEnv("QORBIX_TA_CACHE", Env("QORBIX_TEST_OUT") + "/tickets");
   const long long handshakes = Stat("tls_handshakes");
   const long long logins = Stat("LoginCms");
-  HttpsClient http;
-  TicketCache cache;
+  HttpsClient http{ReadConfig()};
+  TicketCache cache{ReadConfig().ticket_folder};
   LoginOutcome login = WsaaLogin(http, cache, Pki("certificado.crt"),
                                  Pki("clave.key"), "wsfe", Url(kWsaa));
   ASSERT_TRUE(login.ok) << login.error;
@@ -157,7 +157,7 @@ TEST_F(WindowsSandbox, LogsInAndAuthorisesOverOneConnection) {
   EXPECT_EQ(Stat("tls_handshakes") - handshakes, 1);
 
   // The next run finds the kept ticket: no second login.
-  HttpsClient again;
+  HttpsClient again{ReadConfig()};
   LoginOutcome second = WsaaLogin(again, cache, Pki("certificado.crt"),
                                   Pki("clave.key"), "wsfe", Url(kWsaa));
   EXPECT_TRUE(second.ok) << second.error;
@@ -171,7 +171,7 @@ void ExpectRefused(const std::string& url, const std::string& ca_file,
   const long long calls = Stat("FECompUltimoAutorizado");
   if (ca_file.empty()) UnsetEnv("QORBIX_CA_FILE");
   else SetEnv("QORBIX_CA_FILE", ca_file);
-  HttpsClient http;
+  HttpsClient http{ReadConfig()};
   HttpReply r = http.PostSoap(
       url, "x", SoapEnvelope(LastAuthorizedBody({"t", "s", "1"}, 1, 6)), false);
   EXPECT_FALSE(r.delivered) << url;
@@ -187,7 +187,7 @@ TEST_F(WindowsSandbox, UntrustedServerGetsNoRequest) {
   // not in it (12175 on Windows, 12157 under wine).
   ExpectRefused(Url(kWsfe), "", "fallo la conexion segura (TLS) con localhost:");
   const long long calls = Stat("FECompUltimoAutorizado");
-  HttpsClient http;
+  HttpsClient http{ReadConfig()};
   HttpReply r = http.PostSoap(Url(kWsfe), "x", "<x/>", true);
   EXPECT_TRUE(Has(r.error, "WinHTTP 12157") || Has(r.error, "WinHTTP 12175"))
       << r.error;
@@ -221,7 +221,7 @@ TEST_F(WindowsSandbox, TransportFailuresAreDiagnosed) {
 // (its first FECompConsultar is delayed 5 s).
 TEST_F(WindowsSandbox, TimeOutIsTold) {
   SetEnv("QORBIX_TIMEOUT", "1");
-  HttpsClient http;
+  HttpsClient http{ReadConfig()};
   const auto start = GetTickCount64();
   HttpReply r = http.PostSoap(Url(kWsfe), "x",
                               SoapEnvelope(QueryBody({"t", "s", "1"}, 6, 1, 1)), true);

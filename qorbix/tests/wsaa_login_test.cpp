@@ -38,7 +38,7 @@ class WsaaLoginTest : public ::testing::Test {
     ASSERT_TRUE(cache.Store(cache.FileFor(c->Fingerprint(), "wsfe", kNowhere), t));
   }
   LoginOutcome Login(const TicketCache& cache) {
-    HttpsClient http;
+    HttpsClient http{Config()};
     return WsaaLogin(http, cache, dir_ / "certificado.crt", dir_ / "clave.key",
                      "wsfe", kNowhere);
   }

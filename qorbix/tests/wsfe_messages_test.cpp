@@ -21,12 +21,14 @@ PendingVoucher Voucher() {
   v.non_taxed = 10;
   v.net = 100;
   v.exempt = 50;
-  v.currency = "PES";
-  v.currency_rate = 1.0;
+  v.currency = "DOL";
+  v.currency_rate = 1180.5;
+  v.same_currency = "N";
   v.receptor_condition = 1;
   v.vat = {{5, 100, 21}, {4, 10.004, 1.05}};
   v.taxes = {{99, "Percepcion <IIBB> & otros", 100.004, 3.5, 3.5}};
   v.associated = {{1, 2, 41, 0, ""}};
+  v.optionals = {{"2101", "0170099220000067797370"}, {"27", "SCA"}};
   return v;
 }
 
@@ -57,8 +59,8 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
   std::vector<std::string> order = {
       "Concepto", "DocTipo",  "DocNro",  "CbteDesde", "CbteHasta",
       "CbteFch",  "ImpTotal", "ImpTotConc", "ImpNeto", "ImpOpEx",
-      "ImpTrib",  "ImpIVA",   "MonId",   "MonCotiz", "CondicionIVAReceptorId",
-      "CbtesAsoc", "Tributos", "Iva"};
+      "ImpTrib",  "ImpIVA",   "MonId",   "MonCotiz", "CanMisMonExt",
+      "CondicionIVAReceptorId", "CbtesAsoc", "Tributos", "Iva", "Opcionales"};
   EXPECT_EQ(p.Names(), order);
   EXPECT_EQ(Text(p.det, "DocNro"), "30500010912");
   EXPECT_EQ(Text(p.det, "CbteDesde"), "43");
@@ -68,13 +70,20 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
   EXPECT_EQ(Text(p.det, "ImpOpEx"), "50.00");
   EXPECT_EQ(Text(p.det, "ImpIVA"), "22.05");
   EXPECT_EQ(Text(p.det, "ImpTrib"), "3.50");
-  EXPECT_EQ(Text(p.det, "MonCotiz"), "1");
+  EXPECT_EQ(Text(p.det, "MonCotiz"), "1180.5");
+  EXPECT_EQ(Text(p.det, "CanMisMonExt"), "N");
   EXPECT_EQ(Text(p.det, "Tributos/Tributo/Desc"), "Percepcion <IIBB> & otros");
   EXPECT_EQ(Text(p.det, "Tributos/Tributo/BaseImp"), "100.00");
   EXPECT_EQ(Text(p.det, "Tributos/Tributo/Alic"), "3.50");
   EXPECT_EQ(Text(p.det, "Iva/AlicIva/Id"), "5");
   EXPECT_EQ(Text(p.det, "Iva/AlicIva/Importe"), "21.00");
   EXPECT_EQ(Text(p.det, "CbtesAsoc/CbteAsoc/Nro"), "41");
+  const XmlElement* optionals = Child(p.det, "Opcionales");
+  ASSERT_TRUE(optionals);
+  ASSERT_EQ(optionals->children.size(), 2u);
+  EXPECT_EQ(Text(&optionals->children[0], "Id"), "2101");
+  EXPECT_EQ(Text(&optionals->children[0], "Valor"), "0170099220000067797370");
+  EXPECT_EQ(Text(&optionals->children[1], "Id"), "27");
 }
 
 TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
@@ -83,6 +92,8 @@ TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
   v.taxes.clear();
   v.associated.clear();
   v.receptor_condition = 0;
+  v.same_currency = "";
+  v.optionals.clear();
   v.date = "";
   Parsed bare(CaeRequestBody(kAuth, 1, 6, v));
   EXPECT_EQ(bare.Names(),

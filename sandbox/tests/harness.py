@@ -124,9 +124,12 @@ def auth(ticket, cuit=CUIT):
 
 def voucher(nro, concepto=1, fch=None, doc=(99, 0), total=None, neto="100.00",
             iva="21.00", vat=((5, "100.00", "21.00"),), taxes=(), condicion=5,
-            extra_before_moneda="", hasta=None, moneda=("PES", "1"), asoc=""):
+            extra_before_moneda="", hasta=None, moneda=("PES", "1"), asoc="",
+            mismon=None, opcionales=(), tag="FECAEDetRequest", after=""):
     """A FECAEDetRequest; `total` defaults to the sum of its parts; `asoc`
-    is the CbtesAsoc element as it stands."""
+    is the CbtesAsoc element as it stands; `mismon` the CanMisMonExt;
+    `opcionales` (Id, Valor) pairs; `after` what follows the detail's
+    elements (a CAEA detail's CAEA)."""
     trib = sum(float(t) for t in taxes)
     if total is None:
         total = f"{float(neto) + float(iva) + trib:.2f}"
@@ -139,6 +142,8 @@ def voucher(nro, concepto=1, fch=None, doc=(99, 0), total=None, neto="100.00",
           f"<ImpOpEx>0.00</ImpOpEx><ImpTrib>{trib:.2f}</ImpTrib><ImpIVA>{iva}</ImpIVA>")
     x += extra_before_moneda
     x += f"<MonId>{moneda[0]}</MonId><MonCotiz>{moneda[1]}</MonCotiz>"
+    if mismon is not None:
+        x += f"<CanMisMonExt>{mismon}</CanMisMonExt>"
     if condicion is not None:
         x += f"<CondicionIVAReceptorId>{condicion}</CondicionIVAReceptorId>"
     x += asoc
@@ -150,7 +155,15 @@ def voucher(nro, concepto=1, fch=None, doc=(99, 0), total=None, neto="100.00",
         x += "<Iva>" + "".join(
             f"<AlicIva><Id>{i}</Id><BaseImp>{b}</BaseImp><Importe>{a}</Importe></AlicIva>"
             for i, b, a in vat) + "</Iva>"
-    return f"<FECAEDetRequest>{x}</FECAEDetRequest>"
+    if opcionales:
+        x += "<Opcionales>" + "".join(
+            f"<Opcional><Id>{i}</Id><Valor>{v}</Valor></Opcional>"
+            for i, v in opcionales) + "</Opcionales>"
+    return f"<{tag}>{x}{after}</{tag}>"
+
+
+# What a credit invoice (201, 206, 211) must carry: a CBU and the transfer option.
+FCE_INVOICE = (("2101", "0170099220000067797370"), ("27", "SCA"))
 
 
 def local(tag):

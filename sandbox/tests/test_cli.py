@@ -1,11 +1,14 @@
 """The command line, the counters, the log, and make-test-pki."""
+import http.client
 import json
 import os
+import ssl
 import stat
 import subprocess
 import unittest
 
-from harness import MAKE_TEST_PKI, SANDBOX, SandboxCase, run, voucher
+from harness import (FEV1, MAKE_TEST_PKI, SANDBOX, WSFE_PATH, SandboxCase, run, voucher,
+                     wsfe_envelope)
 
 
 class CommandLineTest(SandboxCase):
@@ -28,6 +31,17 @@ class CommandLineTest(SandboxCase):
             ("unknown flag", ["--verbose"]),
             ("clock offset not a number", ["--clock-offset", "1h"]),
             ("legacy DH with a value", ["--legacy-dh=yes"]),
+            ("lose-after without K", ["--fault", "FECAESolicitar:1:lose-after-"]),
+            ("latency not a number", ["--latency-ms", "fast"]),
+            ("reg-x-req 0", ["--reg-x-req", "0"]),
+            ("quote without value", ["--quote", "DOL"]),
+            ("quote of zero", ["--quote", "DOL:0"]),
+            ("quote with a comma", ["--quote", "DOL:1,5"]),
+            ("point of sale 0", ["--pto-vta", "0"]),
+            ("point of sale of an unknown kind", ["--pto-vta", "3:cai"]),
+            ("point of sale closed on a bad date", ["--pto-vta", "3:cae:baja-2026"]),
+            ("unreachable what", ["--unreachable", "everything"]),
+            ("both legacy TLS modes", ["--legacy-dh", "--no-secure-renegotiation"]),
         ]
         for name, flags in cases:
             with self.subTest(name):
@@ -38,6 +52,16 @@ class CommandLineTest(SandboxCase):
         p = subprocess.run([SANDBOX, "--state", self.state + "-x"], capture_output=True, text=True)
         self.assertEqual(p.returncode, 2)
         self.assertIn("required", p.stderr)
+
+    def test_usage_lists_every_option(self):
+        p = self.sandbox("--verbose")
+        for option in ("--tls-cert", "--tls-key", "--trust-ca", "--state", "--listen",
+                       "--fault", "--allow-relogin", "--lenient-receptor", "--legacy-dh",
+                       "--no-secure-renegotiation",
+                       "--clock-offset", "--read-timeout", "--ticket-lifetime",
+                       "--latency-ms", "--reg-x-req", "--quote", "--pto-vta",
+                       "--unreachable"):
+            self.assertIn(option, p.stderr)
 
     def test_legacy_dh_serves_only_tls12_dhe_over_1024_bits(self):
         sb = self.start("--legacy-dh", state=self.state + "-dh")
@@ -59,6 +83,34 @@ class CommandLineTest(SandboxCase):
             ["curl", "-sS", "--tlsv1.3", "--cacert", self.pki.ca, sb.url + "/stats"],
             capture_output=True, text=True)
         self.assertNotEqual(tls13.returncode, 0)
+
+    def test_no_secure_renegotiation(self):
+        try:
+            sb = self.start("--no-secure-renegotiation", state=self.state + "-rn")
+        except AssertionError as e:
+            if "needs GnuTLS" in str(e):
+                self.skipTest("built without GnuTLS")
+            raise
+        # OpenSSL 3 refuses such a server unless the client allows it, as
+        # against some of AFIP's front ends.
+        p = subprocess.run(["curl", "-sS", "--cacert", self.pki.ca, sb.url + "/stats"],
+                           capture_output=True, text=True)
+        self.assertNotEqual(p.returncode, 0)
+        self.assertIn("unsafe legacy renegotiation disabled", p.stderr)
+        hello = subprocess.run(
+            ["openssl", "s_client", "-connect", f"127.0.0.1:{sb.port}", "-CAfile", self.pki.ca,
+             "-legacy_server_connect"], input="", capture_output=True, text=True)
+        self.assertIn("Secure Renegotiation IS NOT supported", hello.stdout)
+        self.assertIn("Protocol  : TLSv1.2", hello.stdout)
+        self.assertIn("Verify return code: 0 (ok)", hello.stdout)
+        ctx = ssl.create_default_context(cafile=self.pki.ca)
+        ctx.options |= 0x4  # SSL_OP_LEGACY_SERVER_CONNECT
+        conn = http.client.HTTPSConnection("127.0.0.1", sb.port, context=ctx)
+        conn.request("POST", WSFE_PATH, wsfe_envelope("FEDummy", ""),
+                     {"Content-Type": "text/xml; charset=utf-8",
+                      "SOAPAction": f'"{FEV1}FEDummy"'})
+        self.assertIn(b"<AppServer>OK</AppServer>", conn.getresponse().read())
+        conn.close()
 
     def test_listens_where_told(self):
         other = self.start("--listen", "localhost:0", state=self.state + "-2")

@@ -1,5 +1,6 @@
 """--fault: lost answers, dropped connections, delays, HTTP 500 and garbage,
 each on the Nth call of one operation."""
+import concurrent.futures
 import time
 import unittest
 
@@ -36,6 +37,14 @@ class FaultTest(SandboxCase):
         self.assertEqual(self.sb.consult(ticket, 1).text("Errors/Err/Code"), "602")
         self.assertGranted(self.sb.authorise(ticket, voucher(1)))
 
+    def test_reset_before_processing(self):
+        self.restart("--fault", "FECAESolicitar:1:reset")
+        ticket = self.sb.ticket()
+        a = self.sb.authorise(ticket, voucher(1))
+        self.assertEqual((a.rc, a.status), (56, 0))  # curl: connection reset
+        self.assertEqual(self.sb.last_number(ticket), 0)
+        self.assertGranted(self.sb.authorise(ticket, voucher(1)))
+
     def test_http500_is_not_soap_and_changes_nothing(self):
         self.restart("--fault", "FECAESolicitar:1:http500")
         ticket = self.sb.ticket()
@@ -59,6 +68,24 @@ class FaultTest(SandboxCase):
         a = self.sb.wsfe("FEDummy", "")
         self.assertGreaterEqual(time.monotonic() - start, 1.5)
         self.assertEqual(a.text("AppServer"), "OK")
+
+    def test_latency_delays_every_answer(self):
+        self.restart("--latency-ms", "800")
+        ticket = self.sb.ticket()
+        for name, call in [("FEDummy", lambda: self.sb.wsfe("FEDummy", "")),
+                           ("a refusal", lambda: self.sb.last(("x", "y"))),
+                           ("a login fault", self.sb.login)]:
+            with self.subTest(name):
+                start = time.monotonic()
+                self.assertIn(call().status, (200, 500))
+                self.assertGreaterEqual(time.monotonic() - start, 0.8)
+        # Parallel clients wait side by side: one after another, four would
+        # take 3.2 s at least.
+        start = time.monotonic()
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            numbers = list(pool.map(lambda _: self.sb.last_number(ticket), range(4)))
+        self.assertEqual(numbers, [0] * 4)
+        self.assertLess(time.monotonic() - start, 3.0)
 
     def test_counts_calls_per_operation(self):
         self.restart("--fault", "FECompUltimoAutorizado:2:drop",

@@ -3,8 +3,8 @@ condition, and looking vouchers up."""
 import concurrent.futures
 import unittest
 
-from harness import (CUIT, NOT_FOUND, SandboxCase, ar_day, auth, find, local, text,
-                     voucher)
+from harness import (CUIT, FCE_INVOICE, NOT_FOUND, SandboxCase, ar_day, auth, find,
+                     local, text, voucher)
 
 
 class OperationsTest(SandboxCase):
@@ -103,28 +103,74 @@ class OperationsTest(SandboxCase):
         self.assertGranted(self.sb.authorise(
             self.ticket, voucher(1, concepto=2, fch=ar_day(-8), extra_before_moneda=dates)))
 
-    def test_currency_known_with_its_rate(self):
-        cases = [  # (MonId, MonCotiz, granted)
-            ("PES", "1", True), ("DOL", "1050.5", True), ("060", "1100.25", True),
-            ("PES", "2", False), ("DOL", "0", False), ("XYZ", "1", False), ("", "1", False),
+    def test_currency_known_with_its_rate_and_same_currency_payment(self):
+        cases = [  # (MonId, MonCotiz, CanMisMonExt, None when granted or the code)
+            ("PES", "1", None, None), ("DOL", "1050.5", "N", None),
+            ("060", "1100.25", "S", None), ("PES", "1", "N", None),
+            ("PES", "2", None, 10119), ("DOL", "0", "N", 10119), ("XYZ", "1", "N", 10119),
+            ("", "1", None, 10119), ("DOL", "1", "N", 10119), ("DOL", "1050.5", None, 10244),
+            ("DOL", "1050.5", "X", 10244), ("060", "1100.25", "", 10244),
         ]
         nro = 1
-        for mon, cotiz, granted in cases:
-            with self.subTest(moneda=mon, cotiz=cotiz):
-                a = self.sb.authorise(self.ticket, voucher(nro, moneda=(mon, cotiz)))
-                if granted:
+        for mon, cotiz, mismon, code in cases:
+            with self.subTest(moneda=mon, cotiz=cotiz, mismon=mismon):
+                a = self.sb.authorise(self.ticket, voucher(nro, moneda=(mon, cotiz),
+                                                           mismon=mismon))
+                if code is None:
                     self.assertGranted(a)
                     nro += 1
                 else:
-                    self.assertObs(a, 10119)
-        self.assertEqual(self.sb.consult(self.ticket, 2).text("ResultGet/MonId"), "DOL")
+                    self.assertObs(a, code)
+        c = self.sb.consult(self.ticket, 2)
+        self.assertEqual((c.text("ResultGet/MonId"), c.text("ResultGet/CanMisMonExt")),
+                         ("DOL", "N"))
+        # Out of its place (after CondicionIVAReceptorId) AFIP does not see it.
+        det = voucher(nro, moneda=("DOL", "1050.5"), condicion=5).replace(
+            "<CondicionIVAReceptorId>5</CondicionIVAReceptorId>",
+            "<CondicionIVAReceptorId>5</CondicionIVAReceptorId><CanMisMonExt>S</CanMisMonExt>")
+        self.assertObs(self.sb.authorise(self.ticket, det), 10244)
+
+    def test_credit_invoice_optionals(self):
+        cbu, alias = ("2101", "0170099220000067797370"), ("2102", "mi.alias.cbu")
+        cases = [  # (tipo, Opcionales, None when granted or the code)
+            (201, FCE_INVOICE, None),
+            (201, (cbu, alias, ("27", "ADC")), None),
+            (201, (("27", "SCA"),), 10245),
+            (201, (alias, ("27", "SCA")), 10245),
+            (201, (("2101", "017009922000006779737"), ("27", "SCA")), 10245),
+            (201, (("2101", "01700992200000677973AB"), ("27", "SCA")), 10245),
+            (201, (cbu,), 10245),
+            (201, (cbu, ("27", "XYZ")), 10245),
+            (201, (cbu, ("2102", "a b"), ("27", "SCA")), 10245),
+            (203, (("22", "N"),), None), (203, (("22", "S"),), None),
+            (203, (), 10246), (203, (("22", "X"),), 10246),
+            (1, (), None),  # an ordinary invoice needs none
+        ]
+        numbers = {}
+        asoc = (f"<CbtesAsoc><CbteAsoc><Tipo>201</Tipo><PtoVta>1</PtoVta><Nro>1</Nro>"
+                f"<Cuit>30500010912</Cuit><CbteFch>{ar_day()}</CbteFch></CbteAsoc></CbtesAsoc>")
+        for tipo, opc, code in cases:
+            with self.subTest(tipo=tipo, opcionales=opc):
+                nro = numbers.get(tipo, 0) + 1
+                det = voucher(nro, condicion=1, doc=(80, 30500010912), opcionales=opc,
+                              asoc=asoc if tipo == 203 else "")
+                a = self.sb.authorise(self.ticket, det, tipo=tipo)
+                if code is None:
+                    self.assertGranted(a)
+                    numbers[tipo] = nro
+                else:
+                    self.assertObs(a, code)
+        c = self.sb.consult(self.ticket, 2, tipo=201)
+        got = [(text(o, "Id"), text(o, "Valor")) for o in c.xml.iter()
+               if local(o.tag) == "Opcional"]
+        self.assertEqual(got, [cbu, alias, ("27", "ADC")])
 
     def test_credit_invoice_note_names_its_invoice_issuer_and_date(self):
         def asoc(*fields):
             return ("<CbtesAsoc><CbteAsoc><Tipo>201</Tipo><PtoVta>1</PtoVta><Nro>7</Nro>"
                     + "".join(fields) + "</CbteAsoc></CbtesAsoc>")
         cuit, fecha = "<Cuit>30500010912</Cuit>", f"<CbteFch>{ar_day(-3)}</CbteFch>"
-        det = dict(condicion=1, doc=(80, 30500010912))
+        det = dict(condicion=1, doc=(80, 30500010912), opcionales=(("22", "N"),))
         for name, tipo, extra in [("no associated voucher", 203, ""),
                                   ("without CUIT", 203, asoc(fecha)),
                                   ("without date", 202, asoc(cuit)),
@@ -194,7 +240,8 @@ class OperationsTest(SandboxCase):
                 class_c = tipo in (11, 211)
                 vat = () if class_c else ((5, "100.00", "21.00"),)
                 det = voucher(nro, condicion=cond, doc=doc, vat=vat,
-                              iva="0.00" if class_c else "21.00")
+                              iva="0.00" if class_c else "21.00",
+                              opcionales=FCE_INVOICE if tipo > 200 else ())
                 a = self.sb.authorise(self.ticket, det, tipo=tipo)
                 if code is None:
                     self.assertGranted(a)

@@ -2,18 +2,20 @@
 // associated voucher's CUIT and date travel with the voucher where the
 // tables have them; rows that disagree on one are refused before anything
 // is sent. Tables without them are covered, unchanged, by the other tests.
+#include <algorithm>
+
 #include "tests/afip_runs/harness.h"
 
 namespace {
 
 const char kHeaderColumns[] =
     "concepto N(1,0); serv_desde D; serv_hasta D; vto_pago D; moneda C(3); "
-    "cotiz N(12,6); cond_iva N(2,0)";
+    "cotiz N(12,6); cond_iva N(2,0); mismon C(1)";
 
 const char kServicesInDollars[] =
     "\"concepto\": 2, \"serv_desde\": \"20250101\", \"serv_hasta\": "
     "\"20250131\", \"vto_pago\": \"20250215\", \"moneda\": \"DOL\", "
-    "\"cotiz\": 1050.5";
+    "\"cotiz\": 1050.5, \"mismon\": \"N\"";
 
 const std::vector<std::string> kGranted = {"ItemResult(0)", "ItemCae(0)",
                                            "ItemCaeDue(0)"};
@@ -30,7 +32,7 @@ TEST_F(VandrelRun, ServicesInDollarsSendTheirPeriodDueDateAndRate) {
                    {"ResetInvoice()",
                     "AddInvoice(2, 80, 20222222223, 15, 15, \"20250102\", 171, 0, "
                     "100, 50, 20250101, 20250131, 20250215, \"DOL\", 1050.5)",
-                    "AddVat(5, 100, 21)", "Authorize(3, 1)"},
+                    "SameCurrencyPayment(\"N\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"},
                    kGranted}));
   for (const std::string& row : o.vouchers)
     EXPECT_EQ(row, "15|12345678901234|20261225|");
@@ -103,6 +105,38 @@ TEST_F(VandrelRun, EachVoucherSendsItsOwnBuyerCondition) {
                             voucher(16, 6, {"ReceptorCondition(4)"}), voucher(17, 6, {})}));
 }
 
+// Vouchers in dollars without a rate of their own go with AFIP's quote,
+// asked once for the run and told on the console; one with its own rate
+// keeps it.
+TEST_F(VandrelRun, DollarsWithoutARateGoWithAfipsQuoteAskedOnce) {
+  const char* dollars = "\"moneda\": \"DOL\", \"mismon\": \"S\"";
+  MakeTables(Tables()
+                 .Columns("fact_e", kHeaderColumns)
+                 .E(1, 3, 15, 100, 21, dollars)
+                 .E(1, 3, 16, 100, 21, std::string(dollars) + ", \"cotiz\": 1")
+                 .E(1, 3, 17, 100, 21, std::string(dollars) + ", \"cotiz\": 1190.25"));
+  Outcome o = Vandrel({"aut", "-cuit", kIssuer});
+
+  auto voucher = [](int nro, std::vector<std::string> quote, const std::string& rate) {
+    std::string n = std::to_string(nro);
+    std::vector<std::string> calls = quote;
+    calls.push_back("ResetInvoice()");
+    calls.push_back("AddInvoice(1, 80, 20222222223, " + n + ", " + n +
+                    ", \"20250102\", 121, 0, 100, 0, 0, 0, 0, \"DOL\", " + rate + ")");
+    for (const char* call : {"SameCurrencyPayment(\"S\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"})
+      calls.push_back(call);
+    calls.insert(calls.end(), kGranted.begin(), kGranted.end());
+    return calls;
+  };
+  EXPECT_EQ(o.calls,
+            Calls({LoginCalls(),
+                   voucher(15, {"CurrencyQuote(\"DOL\")", "QuotedRate()", "QuotedDate()"},
+                           "1180.5"),
+                   voucher(16, {}, "1180.5"), voucher(17, {}, "1190.25")}));
+  EXPECT_EQ(o.console.front(), "Cotizacion de AFIP para DOL: 1180.5 (del 20261214)");
+  EXPECT_EQ(std::count(o.console.begin(), o.console.end(), o.console.front()), 1);
+}
+
 struct DisagreementCase {
   const char* name;
   std::string first, second;  // JSON members of the voucher's two rows
@@ -139,7 +173,7 @@ TEST_P(DisagreementTest, RefusesTheVoucherNamingTheColumn) {
                                       message}));
   EXPECT_EQ(o.vouchers,
             (std::vector<std::string>{"14|12345678901234|20261225|", "15|||" + message,
-                                      "15|||" + message, "16|||"}));
+                                      "15|||" + message, "16|||" + EndedAt(3, 15, message)}));
   EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
 }
 
@@ -154,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A blank currency is pesos.
         DisagreementCase{"Currency", "\"moneda\": \"DOL\"", "", "MONEDA"},
         DisagreementCase{"Rate", "\"cotiz\": 1050.5", "\"cotiz\": 1050.25", "COTIZ"},
-        DisagreementCase{"ReceptorCondition", "\"cond_iva\": 5", "", "COND_IVA"}),
+        DisagreementCase{"ReceptorCondition", "\"cond_iva\": 5", "", "COND_IVA"},
+        DisagreementCase{"SameCurrency", "\"mismon\": \"S\"", "\"mismon\": \"N\"", "MISMON"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A date refusal of a services voucher names the services' window.

@@ -208,6 +208,12 @@ std::vector<std::string> After(const std::vector<std::string>& calls,
   return std::vector<std::string>(it + 1, calls.end());
 }
 
+std::string EndedAt(int pos, int nro, const std::string& message) {
+  std::string text = "La ejecucion termino con un error en el comprobante tipo 1, punto de venta " +
+                     std::to_string(pos) + ", nro " + std::to_string(nro) + ": " + message;
+  return text.substr(0, 254);  // fact_e.error is C(254)
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
   for (size_t i = 0; i < lines.size(); ++i) all += (i ? "\n" : "") + lines[i];

@@ -74,6 +74,10 @@ std::string Invoice(int nro, const std::string& amounts);
 std::vector<std::string> After(const std::vector<std::string>& calls,
                                const std::string& call);
 
+// The error a failure on voucher 1-`pos`-`nro` leaves in the rows of every
+// other selected voucher without a CAE, as fact_e's error column holds it.
+std::string EndedAt(int pos, int nro, const std::string& message);
+
 // The console lines joined by LF: a message with a CR LF compares whole.
 std::string Joined(const std::vector<std::string>& lines);
 

@@ -103,7 +103,7 @@ TEST_F(VandrelRun, RecordedCaeThatAfipDoesNotBearOutIsKept) {
     Outcome o = Vandrel({"aut", "-cuit", kIssuer});
     EXPECT_EQ(o.console, std::vector<std::string>{c.message});
     EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20250112|" + c.message,
-                                                    "16|||"}));
+                                                    "16|||" + EndedAt(3, 15, c.message)}));
     for (const std::string& call : o.calls)
       EXPECT_EQ(call.find("Authorize"), std::string::npos) << c.message;
   }

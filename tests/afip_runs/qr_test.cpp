@@ -118,8 +118,8 @@ class QrColumnRefusedTest : public VandrelRun,
 
 // Voucher 15's name fits in 25 characters, voucher 1000's does not: the
 // run is refused before anything reaches AFIP (the component is only asked
-// for the failure's code), the error lands on the first voucher, and no
-// image is written.
+// for the failure's code), the error lands on the first voucher (and says
+// so in the others), and no image is written.
 TEST_P(QrColumnRefusedTest, BeforeAnythingReachesAfip) {
   const NarrowCase& c = GetParam();
   for (const char* command : {"aut", "cmp"}) {
@@ -129,7 +129,8 @@ TEST_P(QrColumnRefusedTest, BeforeAnythingReachesAfip) {
     EXPECT_EQ(o.calls, std::vector<std::string>{"ErrorCode()"}) << command;
     EXPECT_EQ(o.console, std::vector<std::string>{c.message}) << command;
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n") << command;
-    EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|||" + c.message, "1000|||"}))
+    EXPECT_EQ(o.vouchers,
+              (std::vector<std::string>{"15|||" + c.message, "1000|||" + EndedAt(3, 15, c.message)}))
         << command;
     EXPECT_FALSE(ts::FileExists(dir_ / "qr")) << command;
   }

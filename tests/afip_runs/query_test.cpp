@@ -81,8 +81,8 @@ TEST_F(VandrelRun, QueryNeverReplacesARecordedCae) {
   EXPECT_EQ(o.console, std::vector<std::string>{message});
   EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|99999999999999|20240101|" + message,
-                                                  "16|||Error anterior",
-                                                  "17|||El servidor no ha respondido"}));
+                                                  "16|||" + EndedAt(3, 15, message),
+                                                  "17|||" + EndedAt(3, 15, message)}));
 }
 
 // A look-up AFIP refuses for another reason than "no such voucher" (here
@@ -102,7 +102,8 @@ TEST_F(VandrelRun, QueryRefusedForAnotherReasonEndsTheRun) {
 }
 
 // A failing look-up ends the run: earlier CAEs stay, the failure lands on
-// the voucher being looked up, later ones are not looked up.
+// the voucher being looked up, later ones are not looked up and say where
+// the run ended.
 TEST_F(VandrelRun, QueryFailureEndsTheRun) {
   MakeTables(ThreeVouchers("12345678901234"));
   Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n" + kRecord);
@@ -115,7 +116,7 @@ TEST_F(VandrelRun, QueryFailureEndsTheRun) {
                                       "Sin conexion"}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
                                                   "16|||Sin conexion",
-                                                  "17|||El servidor no ha respondido"}));
+                                                  "17|||" + EndedAt(3, 16, "Sin conexion")}));
 }
 
 }  // namespace

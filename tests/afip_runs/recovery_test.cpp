@@ -102,8 +102,10 @@ TEST_P(LostAnswerTest, IsSettledByAskingAfip) {
                       kApproved});
   EXPECT_EQ(o.calls, expected);
   EXPECT_EQ(o.console, c.console);
+  // Not sent after a voucher that ended the run: its rows say so.
+  const std::string ended = EndedAt(3, 15, c.voucher15.substr(c.voucher15.rfind('|') + 1));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{
-                            c.voucher15, c.goes_on ? kSixteenApproved : "16|||"}));
+                            c.voucher15, c.goes_on ? kSixteenApproved : "16|||" + ended}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LostAnswerTest, ::testing::ValuesIn(LostCases()),
@@ -138,7 +140,8 @@ TEST_P(FailureAfterAnswerTest, IsReportedUnchangedWithoutLookUp) {
   for (const std::string& call : o.calls)
     EXPECT_EQ(call.find("QueryVoucher"), std::string::npos) << call;
   EXPECT_EQ(o.console, std::vector<std::string>{c.message});
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|||" + c.message, "16|||"}));
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|||" + c.message,
+                                                  "16|||" + EndedAt(3, 15, c.message)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +176,8 @@ TEST_F(VandrelRun, ResultFileFailureAfterCaeKeepsTheCae) {
   ASSERT_GE(o.console.size(), 2u);
   EXPECT_EQ(o.console[0], kApprovedLine);
   EXPECT_EQ(o.vouchers,
-            (std::vector<std::string>{"15|12345678901234|20261225|", "16|||"}));
+            (std::vector<std::string>{"15|12345678901234|20261225|",
+                                      "16|||" + EndedAt(3, 15, o.console[1])}));
 }
 
 // Rows of one number that differ in their total are two sales under one

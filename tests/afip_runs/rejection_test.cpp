@@ -85,7 +85,9 @@ TEST_P(RejectionTest, EndsTheRunWithTheDiagnosis) {
   EXPECT_EQ(After(o.calls, "Authorize(3, 1)"), c.after_authorize);
   EXPECT_EQ(Joined(o.console), c.message);
   std::string refused = std::to_string(c.nro) + "|||" + c.message;
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{refused, refused, "99|||"}));
+  // The voucher after it was never sent: its rows say where the run ended.
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{refused, refused,
+                                                  "99|||" + EndedAt(3, c.nro, c.message)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RejectionTest, ::testing::ValuesIn(Cases()),

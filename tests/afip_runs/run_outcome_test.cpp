@@ -37,7 +37,8 @@ TEST_P(BothRuns, RefusedLoginIsReportedAgainstTheFirstVoucher) {
 
     EXPECT_EQ(o.calls, Calls({LoginAttemptCalls(), {"ErrorDescription()"}}));
     EXPECT_EQ(o.console, std::vector<std::string>{c.message});
-    EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|||", "15|||" + c.in_table}));
+    EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|||" + EndedAt(3, 15, c.in_table),
+                                                    "15|||" + c.in_table}));
   }
 }
 
@@ -86,6 +87,8 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
 
   std::filesystem::remove(work + "/request.xml");
   std::filesystem::remove(work + "/response.xml");
+  // A fresh batch: the CAE journal would complete the rows without a request.
+  std::filesystem::remove(dir_ / "vandrel-cae.log");
   MakeTables(Tables().E(1, 3, 15, 100, 21));
   o = Vandrel({GetParam(), "-cuit", kIssuer, "-debug", "2"}, work);
   EXPECT_EQ(After(o.calls, sent).size(), after.size() - 2) << Joined(o.calls);
@@ -140,9 +143,10 @@ TEST_F(VandrelRun, RangeSelectsItsVouchersOnly) {
 }
 
 // The third of four vouchers fails: the first two keep their CAE, the
-// third holds the failure, the fourth is never sent; the console tells the
-// two CAEs and the failure, the result file ends with the failure. A plain
-// failure (no voucher key) lands on the voucher at hand too.
+// third holds the failure, the fourth is never sent and its rows say where
+// the run ended; the console tells the two CAEs and the failure, the
+// result file ends with the failure. A plain failure (no voucher key)
+// lands on the voucher at hand too.
 TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
   struct Case {
     const char* name;
@@ -157,6 +161,8 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
         Case{"plain failure", cae_lines + "AddVat ok\nAddVat ok\nAddVat fail Importe invalido\n",
              "Importe invalido"}}) {
     SCOPED_TRACE(c.name);
+    // A fresh batch: the CAE journal would complete the rows without a request.
+    std::filesystem::remove(dir_ / "vandrel-cae.log");
     MakeTables(Tables()
                    .E(1, 3, 15, 100, 21)
                    .E(1, 3, 16, 100, 21)
@@ -173,7 +179,8 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n");
     EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20261225|",
                                                     "16|22222222222222|20261225|",
-                                                    "17|||" + c.message, "18|||"}));
+                                                    "17|||" + c.message,
+                                                    "18|||" + EndedAt(3, 17, c.message)}));
     for (const std::string& call : o.calls)
       EXPECT_EQ(call.find(", 18, 18,"), std::string::npos) << call;
   }

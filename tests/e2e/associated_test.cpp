@@ -26,6 +26,7 @@ TEST_F(ComponentTest, NoteOfACreditInvoiceNamesItsInvoicesIssuerAndDate) {
 
   const std::string date = DayInArgentina(-20);
   AddCreditInvoiceNote(fe);
+  ASSERT_EQ(fe->AddOptional("22", "N"), S_OK);  // the note does not cancel its invoice
   ASSERT_EQ(fe->AddAssociatedVoucherDetail(201, 1, 7, 30500010912.0, date), S_OK);
   ASSERT_EQ(fe->Authorize(1, 203, &ok), S_OK);
   EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A") << Item(fe, &Iwsfev1::ObservationText);

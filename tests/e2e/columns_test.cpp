@@ -31,11 +31,11 @@ TEST_F(VandrelE2e, ServicesInDollarsGetACae) {
   const std::string services =
       "\"concepto\": 2, \"serv_desde\": \"" + DayInArgentina(-38) +
       "\", \"serv_hasta\": \"" + DayInArgentina(-9) + "\", \"vto_pago\": \"" +
-      DayInArgentina(10) + "\", \"moneda\": \"DOL\", \"cotiz\": 1050.5";
+      DayInArgentina(10) + "\", \"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"N\"";
   MakeTables(dir_.path(),
              Tables({RowWith(6, 1, kFinalConsumer, DayInArgentina(-8), services)},
                     "\"fact_e\": \"concepto N(1,0); serv_desde D; serv_hasta D; "
-                    "vto_pago D; moneda C(3); cotiz N(12,6)\""));
+                    "vto_pago D; moneda C(3); cotiz N(12,6); mismon C(1)\""));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
   EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 1) << run.out << sandbox_->Log();
   ExpectTableHoldsWhatAfipGranted(1);
@@ -45,7 +45,7 @@ TEST_F(VandrelE2e, ServicesInDollarsGetACae) {
            "<Concepto>2</Concepto>", "<FchServDesde>" + DayInArgentina(-38) + "</FchServDesde>",
            "<FchServHasta>" + DayInArgentina(-9) + "</FchServHasta>",
            "<FchVtoPago>" + DayInArgentina(10) + "</FchVtoPago>", "<MonId>DOL</MonId>",
-           "<MonCotiz>1050.5</MonCotiz>"})
+           "<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>N</CanMisMonExt>"})
     EXPECT_NE(sent.find(element), std::string::npos) << element << sent;
 }
 
@@ -53,9 +53,10 @@ TEST_F(VandrelE2e, ServicesInDollarsGetACae) {
 // with those columns blank, AFIP refuses it.
 TEST_F(VandrelE2e, CreditInvoiceNoteSendsItsInvoicesIssuerAndDate) {
   Start();
-  const std::string row = RowWith(203, 1, kCompany, TodayInArgentina(), "\"cond_iva\": 1");
-  const std::string columns =
-      "\"fact_e\": \"cond_iva N(2,0)\", \"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"";
+  const std::string row =
+      RowWith(203, 1, kCompany, TodayInArgentina(), "\"cond_iva\": 1, \"anulacion\": \"N\"");
+  const std::string columns = "\"fact_e\": \"cond_iva N(2,0); anulacion C(1)\", "
+                              "\"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"";
   const std::string key = "\"tipo_comp\": 203, \"pos\": 1, \"nro\": 1, \"ca_tipo\": 201, "
                           "\"ca_pos\": 1, \"ca_nro\": 7";
 

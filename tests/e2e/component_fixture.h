@@ -13,8 +13,8 @@
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
-#include "tests/e2e/sandbox_process.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_process.h"
 
 namespace e2e {
 

@@ -1,12 +1,14 @@
 // vandrel aut killed (kill -9) at moments spread over a batch: logging in,
-// sending, recording. Run again until done, every voucher holds exactly the
-// CAE the sandbox granted it, no error is left, nothing was granted twice,
-// and independent dBase readers still read every table.
+// sending, recording (the CAE journal's writes among them). Run again until
+// done, every voucher holds exactly the CAE the sandbox granted it, no
+// error is left, nothing was granted twice, every granted CAE stands in the
+// journal, and independent dBase readers still read every table.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "tests/e2e/vandrel_fixture.h"
@@ -47,6 +49,26 @@ class KilledRun : public VandrelE2e {
   }
 };
 
+// Every CAE the sandbox granted stands in the journal, whatever moment the
+// kills hit (the journal's own writes among them): a CAE whose run died
+// before its line was on the disk was looked up, and put on record, by the
+// next run. No kill leaves a line cut short, since each is one write.
+void ExpectJournalHoldsWhatAfipGranted(const std::string& journal,
+                                       const std::map<std::string, std::string>& granted) {
+  std::set<std::string> lines;
+  std::string text = ReadFile(journal);
+  EXPECT_EQ(text.size() >= 2 ? text.substr(text.size() - 2) : text, "\r\n");
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::vector<std::string> f;
+    std::stringstream line(text.substr(at, end - at));
+    for (std::string field; std::getline(line, field, ';');) f.push_back(field);
+    ASSERT_EQ(f.size(), 27u) << text.substr(at, end - at);
+    EXPECT_EQ(f[1] + ";" + f[2], std::string("H;") + kIssuerCuit);
+    lines.insert(f[3] + "|" + f[4] + "|" + f[5] + "|" + f[7]);
+  }
+  for (const auto& [key, cae] : granted) EXPECT_EQ(lines.count(key + "|" + cae), 1u) << key;
+}
+
 TEST_F(KilledRun, BatchKilledAtAnyMomentFinishesWithTheGrantedCaes) {
   // A kill between WSAA granting a ticket and the ticket reaching its cache
   // leaves AFIP holding a ticket nobody has; the sandbox lets the next run
@@ -77,6 +99,7 @@ TEST_F(KilledRun, BatchKilledAtAnyMomentFinishesWithTheGrantedCaes) {
   for (int run = 0; run < 3; ++run) Vandrel({"aut", "-cuit", kIssuerCuit});
   ExpectTableHoldsWhatAfipGranted(kVouchers);
   EXPECT_EQ(FactERows().size(), 2u * kVouchers);
+  ExpectJournalHoldsWhatAfipGranted(dir_ / "vandrel-cae.log", sandbox_->Granted());
 
   for (const char* table : {"fact_e.dbf", "fact_tr.dbf", "fact_ca.dbf"}) {
     ProcessResult check = RunProcess(

@@ -43,6 +43,9 @@ TEST_F(ComponentTest, EachVoucherCarriesItsOwnBuyerCondition) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.condition));
     AddCompanyVoucher(fe, c.number);
     ASSERT_EQ(fe->ReceptorCondition(c.condition), S_OK);
+    // A credit invoice carries the issuer's CBU and its transfer option.
+    ASSERT_EQ(fe->AddOptional("2101", "0170099220000067797370"), S_OK);
+    ASSERT_EQ(fe->AddOptional("27", "SCA"), S_OK);
     ASSERT_EQ(fe->Authorize(1, c.type, &ok), S_OK);
     ASSERT_TRUE(ok);
     EXPECT_EQ(SentCondition(fe), c.sent);
@@ -57,9 +60,12 @@ TEST_F(ComponentTest, EachVoucherCarriesItsOwnBuyerCondition) {
     EXPECT_EQ(Code(fe), 10243);
   }
 
-  // The run's setting serves vouchers that carry none; a voucher's own
-  // condition beats it and is forgotten with the voucher.
+  // The run's setting (read when an object is made) serves vouchers that
+  // carry none; a voucher's own condition beats it and is forgotten with
+  // the voucher.
   setenv("QORBIX_CONDICION_IVA_RECEPTOR", "15", 1);
+  fe->Release();
+  fe = LoggedIn(*sandbox);
   AddCompanyVoucher(fe, 3);
   ASSERT_EQ(fe->ReceptorCondition(4), S_OK);
   fe->ResetInvoice();
@@ -105,6 +111,9 @@ TEST_F(ComponentTest, CreditInvoiceBuyerIsNeverTakenForAFinalConsumer) {
   for (const Case& c : cases) {
     AddCompanyVoucher(fe, 1);
     ASSERT_EQ(fe->ReceptorCondition(c.condition), S_OK);
+    // A credit invoice carries the issuer's CBU and its transfer option.
+    ASSERT_EQ(fe->AddOptional("2101", "0170099220000067797370"), S_OK);
+    ASSERT_EQ(fe->AddOptional("27", "SCA"), S_OK);
     ASSERT_EQ(fe->Authorize(1, c.type, &ok), S_OK);
     EXPECT_TRUE(ok);
     EXPECT_EQ(SentCondition(fe), c.sent);

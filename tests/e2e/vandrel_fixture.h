@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/sandbox_process.h"
 #include "tests/support/afip_qr.h"
 #include "tests/support/process.h"
+#include "tests/support/sandbox_process.h"
 
 namespace e2e {
 

@@ -130,7 +130,10 @@ TEST_F(VandrelE2e, DroppedRequestIsToldAndTheNextRunFinishes) {
   EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 0) << run.out;
   auto table = FactERows();
   EXPECT_EQ(table[0][kError], not_reached);
-  EXPECT_EQ(table[1][kError], "");
+  // The voucher after it was never sent, and its rows say where the run ended.
+  EXPECT_EQ(table[1][kError],
+            "La ejecucion termino con un error en el comprobante tipo 6, punto de venta 1, "
+            "nro 1: " + not_reached);
   EXPECT_EQ(sandbox_->Calls("FECompConsultar"), 1);
 
   run = Vandrel({"aut", "-cuit", kIssuerCuit});

@@ -91,6 +91,23 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
 }
 
+// A value with blanks stays one value: the result file lands where its
+// whole path says, and the echo shows the line as the parser reads it. A
+// caller that passes the whole command as one argument is read as before.
+TEST_F(Entry, ValueWithBlanksStaysOneValue) {
+  RegisterComponent();
+  const std::string message = "Error: Parametro inexistente cuit";
+  auto r = Vandrel({"aut", "-salida", "mis resultados.txt"});
+  EXPECT_EQ(r.out, "aut -salida \"mis resultados.txt\"\n" + message + "\n");
+  EXPECT_EQ(ts::ReadFile(dir_ / "mis resultados.txt"),
+            "codigo=0\r\ndescripcion=" + message + "\r\n");
+  EXPECT_FALSE(ts::FileExists(dir_ / "mis"));
+
+  r = Vandrel({"aut -salida \"r.txt\""});
+  EXPECT_EQ(r.out, "aut -salida r.txt\n" + message + "\n");
+  EXPECT_TRUE(ts::FileExists(dir_ / "r.txt"));
+}
+
 TEST_F(Entry, ResultFileOfAnEarlierRunNeverStaysBehind) {
   RegisterComponent();
   for (const char* command : {"AUT", "clr"}) {
@@ -208,7 +225,56 @@ TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
   // A CAE an earlier run recorded stays beside the error.
   EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004||100.0|21.0|old|old|"
                      "Error de login: its bad\\r\\nsee you");
-  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004||100.0|21.0|||");
+  // The voucher never sent says where the run ended.
+  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004||100.0|21.0|||La ejecucion termino con "
+                     "un error en el comprobante tipo 1, punto de venta 3, nro 15: Error de "
+                     "login: its bad\\r\\nsee you");
+}
+
+// Every failure of aut and cmp leaves its error in the rows of the
+// selected vouchers that hold no CAE, a component that cannot be created
+// included, so that the calling application never takes them for vouchers
+// not processed yet; a CAE stays as it is. A failure before the selection
+// is known (a missing cuit), and any failure of adf, adt or clr, writes no
+// row.
+TEST_F(Entry, FailuresOfTheRunsLeaveTheirErrorInTheSelectedRows) {
+  const std::string kTables = R"({"fact_e": [
+      {"tipo_comp": 1, "pos": 3, "nro": 15, "cuit": 20111111112, "tipodoc": 80,
+       "fecha": "20261004", "parcial": 100, "iva": 21, "cae": "11111111111111", "vto": "20261014"},
+      {"tipo_comp": 1, "pos": 3, "nro": 16, "cuit": 20111111112, "tipodoc": 80,
+       "fecha": "20261004", "parcial": 100, "iva": 21},
+      {"tipo_comp": 1, "pos": 3, "nro": 17, "cuit": 20111111112, "tipodoc": 80,
+       "fecha": "20261004", "parcial": 100, "iva": 21}]})";
+  const std::string row = "1|3|%d|20111111112|80|20261004||100.0|21.0|";
+  auto Row = [&](int nro, const std::string& rest) {
+    std::string r = row;
+    return r.replace(r.find("%d"), 2, std::to_string(nro)) + rest;
+  };
+  const std::string untouched15 = Row(15, "11111111111111|20261014|");
+  struct Case {
+    const char* name;
+    bool registered;
+    std::vector<std::string> args;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"aut over every voucher, no component", false, {"aut", "-cuit", "20"},
+       {untouched15, Row(16, "||") + kCreateMessage, Row(17, "||") + kCreateMessage}},
+      {"cmp over a range, no component", false,
+       {"cmp", "-cuit", "20", "-tipo", "1", "-pos", "3", "-desde", "16", "-hasta", "16"},
+       {untouched15, Row(16, "||") + kCreateMessage, Row(17, "||")}},
+      {"a missing cuit", false, {"aut"}, {untouched15, Row(16, "||"), Row(17, "||")}},
+      {"adf", true, {"adf", "-parcial", "12a"}, {untouched15, Row(16, "||"), Row(17, "||")}},
+      {"adt", true, {"adt", "-base", "x"}, {untouched15, Row(16, "||"), Row(17, "||")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove((dir_ / "registry").c_str());
+    if (c.registered) RegisterComponent();
+    ts::MakeTables(dir_.path(), kTables);
+    auto r = Vandrel(c.args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ts::ReadTable(dir_ / "fact_e.dbf"), c.rows) << r.out;
+  }
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(RegistrationTest, AFolderSpelledInOtherCaseThatIsTheOwnFolderCounts) {
   // Another spelling of the same folder, as a case-insensitive mount gives.
   std::string own = Install("app");
   ASSERT_EQ(symlink("app", (dir_ / "App").c_str()), 0);
-  ASSERT_EQ(class_registry::RegisterClasses({"Cowsaa"}, dir_ / "App/libqorbix.so"), "");
+  ASSERT_EQ(class_registry::RegisterClasses(ClassRegistryPaths{registry_, ""}, {"Cowsaa"},
+                                            dir_ / "App/libqorbix.so"), "");
   std::string found = FindRegisteredFolder();
   EXPECT_EQ(found, dir_ / "App/");
   EXPECT_TRUE(SameFolder(found, own));

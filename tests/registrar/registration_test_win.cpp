@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com.h"
-#include "platform/tests/win/win_test_support.h"
+#include "tests/support/win_test_support.h"
 #include "registrar/registration.h"
 #include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"

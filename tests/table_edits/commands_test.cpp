@@ -158,7 +158,9 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
       {"concepto", "2", "CONCEPTO"},      {"serv_desde", "20241001", "SERV_DESDE"},
       {"serv_hasta", "20241031", "SERV_HASTA"}, {"vto_pago", "20241115", "VTO_PAGO"},
       {"moneda", "DOL", "MONEDA"},        {"cotiz", "1050.5", "COTIZ"},
-      {"cond_iva", "6", "COND_IVA"},
+      {"cond_iva", "6", "COND_IVA"},      {"mismon", "N", "MISMON"},
+      {"cbu", "0170099220000067797370", "CBU"}, {"alias", "tienda.mipyme", "ALIAS"},
+      {"transfer", "SCA", "TRANSFER"},    {"anulacion", "N", "ANULACION"},
   };
   for (const Case& c : cases) {
     std::string line = base + " -" + c.param + " " + c.value;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "platform/tests/win/win_test_support.h"
+#include "tests/support/win_test_support.h"
 
 namespace {
 

@@ -37,6 +37,11 @@ const std::map<std::string, std::string>& Defaults() {
       {"ReceptorCondition", "ok"},
       {"LoginWarning", ""},
       {"AddAssociatedVoucherDetail", "ok"},
+      {"SameCurrencyPayment", "ok"},
+      {"CurrencyQuote", "true"},
+      {"QuotedRate", "1180.5"},
+      {"QuotedDate", "20261214"},
+      {"AddOptional", "ok"},
   };
   return defaults;
 }

@@ -24,7 +24,8 @@
 // QueriedCaeDue "20261225", LastAuthorized true, LastAuthorizedNumber 0,
 // ErrorCode 0, RequestXml "<request/>", ResponseXml "<response/>",
 // QueriedField the named value of the last AddInvoice (CbteFch, ImpTotal,
-// DocTipo, DocNro, MonId, MonCotiz, Concepto), other texts empty, other
+// DocTipo, DocNro, MonId, MonCotiz, Concepto), CurrencyQuote true with
+// QuotedRate 1180.5 and QuotedDate "20261214", other texts empty, other
 // operations succeed. Blank lines and lines starting
 // with "#" are ignored; an unknown operation makes creation fail.
 //
@@ -69,18 +70,77 @@ inline std::string Arg(const std::string& v) {
   return out + "\"";
 }
 
+// An out-parameter is not shown in the log.
+template <class T>
+inline std::string Arg(T*) {
+  return "";
+}
+
 template <class... Args>
 inline std::string Call(const char* op, const Args&... args) {
   std::string list;
-  ((list += (list.empty() ? "" : ", ") + Arg(args)), ...);
+  for (const std::string& arg : {std::string(), Arg(args)...})
+    if (!arg.empty()) list += (list.empty() ? "" : ", ") + arg;
   return std::string(op) + "(" + list + ")";
 }
 
-class Cowsfev1 : public ComObject<Wsfev1Native> {
+// The answer's value into the out-parameter of its kind.
+inline void Give(const std::string&, int32_t) {}
+inline void Give(const std::string&, double) {}
+inline void Give(const std::string&, const std::string&) {}
+inline void Give(const std::string& text, std::string* out) { *out = text; }
+inline void Give(const std::string& text, VARIANT_BOOL* flag) {
+  *flag = text == "true" ? VARIANT_TRUE : VARIANT_FALSE;
+}
+inline void Give(const std::string& text, int32_t* number) {
+  *number = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+inline void Give(const std::string& text, double* number) {
+  *number = std::strtod(text.c_str(), nullptr);
+}
+template <class T>
+inline bool Missing(const T&) {
+  return false;
+}
+inline bool Missing(std::string* out) { return out == nullptr; }
+inline bool Missing(VARIANT_BOOL* out) { return out == nullptr; }
+inline bool Missing(int32_t* out) { return out == nullptr; }
+inline bool Missing(double* out) { return out == nullptr; }
+
+// Every operation of component/api/wsfev1_operations.def: logs the call,
+// then answers from the script.
+class ScriptedWsfev1 : public ComObject<Wsfev1Native> {
  public:
-  Cowsfev1() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
+  ScriptedWsfev1() : ComObject<Wsfev1Native>(IID_Iwsfev1) {}
   std::string Load() { return script_.Load(); }
 
+ protected:
+  // Scripted(op)(its arguments) logs the call, then gives the script's
+  // answer: its value into the out-parameter, or its failure.
+  auto Scripted(const char* op) {
+    return [this, op](const auto&... args) -> HRESULT {
+      LogCall(Call(op, args...));
+      ScriptAnswer a = script_.Next(op);
+      if (a.fail) return Fail(a.text);
+      if ((Missing(args) || ...)) return E_POINTER;
+      (Give(a.text, args), ...);
+      return Ok();
+    };
+  }
+
+ public:
+#define OPERATION(name, params, args) \
+  HRESULT name params override { return Scripted(#name) args; }
+#include "component/api/wsfev1_operations.def"
+
+ protected:
+  Script script_;
+};
+
+// Cowsfev1 as the tests see it: unscripted, AFIP's record is the voucher
+// last added, as a look-up of a voucher AFIP granted returns it.
+class Cowsfev1 : public ScriptedWsfev1 {
+ public:
   HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
                      double first_number, double last_number,
                      const std::string& date, double total, double non_taxed,
@@ -96,170 +156,52 @@ class Cowsfev1 : public ComObject<Wsfev1Native> {
                 {"ImpTotal", Fixed(total, 2)},
                 {"MonId", currency},
                 {"MonCotiz", Fixed(currency_rate, 6)}};
-    return Void("AddInvoice",
-                Call("AddInvoice", concept, doc_type, doc_number, first_number,
-                     last_number, date, total, non_taxed, net, exempt,
-                     service_from, service_to, payment_due, currency,
-                     currency_rate));
+    return ScriptedWsfev1::AddInvoice(
+        concept, doc_type, doc_number, first_number, last_number, date, total,
+        non_taxed, net, exempt, service_from, service_to, payment_due,
+        currency, currency_rate);
   }
-  HRESULT Login(const std::string& certificate_file,
-                const std::string& key_file, const std::string& auth_url,
-                VARIANT_BOOL* ok) override {
-    return Flag("Login", Call("Login", certificate_file, key_file, auth_url),
-                ok);
-  }
-  HRESULT Authorize(int32_t point_of_sale, int32_t voucher_type,
-                    VARIANT_BOOL* ok) override {
-    return Flag("Authorize", Call("Authorize", point_of_sale, voucher_type),
-                ok);
-  }
-  HRESULT ErrorCode(int32_t* code) override {
-    std::string text;
-    HRESULT hr = Answer("ErrorCode", Call("ErrorCode"), &text);
-    if (Succeeded(hr)) *code = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
-    return hr;
-  }
-  HRESULT ErrorDescription(std::string* text) override {
-    return Answer("ErrorDescription", Call("ErrorDescription"), text);
-  }
-  HRESULT ResetInvoice() override {
-    return Void("ResetInvoice", Call("ResetInvoice"));
-  }
-  HRESULT ServiceUrl(const std::string& url) override {
-    return Void("ServiceUrl", Call("ServiceUrl", url));
-  }
-  HRESULT Cuit(double issuer_cuit) override {
-    return Void("Cuit", Call("Cuit", issuer_cuit));
-  }
-  HRESULT ObservationText(int32_t item, std::string* text) override {
-    return Answer("ObservationText", Call("ObservationText", item), text);
-  }
-  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
-                 double rate, double amount) override {
-    return Void("AddTax", Call("AddTax", tax_id, description, base, rate, amount));
-  }
-  HRESULT AddVat(int32_t vat_id, double base, double amount) override {
-    return Void("AddVat", Call("AddVat", vat_id, base, amount));
-  }
-  HRESULT AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
-                               double number) override {
-    return Void("AddAssociatedVoucher",
-                Call("AddAssociatedVoucher", voucher_type, point_of_sale, number));
-  }
-  HRESULT RequestXml(std::string* xml) override {
-    return Answer("RequestXml", Call("RequestXml"), xml);
-  }
-  HRESULT ResponseXml(std::string* xml) override {
-    return Answer("ResponseXml", Call("ResponseXml"), xml);
-  }
-  HRESULT LastAuthorized(int32_t point_of_sale, int32_t voucher_type,
-                         VARIANT_BOOL* ok) override {
-    return Flag("LastAuthorized",
-                Call("LastAuthorized", point_of_sale, voucher_type), ok);
-  }
-  HRESULT LastAuthorizedNumber(double* number) override {
-    std::string text;
-    HRESULT hr = Answer("LastAuthorizedNumber", Call("LastAuthorizedNumber"), &text);
-    if (Succeeded(hr)) *number = std::strtod(text.c_str(), nullptr);
-    return hr;
-  }
-  HRESULT ItemCae(int32_t item, std::string* cae) override {
-    return Answer("ItemCae", Call("ItemCae", item), cae);
-  }
-  HRESULT ItemCaeDue(int32_t item, std::string* due) override {
-    return Answer("ItemCaeDue", Call("ItemCaeDue", item), due);
-  }
-  HRESULT ItemResult(int32_t item, std::string* result) override {
-    return Answer("ItemResult", Call("ItemResult", item), result);
-  }
-  HRESULT QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
-                       double number, VARIANT_BOOL* found) override {
-    return Flag("QueryVoucher",
-                Call("QueryVoucher", voucher_type, point_of_sale, number), found);
-  }
-  HRESULT QueriedCae(std::string* cae) override {
-    return Answer("QueriedCae", Call("QueriedCae"), cae);
-  }
-  HRESULT QueriedCaeDue(std::string* due) override {
-    return Answer("QueriedCaeDue", Call("QueriedCaeDue"), due);
-  }
-  HRESULT ObservationCode(int32_t item, std::string* code) override {
-    return Answer("ObservationCode", Call("ObservationCode", item), code);
-  }
-  // Unscripted, AFIP's record is the voucher last added, as a look-up of a
-  // voucher AFIP granted returns it.
   HRESULT QueriedField(const std::string& name, std::string* value) override {
-    std::string call = Call("QueriedField", name);
-    if (script_.Scripted("QueriedField")) return Answer("QueriedField", call, value);
-    LogCall(call);
+    if (script_.Scripted("QueriedField"))
+      return ScriptedWsfev1::QueriedField(name, value);
+    LogCall(Call("QueriedField", name));
     auto found = invoice_.find(name);
     *value = found != invoice_.end() ? found->second : std::string();
     return Ok();
   }
-  HRESULT ReceptorCondition(int32_t condition) override {
-    return Void("ReceptorCondition", Call("ReceptorCondition", condition));
-  }
-  HRESULT LoginWarning(std::string* text) override {
-    return Answer("LoginWarning", Call("LoginWarning"), text);
-  }
-  HRESULT AddAssociatedVoucherDetail(int32_t voucher_type,
-                                     int32_t point_of_sale, double number,
-                                     double cuit,
-                                     const std::string& date) override {
-    return Void("AddAssociatedVoucherDetail",
-                Call("AddAssociatedVoucherDetail", voucher_type, point_of_sale,
-                     number, cuit, date));
-  }
 
  private:
-  // Logs the call, then gives the script's answer for it.
-  HRESULT Answer(const char* op, const std::string& call, std::string* value) {
-    LogCall(call);
-    ScriptAnswer a = script_.Next(op);
-    if (a.fail) return Fail(a.text);
-    if (value == nullptr) return E_POINTER;
-    *value = a.text;
-    return Ok();
-  }
-  HRESULT Flag(const char* op, const std::string& call, VARIANT_BOOL* flag) {
-    std::string text;
-    HRESULT hr = Answer(op, call, &text);
-    if (Succeeded(hr)) *flag = text == "true" ? VARIANT_TRUE : VARIANT_FALSE;
-    return hr;
-  }
-  HRESULT Void(const char* op, const std::string& call) {
-    std::string ignored;
-    return Answer(op, call, &ignored);
-  }
-
   static std::string Fixed(double v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
   }
 
-  Script script_;
   std::map<std::string, std::string> invoice_;
 };
 
+// Cowsaa: every login succeeds, every text is empty.
 class Cowsaa : public ComObject<WsaaNative> {
  public:
   Cowsaa() : ComObject<WsaaNative>(IID_Iwsaa) {}
-  HRESULT Login(const std::string&, const std::string&, const std::string&,
-                const std::string&, VARIANT_BOOL* ok) override {
-    *ok = VARIANT_TRUE;
-    return Ok();
-  }
-  HRESULT Token(std::string* token) override { return Empty(token); }
-  HRESULT Sign(std::string* sign) override { return Empty(sign); }
-  HRESULT ExpirationTime(std::string* when) override { return Empty(when); }
-  HRESULT ErrorDescription(std::string* text) override { return Empty(text); }
 
  private:
-  HRESULT Empty(std::string* out) {
-    out->clear();
-    return Ok();
+  auto Trivial() {
+    return [this](const auto&... args) -> HRESULT {
+      (Answer(args), ...);
+      return Ok();
+    };
   }
+
+ public:
+#define OPERATION(name, params, args) \
+  HRESULT name params override { return Trivial() args; }
+#include "component/api/wsaa_operations.def"
+
+ private:
+  static void Answer(const std::string&) {}
+  static void Answer(VARIANT_BOOL* ok) { *ok = VARIANT_TRUE; }
+  static void Answer(std::string* text) { text->clear(); }
 };
 
 }  // namespace testcomponent

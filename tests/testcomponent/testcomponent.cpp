@@ -3,10 +3,22 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/environment.h"
 #include "tests/testcomponent/scripted_objects.h"
 
 using testcomponent::Cowsaa;
 using testcomponent::Cowsfev1;
+
+namespace {
+
+// The registry regsvr is run against, found as the real component finds it.
+ClassRegistryPaths SessionRegistry() {
+  return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
+                                EnvironmentValue("XDG_CONFIG_HOME"),
+                                EnvironmentValue("HOME"));
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -37,13 +49,13 @@ __attribute__((visibility("default"))) HRESULT DllCreateObject(
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return RegisterServerClasses({CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(SessionRegistry(), {CLSID_Cowsfev1, CLSID_Cowsaa},
                                reinterpret_cast<const void*>(&DllRegisterServer),
                                false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return RegisterServerClasses({CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(SessionRegistry(), {CLSID_Cowsfev1, CLSID_Cowsaa},
                                reinterpret_cast<const void*>(&DllRegisterServer),
                                true);
 }

@@ -7,7 +7,7 @@
 
 #include "platform/com.h"
 #include "platform/tests/win/kit_probe.h"
-#include "platform/tests/win/win_test_support.h"
+#include "tests/support/win_test_support.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "qorbix/soap_envelope.h"
 #include "qorbix/wsaa_messages.h"
 #include "qorbix/wsfe_messages.h"
+#include "qorbix/wsfe_params.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ void ReadAsWsfe(const qorbix::SoapAnswer& soap) {
   qorbix::QueryAnswer query;
   if (qorbix::ReadQueryAnswer(soap, &query) && query.found)
     Check(query.error.code == 0);
+  // A quote that is read is a positive, finite rate: it goes into vouchers.
+  qorbix::QuoteAnswer quote;
+  if (qorbix::ReadQuoteAnswer(soap, &quote) && quote.has_rate)
+    Check(std::isfinite(quote.rate) && quote.rate > 0 && quote.error.code == 0);
 }
 
 }  // namespace

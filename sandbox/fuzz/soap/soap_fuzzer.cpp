@@ -1,8 +1,8 @@
 // Fuzz target for the sandbox's reading of SOAP requests: any bytes as the
 // body of a request must be read as the services read them (envelope,
-// operation, Auth, the typed fields, every voucher of a FECAESolicitar and
-// the rules applied to it, the voucher as it is kept, the CMS of a login)
-// or refused, never crash.
+// operation, Auth, the typed fields, every voucher of a FECAESolicitar or
+// an FECAEARegInformativo and the rules applied to it, the voucher as it is
+// kept, the CMS of a login) or refused, never crash.
 #include <openssl/x509.h>
 
 #include <cstdint>
@@ -35,8 +35,10 @@ void ReadLogin(pugi::xml_node op) {
   Check(signed_tra.status != sbx::SignedContent::Status::kOk);
 }
 
-void ReadVouchers(pugi::xml_node op) {
-  const pugi::xml_node req = sbx::child(op, sbx::kFev1Ns, "FeCAEReq");
+// A batch as FECAESolicitar (FeCAEReq) or FECAEARegInformativo
+// (FeCAEARegInfReq) carries it.
+void ReadVouchers(pugi::xml_node op, const char* request, const char* detail) {
+  const pugi::xml_node req = sbx::child(op, sbx::kFev1Ns, request);
   sbx::FieldReader cab(sbx::child(req, sbx::kFev1Ns, "FeCabReq"));
   sbx::RuleContext ctx;
   cab.integer("CantReg");
@@ -45,8 +47,9 @@ void ReadVouchers(pugi::xml_node op) {
   ctx.today = kToday;
   ctx.last.number = 7;
   ctx.last.date = "20261214";
+  ctx.caea = std::string(detail) == "FECAEADetRequest";
   for (pugi::xml_node det : sbx::children(sbx::child(req, sbx::kFev1Ns, "FeDetReq"),
-                                          sbx::kFev1Ns, "FECAEDetRequest")) {
+                                          sbx::kFev1Ns, detail)) {
     sbx::VoucherRequest v;
     std::string error;
     if (!sbx::read_voucher(det, &v, &error)) {
@@ -72,7 +75,8 @@ void ReadWsfe(pugi::xml_node op) {
   query.integer("CbteTipo");
   query.integer("CbteNro");
   query.integer("PtoVta");
-  ReadVouchers(op);
+  ReadVouchers(op, "FeCAEReq", "FECAEDetRequest");
+  ReadVouchers(op, "FeCAEARegInfReq", "FECAEADetRequest");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the Windows tests of the COM boundary share: their own folder and the
 // system's regsvr32.
-#ifndef VANDREL_PLATFORM_TESTS_WIN_WIN_TEST_SUPPORT_H_
-#define VANDREL_PLATFORM_TESTS_WIN_WIN_TEST_SUPPORT_H_
+#ifndef VANDREL_TESTS_SUPPORT_WIN_TEST_SUPPORT_H_
+#define VANDREL_TESTS_SUPPORT_WIN_TEST_SUPPORT_H_
 
 #include <string>
 
@@ -35,4 +35,4 @@ inline DWORD Regsvr32(const std::wstring& arguments) {
   return code;
 }
 
-#endif  // VANDREL_PLATFORM_TESTS_WIN_WIN_TEST_SUPPORT_H_
+#endif  // VANDREL_TESTS_SUPPORT_WIN_TEST_SUPPORT_H_

@@ -1,7 +1,7 @@
 // The AFIP sandbox as a child process, and the throwaway PKI it trusts:
 // what every end-to-end test of the component stands on.
-#ifndef VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
-#define VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
+#ifndef VANDREL_TESTS_SUPPORT_SANDBOX_PROCESS_H_
+#define VANDREL_TESTS_SUPPORT_SANDBOX_PROCESS_H_
 
 #include <sys/types.h>
 
@@ -67,4 +67,4 @@ std::string DayInArgentina(int offset);
 
 }  // namespace e2e
 
-#endif  // VANDREL_TESTS_E2E_SANDBOX_PROCESS_H_
+#endif  // VANDREL_TESTS_SUPPORT_SANDBOX_PROCESS_H_

@@ -1,4 +1,4 @@
-#include "tests/e2e/sandbox_process.h"
+#include "tests/support/sandbox_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

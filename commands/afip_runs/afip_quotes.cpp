@@ -1,0 +1,45 @@
+#include "commands/afip_runs/afip_quotes.h"
+
+#include <cstdio>
+
+#include "commands/afip_runs/required_values.h"
+#include "platform/program.h"
+#include "run_context/afip_error.h"
+
+namespace {
+
+const RequiredColumn kRate = {"cotiz", "N(12,6)", "la cotizacion del comprobante"};
+
+// The rate as AFIP writes it, up to its six decimals: 1180.5, not
+// 1180.500000.
+std::string RateText(double rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f", rate);
+  std::string s = text;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v,
+                           const std::string& currency,
+                           const std::vector<OptionalColumn>& present) {
+  auto known = known_.find(currency);
+  if (known != known_.end()) return known->second;
+  if (!wsfe.CurrencyQuote(currency)) {
+    std::string why = wsfe.ErrorDescription();
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     FillColumnMessage("La AFIP no informa una cotizacion para la moneda " +
+                                           currency + " (" + why + ")",
+                                       kRate, present, ""));
+  }
+  const double rate = wsfe.QuotedRate();
+  ConsoleWriteLine("Cotizacion de AFIP para " + currency + ": " + RateText(rate) + " (del " +
+                   wsfe.QuotedDate() + ")",
+                   ansi_code_page_);
+  known_[currency] = rate;
+  return rate;
+}

@@ -1,0 +1,32 @@
+// AFIP's quote of a foreign currency, for the vouchers whose rows give no
+// rate of their own (cotiz blank, 0 or the default 1): asked of AFIP once
+// per currency and run, and told on the console, so the shop sees which
+// rate its vouchers went out with.
+#ifndef VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
+#define VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "component/proxy/wsfev1_proxy.h"
+#include "run_context/optional_columns.h"
+#include "run_context/voucher_key.h"
+
+class AfipQuotes {
+ public:
+  // The console line of each quote is written in `ansi_code_page`.
+  explicit AfipQuotes(const std::string& ansi_code_page) : ansi_code_page_(ansi_code_page) {}
+
+  // AFIP's rate of `currency` for `voucher`. When AFIP gives none (or
+  // refuses the request), an EAfipError for the voucher with AFIP's reason
+  // and the column to fill instead (fact_e has the columns `present`).
+  double RateFor(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const std::string& currency,
+                 const std::vector<OptionalColumn>& present);
+
+ private:
+  const std::string& ansi_code_page_;
+  std::map<std::string, double> known_;
+};
+
+#endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_

@@ -1,0 +1,118 @@
+#include "commands/afip_runs/required_values.h"
+
+#include <cctype>
+#include <string>
+
+#include "run_context/afip_error.h"
+
+namespace {
+
+const RequiredColumn kSameCurrency = {"mismon", "C(1)", "S o N"};
+const RequiredColumn kCbu = {"cbu", "C(22)", "el CBU de 22 digitos"};
+const RequiredColumn kTransfer = {"transfer", "C(3)", "SCA o ADC"};
+const RequiredColumn kAnnulment = {"anulacion", "C(1)", "S o N"};
+
+bool Has(const std::vector<OptionalColumn>& present, const char* column) {
+  for (const OptionalColumn& c : present)
+    if (std::string(c.name) == column) return true;
+  return false;
+}
+
+std::string Upper(const std::string& text) { return UpperName(text); }
+
+bool IsCbu(const std::string& text) {
+  if (text.size() != 22) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// MiPyME credit invoices (FCE) and their notes.
+bool IsCreditInvoice(int32_t tipo) { return tipo == 201 || tipo == 206 || tipo == 211; }
+bool IsCreditInvoiceNote(int32_t tipo) {
+  return tipo == 202 || tipo == 203 || tipo == 207 || tipo == 208 || tipo == 212 ||
+         tipo == 213;
+}
+
+// Raises the refusal of the voucher for `column`, which holds `given`.
+[[noreturn]] void Refuse(const VoucherKey& v, const std::string& need,
+                         const RequiredColumn& column,
+                         const std::vector<OptionalColumn>& present, const std::string& given) {
+  throw EAfipError(v.tipo, v.pos, v.nro, FillColumnMessage(need, column, present, given));
+}
+
+void RequireSameCurrencyAnswer(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                               HeaderValues* h) {
+  if (h->currency == "PES") {
+    h->same_currency.clear();
+    return;
+  }
+  const std::string answer = Upper(h->same_currency);
+  if (answer != "S" && answer != "N")
+    Refuse(v,
+           "La AFIP exige indicar si un comprobante en moneda " + h->currency +
+               " se cobra en esa misma moneda",
+           kSameCurrency, present, h->same_currency);
+  h->same_currency = answer;
+}
+
+void RequireCreditInvoiceFields(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                                HeaderValues* h) {
+  const std::string invoice =
+      "Una Factura de Credito Electronica MiPyME (tipo " + std::to_string(v.tipo) + ")";
+  if (!IsCbu(h->cbu))
+    Refuse(v, invoice + " lleva el CBU del emisor, de 22 digitos", kCbu, present, h->cbu);
+  const std::string transfer = Upper(h->transfer);
+  if (transfer != "SCA" && transfer != "ADC")
+    Refuse(v,
+           invoice + " lleva la opcion de transferencia: SCA (sistema de circulacion "
+                     "abierta) o ADC (agente de deposito colectivo)",
+           kTransfer, present, h->transfer);
+  h->transfer = transfer;
+  h->annulment.clear();
+}
+
+void RequireNoteFields(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                       HeaderValues* h) {
+  const std::string annulment = Upper(h->annulment);
+  if (annulment != "S" && annulment != "N")
+    Refuse(v,
+           "Una nota de debito o credito de Factura de Credito Electronica MiPyME (tipo " +
+               std::to_string(v.tipo) + ") debe indicar si anula la factura asociada",
+           kAnnulment, present, h->annulment);
+  h->annulment = annulment;
+  h->cbu.clear();
+  h->alias.clear();
+  h->transfer.clear();
+}
+
+}  // namespace
+
+std::string FillColumnMessage(const std::string& need, const RequiredColumn& r,
+                              const std::vector<OptionalColumn>& present,
+                              const std::string& given) {
+  if (!Has(present, r.column))
+    return need + ". Agregue a FACT_E la columna " + Upper(r.column) + ", " + r.type +
+           ", con " + r.values + ".";
+  const std::string label = ColumnLabel("fact_e", r.column);
+  if (given.empty()) return need + ". Complete " + label + " con " + r.values + ".";
+  return need + ". " + label + " dice \"" + given + "\": debe ser " + r.values + ".";
+}
+
+void CheckRequiredValues(const VoucherKey& voucher,
+                         const std::vector<OptionalColumn>& present,
+                         HeaderValues* header) {
+  RequireSameCurrencyAnswer(voucher, present, header);
+  if (IsCreditInvoice(voucher.tipo)) {
+    RequireCreditInvoiceFields(voucher, present, header);
+  } else if (IsCreditInvoiceNote(voucher.tipo)) {
+    RequireNoteFields(voucher, present, header);
+  } else {
+    // Only credit invoices carry them: a shop that writes its CBU on every
+    // row sends it with none of its other vouchers.
+    header->cbu.clear();
+    header->alias.clear();
+    header->transfer.clear();
+    header->annulment.clear();
+  }
+}
