@@ -45,6 +45,21 @@ bool Scan(const File& file, uint32_t end, Fn fn) {
   return true;
 }
 
+// One read of the whole locked table for the keys and sums of columns
+// `which`; sums only while a column may be worth pages.
+void ReadColumns(const File& file, const std::vector<size_t>& which,
+                 std::vector<ColumnKeys>* keys, std::vector<std::vector<uint64_t>>* sums) {
+  const Header& h = file.GetHeader();
+  Scan(file, h.record_count, [&](const char* records, uint32_t first, uint32_t n) {
+    for (size_t c : which) {
+      ColumnKeys& k = (*keys)[c];
+      k.Add(records, h.record_length, first, n);
+      if (k.MayBeKept()) AddBlockSums(k.GetField(), h.record_length, records, n, &(*sums)[c]);
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 void Index::Forget() {
@@ -178,9 +193,10 @@ bool Index::Verify(const File& file) {
   e.from = stamp_;
   e.to = file.GetStamp();
   if (end < covered_) e.truncated_to = end;
-  for (uint32_t b : differ)
-    for (uint32_t r = b * kSumRecords; r < std::min(end, (b + 1) * kSumRecords); ++r)
-      e.changed.push_back(r);
+  for (uint32_t b : differ) {
+    const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(end, (b + 1ull) * kSumRecords));
+    for (uint32_t r = b * kSumRecords; r < last; ++r) e.changed.push_back(r);
+  }
   Apply(e);
   stale_ = false;
   if (appendable_ && !AppendLogEntry(path_, reader_, log_end_, e, &log_end_)) appendable_ = false;
@@ -291,8 +307,8 @@ void Index::FromOverlay(const File& file, const KeyRange& range, std::vector<uin
   for (auto k = b; k != keys.end() && k->first <= range.high; ++k) records->push_back(k->second);
 }
 
-// Reads the whole locked table once, in large chunks, and keys and sums
-// every column asked for now or ever.
+// Reads the whole locked table in large chunks, and keys and sums every
+// column asked for now or ever.
 void Index::Build(const File& file, const std::vector<KeyRange>& ranges) {
   const Header& h = file.GetHeader();
   for (const KeyRange& r : ranges) wanted_.insert(r.column);
@@ -303,13 +319,19 @@ void Index::Build(const File& file, const std::vector<KeyRange>& ranges) {
   keys.reserve(columns.size());
   for (int c : columns) keys.emplace_back(h.fields[c], h.record_count);
   std::vector<std::vector<uint64_t>> sums(columns.size());
-  Scan(file, h.record_count, [&](const char* records, uint32_t first, uint32_t n) {
-    for (size_t c = 0; c < columns.size(); ++c) {
-      keys[c].Add(records, h.record_length, first, n);
-      AddBlockSums(h.fields[columns[c]], h.record_length, records, n, &sums[c]);
-    }
-    return true;
-  });
+  std::vector<size_t> all(columns.size());
+  for (size_t c = 0; c < all.size(); ++c) all[c] = c;
+  ReadColumns(file, all, &keys, &sums);
+  // A column that kept no keys of its first records, and turned out to
+  // need them: read again for it alone.
+  std::vector<size_t> lost;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (!keys[c].Lost()) continue;
+    keys[c] = ColumnKeys(h.fields[columns[c]], h.record_count, true);
+    sums[c].clear();
+    lost.push_back(c);
+  }
+  if (!lost.empty()) ReadColumns(file, lost, &keys, &sums);
   Forget();
   stamp_ = file.GetStamp();
   covered_ = summed_ = h.record_count;

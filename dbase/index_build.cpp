@@ -76,42 +76,59 @@ bool WorthPages(uint32_t entries, uint32_t distinct) {
   return entries <= uint64_t{distinct} * kWorthRowsPerKey;
 }
 
-ColumnKeys::ColumnKeys(const Field& field, uint32_t records)
-    : field_(field), records_(records), last_(field.length, '\0'), slots_(kSlots) {
+ColumnKeys::ColumnKeys(const Field& field, uint32_t records, bool keep_all)
+    : field_(&field),
+      records_(records),
+      keep_all_(keep_all),
+      last_(field.length, '\0'),
+      slots_(kSlots) {
   codes_.reserve(records);
 }
 
 void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first,
                      uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) AddOne(records + size_t{i} * record_length, first + i);
-}
-
-void ColumnKeys::AddOne(const char* record, uint32_t recno) {
-  const char* bytes = record + field_.offset;
-  if (recno == 0 || !SameBytes(last_.data(), bytes, last_.size())) {
-    std::memcpy(&last_[0], bytes, last_.size());
-    last_keyed_ = FieldKey(field_, bytes, &last_key_);
-    if (form_ == Form::kCodes) last_code_ = last_keyed_ ? Code(last_key_) : 0;
-    if (form_ == Form::kNumbers) {
-      uint32_t n = kNoNumber;
-      if (last_keyed_ && !SmallNumber(last_key_, &n)) ToEntries();
-      last_number_ = n;
-      low_ = n != kNoNumber ? std::min(low_, n) : low_;
-      high_ = n != kNoNumber ? std::max(high_, n) : high_;
+  if (form_ == Form::kLost) return;
+  const char* bytes = records + field_->offset;
+  for (uint32_t recno = first; recno < first + count; ++recno, bytes += record_length) {
+    if (recno == 0 || !SameBytes(last_.data(), bytes, last_.size())) Learn(bytes);
+    switch (form_) {
+      case Form::kCodes:
+        codes_.push_back(last_code_);
+        entries_ += last_code_ != 0;
+        if (!keep_all_ && entries_ > kMaxCodes * kWorthRowsPerKey) {
+          form_ = Form::kCounted;
+          std::vector<uint8_t>().swap(codes_);
+        }
+        break;
+      case Form::kCounted:
+        entries_ += last_code_ != 0;
+        break;
+      case Form::kLost:
+        return;
+      case Form::kNumbers:
+        numbers_.push_back(last_number_);
+        entries_ += last_number_ != kNoNumber;
+        break;
+      case Form::kEntries:
+        if (last_keyed_) all_.push_back(KeyEntry(last_key_, recno));
+        break;
     }
   }
-  switch (form_) {
-    case Form::kCodes:
-      codes_.push_back(last_code_);
-      entries_ += last_code_ != 0;
-      break;
-    case Form::kNumbers:
-      numbers_.push_back(last_number_);
-      entries_ += last_number_ != kNoNumber;
-      break;
-    case Form::kEntries:
-      if (last_keyed_) all_.push_back(KeyEntry(last_key_, recno));
-      break;
+}
+
+// A field's bytes unlike the last ones: their key, in the column's form,
+// which the key may change.
+void ColumnKeys::Learn(const char* bytes) {
+  std::memcpy(&last_[0], bytes, last_.size());
+  last_keyed_ = FieldKey(*field_, bytes, &last_key_);
+  if (form_ == Form::kCodes || form_ == Form::kCounted)
+    last_code_ = last_keyed_ ? Code(last_key_) : 0;
+  if (form_ == Form::kNumbers) {
+    uint32_t n = kNoNumber;
+    if (last_keyed_ && !SmallNumber(last_key_, &n)) ToEntries();
+    last_number_ = n;
+    low_ = n != kNoNumber ? std::min(low_, n) : low_;
+    high_ = n != kNoNumber ? std::max(high_, n) : high_;
   }
 }
 
@@ -121,9 +138,14 @@ uint8_t ColumnKeys::Code(Key key) {
   size_t s = SlotOf(key);
   for (; slots_[s] != 0; s = (s + 1) % kSlots)
     if (dictionary_[slots_[s] - 1] == key) return slots_[s];
+  if (dictionary_.size() == kMaxCodes && form_ == Form::kCounted) {
+    form_ = Form::kLost;
+    Release();
+    return 0;
+  }
   if (dictionary_.size() == kMaxCodes) {
     uint32_t n;
-    bool numbers = Ordered(field_) && SmallNumber(key, &n);
+    bool numbers = Ordered(*field_) && SmallNumber(key, &n);
     for (Key k : dictionary_) numbers = numbers && SmallNumber(k, &n);
     if (numbers) ToNumbers();
     else ToEntries();
@@ -164,7 +186,8 @@ void ColumnKeys::ToEntries() {
 }
 
 void ColumnKeys::Finish(std::vector<KeyEntry>* scratch) {
-  if (form_ == Form::kCodes) {
+  if (form_ == Form::kLost) return;  // kept_ stays false
+  if (form_ == Form::kCodes || form_ == Form::kCounted) {
     distinct_ = static_cast<uint32_t>(dictionary_.size());
     kept_ = WorthPages(entries_, distinct_);
     if (!kept_) return Release();

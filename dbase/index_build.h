@@ -36,20 +36,28 @@ void AddBlockSums(const Field& field, uint16_t record_length, const char* record
 bool WorthPages(uint32_t entries, uint32_t distinct);
 
 // One column's keys as the scan finds them, held as tightly as they
-// allow: one byte a record while the column has few distinct keys (a
-// voucher type, a point of sale: seldom worth pages at all), four while
-// they are small whole numbers (a voucher's number), else a whole entry.
+// allow: one byte a record while the column has few distinct keys, four
+// while they are small whole numbers (a voucher's number), else a whole
+// entry. A column whose few keys already name too many records to be
+// worth pages (a voucher type, a point of sale) only counts them from
+// then on; should more keys come after all, the column is lost, and must
+// be read again from the start by a ColumnKeys that keeps everything.
 class ColumnKeys {
  public:
-  ColumnKeys(const Field& field, uint32_t records);
+  ColumnKeys(const Field& field, uint32_t records, bool keep_all = false);
 
   // Records [first, first + count), laid out at `records`: the next after
   // the last ones added.
   void Add(const char* records, uint16_t record_length, uint32_t first, uint32_t count);
+  const Field& GetField() const { return *field_; }
 
   // After the last record: counts the keys, and sorts them when the
   // column is worth pages.
   void Finish(std::vector<KeyEntry>* scratch);
+  // While adding: false once the column can no longer be worth pages, so
+  // that nothing more need be known of it; true again never.
+  bool MayBeKept() const { return form_ != Form::kCounted && form_ != Form::kLost; }
+  bool Lost() const { return form_ == Form::kLost; }
   uint32_t Entries() const { return entries_; }
   uint32_t Distinct() const { return distinct_; }
   bool Kept() const { return kept_; }
@@ -59,16 +67,17 @@ class ColumnKeys {
   void Release();
 
  private:
-  enum class Form { kCodes, kNumbers, kEntries };
+  enum class Form { kCodes, kNumbers, kEntries, kCounted, kLost };
   static constexpr size_t kMaxCodes = 255;
-  void AddOne(const char* record, uint32_t recno);
+  void Learn(const char* bytes);
   uint8_t Code(Key key);
   void ToNumbers();
   void ToEntries();
   void Count();
 
-  const Field& field_;
+  const Field* field_;
   uint32_t records_;
+  bool keep_all_;
   Form form_ = Form::kCodes;
   // The last field's bytes and what they gave, for the runs of equal
   // values a column mostly holds.
@@ -78,7 +87,7 @@ class ColumnKeys {
   uint8_t last_code_ = 0;
   uint32_t last_number_ = kNoNumber;
   // kCodes: 0 for no key, else 1 + the key's place in `dictionary_`,
-  // which `slots_` finds.
+  // which `slots_` finds; kCounted keeps the dictionary only.
   std::vector<uint8_t> codes_;
   std::vector<Key> dictionary_;
   std::vector<uint8_t> slots_;

@@ -39,6 +39,53 @@ std::string Number(double v, int decimals) {
   return text;
 }
 
+// The keys of `values` as FieldKey gives them, sorted by key and record.
+std::vector<std::pair<Key, uint32_t>> Expected(const Field& f, const std::string& records,
+                                                size_t count) {
+  std::vector<std::pair<Key, uint32_t>> expected;
+  for (uint32_t r = 0; r < count; ++r) {
+    Key key;
+    if (FieldKey(f, records.data() + size_t{r} * (1 + f.length) + f.offset, &key))
+      expected.emplace_back(key, r);
+  }
+  std::sort(expected.begin(), expected.end());
+  return expected;
+}
+
+uint32_t Distinct(const std::vector<std::pair<Key, uint32_t>>& entries) {
+  uint32_t distinct = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    distinct += i == 0 || entries[i].first != entries[i - 1].first;
+  return distinct;
+}
+
+// Adds the records as a scan hands them over, in chunks.
+void AddAll(ColumnKeys* keys, const Field& f, const std::string& records, size_t count) {
+  const uint16_t length = static_cast<uint16_t>(1 + f.length);
+  for (uint32_t first = 0; first < count; first += 700)
+    keys->Add(records.data() + size_t{first} * length, length, first,
+              std::min<uint32_t>(700, static_cast<uint32_t>(count) - first));
+}
+
+std::vector<std::pair<Key, uint32_t>> TakeAll(ColumnKeys* keys) {
+  std::vector<Key> got_keys;
+  std::vector<uint32_t> got_records;
+  while (keys->Take(256, &got_keys, &got_records) > 0) {
+  }
+  std::vector<std::pair<Key, uint32_t>> got;
+  for (size_t i = 0; i < got_keys.size(); ++i) got.emplace_back(got_keys[i], got_records[i]);
+  return got;
+}
+
+Field NumberField(int length, int decimals = 0) {
+  Field f;
+  f.type = 'N';
+  f.length = length;
+  f.decimals = decimals;
+  f.offset = 1;
+  return f;
+}
+
 struct Case {
   const char* name;
   char type;
@@ -68,45 +115,64 @@ TEST(ColumnKeys, EveryKindOfColumnComesOutInKeyOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Field f;
+    Field f = NumberField(c.length, c.decimals);
     f.type = c.type;
-    f.length = c.length;
-    f.decimals = c.decimals;
-    f.offset = 1;
-    const uint16_t record_length = static_cast<uint16_t>(1 + c.length);
     std::mt19937 random(5);
     std::vector<std::string> values;
     for (int i = 0; i < 3000; ++i) values.push_back(c.value(i, random));
     const std::string records = Records(f, values);
-
-    std::vector<std::pair<Key, uint32_t>> expected;
-    for (uint32_t r = 0; r < values.size(); ++r) {
-      Key key;
-      if (FieldKey(f, records.data() + size_t{r} * record_length + f.offset, &key))
-        expected.emplace_back(key, r);
-    }
-    std::sort(expected.begin(), expected.end());
-    uint32_t distinct = 0;
-    for (size_t i = 0; i < expected.size(); ++i)
-      distinct += i == 0 || expected[i].first != expected[i - 1].first;
+    const auto expected = Expected(f, records, values.size());
 
     ColumnKeys keys(f, static_cast<uint32_t>(values.size()));
-    for (uint32_t first = 0; first < values.size(); first += 700)  // as chunks come
-      keys.Add(records.data() + size_t{first} * record_length, record_length, first,
-               std::min<uint32_t>(700, static_cast<uint32_t>(values.size()) - first));
+    AddAll(&keys, f, records, values.size());
     std::vector<KeyEntry> scratch;
     keys.Finish(&scratch);
     EXPECT_EQ(keys.Entries(), expected.size());
-    EXPECT_EQ(keys.Distinct(), distinct);
-    ASSERT_EQ(keys.Kept(), WorthPages(keys.Entries(), distinct));
-    if (!keys.Kept()) continue;
-    std::vector<Key> got_keys;
-    std::vector<uint32_t> got_records;
-    while (keys.Take(256, &got_keys, &got_records) > 0) {
+    EXPECT_EQ(keys.Distinct(), Distinct(expected));
+    ASSERT_EQ(keys.Kept(), WorthPages(keys.Entries(), keys.Distinct()));
+    if (keys.Kept()) {
+      EXPECT_EQ(TakeAll(&keys), expected);
     }
-    std::vector<std::pair<Key, uint32_t>> got;
-    for (size_t i = 0; i < got_keys.size(); ++i) got.emplace_back(got_keys[i], got_records[i]);
-    EXPECT_EQ(got, expected);
+  }
+}
+
+// A column whose few keys name too many records to be worth pages is only
+// counted; when more keys come after that, it is lost, and only a
+// ColumnKeys that keeps everything gives its entries.
+TEST(ColumnKeys, AColumnOfFewKeysIsCountedUntilMoreCome) {
+  const Field f = NumberField(6);
+  std::vector<std::string> few, then_more;
+  for (int i = 0; i < 20000; ++i) {
+    few.push_back(i % 11 == 0 ? "" : Number(i % 40, 0));
+    then_more.push_back(Number(i < 17000 ? i % 40 : i, 0));
+  }
+  std::vector<KeyEntry> scratch;
+  {
+    SCOPED_TRACE("few keys");
+    const std::string records = Records(f, few);
+    ColumnKeys keys(f, static_cast<uint32_t>(few.size()));
+    AddAll(&keys, f, records, few.size());
+    EXPECT_FALSE(keys.MayBeKept());
+    EXPECT_FALSE(keys.Lost());
+    keys.Finish(&scratch);
+    const auto expected = Expected(f, records, few.size());
+    EXPECT_EQ(keys.Entries(), expected.size());
+    EXPECT_EQ(keys.Distinct(), Distinct(expected));
+    EXPECT_FALSE(keys.Kept());
+  }
+  {
+    SCOPED_TRACE("more keys after many records");
+    const std::string records = Records(f, then_more);
+    ColumnKeys keys(f, static_cast<uint32_t>(then_more.size()));
+    AddAll(&keys, f, records, then_more.size());
+    EXPECT_TRUE(keys.Lost());
+    ColumnKeys again(f, static_cast<uint32_t>(then_more.size()), true);
+    AddAll(&again, f, records, then_more.size());
+    EXPECT_TRUE(again.MayBeKept());
+    again.Finish(&scratch);
+    const auto expected = Expected(f, records, then_more.size());
+    ASSERT_TRUE(again.Kept());
+    EXPECT_EQ(TakeAll(&again), expected);
   }
 }
 

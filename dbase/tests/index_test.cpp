@@ -254,6 +254,31 @@ TEST_F(IndexAnswers, AnotherProgramsChangesAreFollowedWithoutMakingTheIndexAgain
   }
 }
 
+// A column with few values over its first many thousand records, and
+// many after them: the index reads the table again for it rather than
+// lose its first records.
+TEST_F(IndexAnswers, AColumnOfFewValuesForLongThenManyIsIndexedWhole) {
+  Make();
+  Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+       "INSERT INTO fact_e (tipo_comp, pos, nro, parcial, iva) "
+       "SELECT 6, 1 + i % 3, CASE WHEN i < 17000 THEN i % 40 ELSE i END, i, 21 FROM n");
+  conn_.reset();
+  std::remove(IndexFile().c_str());
+  DbConnection c(ConnectionString(dir_.path()));
+  for (int nro : {3, 39, 16999, 17000, 17500, 19999, 20000}) {
+    SCOPED_TRACE(nro);
+    const std::string n = std::to_string(nro);
+    const std::string expected = nro >= 20000 ? "0" : nro >= 17000 ? "1" : nro < 40 ? "425" : "0";
+    DbQuery by_index(c), by_scan(c);
+    by_index.SetSQL("select count(*), sum(parcial) from fact_e where nro = " + n);
+    by_scan.SetSQL("select count(*), sum(parcial) from fact_e where +nro = " + n);
+    by_index.Open();
+    by_scan.Open();
+    EXPECT_EQ(by_index.Fields(0).AsString(), expected);
+    EXPECT_EQ(by_index.Fields(1).AsString(), by_scan.Fields(1).AsString());
+  }
+}
+
 TEST_F(IndexAnswers, AStaleIndexAlsoMissesNothingWhenOurWritesFollow) {
   MakeVouchers();
   Answers();
