@@ -22,7 +22,7 @@ class CodePageConverter {
 
  private:
   void* state_;  // the system converter's
-  Direction direction_;
+  [[maybe_unused]] Direction direction_;  // iconv knows it from its state
 };
 
 // The system's ANSI code page, where VANDREL_CODEPAGE names none.
