@@ -16,3 +16,6 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # CTest starts the test programs under wine, in the build's own prefix.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+# Debian ships GoogleTest as sources only (googletest): the build compiles
+# them with this toolchain.
+set(VANDREL_GOOGLETEST_SOURCE_DIR /usr/src/googletest)

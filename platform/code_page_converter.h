@@ -22,7 +22,7 @@ class CodePageConverter {
 
  private:
   void* state_;  // the system converter's
-  Direction direction_;
+  [[maybe_unused]] Direction direction_;  // iconv knows it from its state
 };
 
 #endif  // VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_

@@ -119,8 +119,7 @@ void Print(const std::string& what, int rows, const Series& s) {
 class Shop {
  public:
   Shop(const std::string& pki, const std::string& state_parent, int rows)
-      : rows_(rows),
-        sandbox_(SandboxOptionsFor(pki, state_parent)) {
+      : sandbox_(SandboxOptionsFor(pki, state_parent)) {
     ts::CopyDist(dir_.path());
     for (const char* f : {"certificado.crt", "clave.key"})
       std::filesystem::copy_file(pki + "/" + f, dir_ / f);
@@ -174,7 +173,6 @@ class Shop {
     return o;
   }
 
-  int rows_;
   ts::TempDir dir_;
   std::string state_;
   e2e::Sandbox sandbox_;

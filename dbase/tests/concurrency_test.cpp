@@ -17,7 +17,7 @@ namespace {
 
 namespace ts = testing_support;
 
-std::string InsertLoop() { return ts::BuildDir() + "/dbase/tests/dbf_insert_loop"; }
+std::string InsertLoop() { return DBF_INSERT_LOOP; }
 
 // The (tipo_comp, nro) pairs of the live rows, as python3-dbf reads them;
 // fails on a duplicate.

@@ -334,7 +334,7 @@ void KillChurnAfter(const std::string& folder, int rounds, int extra_us) {
   if (pid == 0) {
     dup2(out[1], 1);
     close(out[0]);
-    const std::string churn = ts::BuildDir() + "/dbase/tests/dbf_index_churn";
+    const std::string churn = DBF_INDEX_CHURN;
     execl(churn.c_str(), churn.c_str(), folder.c_str(), nullptr);
     _exit(127);
   }

@@ -1,19 +1,19 @@
 #!/bin/sh
-# windows_sandbox.sh TEST_EXE LINUX_BUILD SOURCE_DIR
+# windows_sandbox.sh TEST_EXE SANDBOX SOURCE_DIR
 #
 # Runs the Windows engine's tests (TEST_EXE, under wine) against the Linux
-# build's afip-sandbox at https://localhost:PORT, with a throwaway PKI and
-# the other key and certificate formats a shop may be given, all made by
-# openssl; then has openssl verify the CMS signature the engine wrote.
-# Exits 77 (skipped) when the Linux build has no sandbox.
+# build's afip-sandbox (SANDBOX) at https://localhost:PORT, with a
+# throwaway PKI and the other key and certificate formats a shop may be
+# given, all made by openssl; then has openssl verify the CMS signature the
+# engine wrote. Fails when the Linux build has no sandbox.
 set -eu
 exe=$1
-linux_build=$2
+sandbox=$2
 src=$3
-sandbox="$linux_build/sandbox/afip-sandbox"
-if [ ! -x "$sandbox" ]; then
-	echo "skipped: no $sandbox (build the Linux build first)"
-	exit 77
+if [ -z "$sandbox" ] || [ ! -x "$sandbox" ]; then
+	echo "the Linux build's sandbox ${sandbox:-(the Linux build is not configured)}" \
+		"is not built: scripts/test-windows.sh builds it" >&2
+	exit 1
 fi
 work=$(mktemp -d /tmp/qorbix-win-sandbox.XXXXXX)
 pid=""

@@ -257,7 +257,6 @@ std::string TestComponentPath() {
 }
 bool WindowsBuildUnderTest() { return Windows().On(); }
 std::string SourceDir() { return VANDREL_SOURCE_DIR; }
-std::string BuildDir() { return VANDREL_BUILD_DIR; }
 
 void CopyDist(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(DistDir()))

@@ -66,7 +66,6 @@ std::string DistDir();
 bool WindowsBuildUnderTest();
 std::string TestComponentPath();
 std::string SourceDir();
-std::string BuildDir();
 
 // Copies every file of dist/ into `folder` (executables keep their mode).
 void CopyDist(const std::string& folder);

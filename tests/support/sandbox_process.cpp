@@ -15,7 +15,6 @@
 
 namespace e2e {
 
-using testing_support::BuildDir;
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -31,7 +30,7 @@ void MakeTestPki(const std::string& folder, const std::string& cuit) {
 
 Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
   std::vector<std::string> args = {
-      BuildDir() + "/sandbox/afip-sandbox", "--listen", "127.0.0.1:0",
+      VANDREL_SANDBOX, "--listen", "127.0.0.1:0",
       "--tls-cert", o.pki + "/server.crt", "--tls-key", o.pki + "/server.key",
       "--trust-ca", o.trust_ca.empty() ? o.pki + "/ca.crt" : o.trust_ca,
       "--state", o.state};
