@@ -7,6 +7,7 @@
 
 #include "platform/append_file.h"
 #include "platform/code_page.h"
+#include "run_context/sale_match.h"
 
 namespace {
 
@@ -131,6 +132,8 @@ std::optional<JournalEntry> CaeJournal::Find(char environment, double issuer_cui
   std::optional<JournalEntry> found;
   auto range = entries_.equal_range(voucher);
   for (auto it = range.first; it != range.second; ++it)
-    if (SameSaleRecord(it->second.sale, sale)) found = it->second;
+    // The match of a look-up: a quote the rows do not give is AFIP's of
+    // that day, which today's need not be.
+    if (SaleDifferences(sale, it->second.sale).empty()) found = it->second;
   return found;
 }

@@ -168,7 +168,7 @@ bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleR
   ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
                    journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
                    TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
-  RecordCae(voucher, entry->code, entry->due, sale, true);
+  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true);
   return true;
 }
 

@@ -184,6 +184,12 @@ bool ReadDocNumber(const std::string& text, double* out) {
 
 }  // namespace
 
+SaleRecord AsGranted(const SaleRecord& sale, const SaleRecord& granted) {
+  SaleRecord told = sale;
+  if (!sale.rate_given && granted.rate > 0) told.rate = granted.rate;
+  return told;
+}
+
 SaleRecord SaleOfRecord(const AuthorizedSale& sale) {
   SaleRecord record;
   static_cast<AuthorizedSale&>(record) = sale;

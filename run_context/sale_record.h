@@ -47,6 +47,11 @@ struct SaleRecord : AuthorizedSale {
   bool rate_given = true;
 };
 
+// `sale` as it was granted, `granted` being what AFIP (or the journal)
+// holds of it: a quote the rows do not give is the one AFIP took then, not
+// today's, so the QR code of a later run tells the voucher's own.
+SaleRecord AsGranted(const SaleRecord& sale, const SaleRecord& granted);
+
 // What is known of a sale from the part the QR code tells (AFIP's record
 // as a look-up reads it): the rest is "not given", which agrees with no
 // sale of the rows.

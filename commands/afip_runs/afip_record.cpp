@@ -102,8 +102,11 @@ SaleRecord RecordedSale(Wsfev1Proxy& wsfe) {
   return sale;
 }
 
-std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale) {
-  return SaleDifferences(sale, RecordedSale(wsfe));
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale,
+                              SaleRecord* recorded) {
+  SaleRecord afip = RecordedSale(wsfe);
+  if (recorded != nullptr) *recorded = afip;
+  return SaleDifferences(sale, afip);
 }
 
 std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
@@ -129,12 +132,13 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
     throw EAfipError(v.tipo, v.pos, v.nro,
                      Checking(held + ", pero la AFIP no lo registra."));
   }
-  std::string differences = RecordDifferences(wsfe, sale);
+  SaleRecord afip;
+  std::string differences = RecordDifferences(wsfe, sale, &afip);
   if (!differences.empty())
     throw EAfipError(v.tipo, v.pos, v.nro,
                      Checking(held + ", pero la AFIP registra otra venta con ese numero (" +
                               differences + ")."));
   std::string cae = wsfe.QueriedCae();
   std::string due = wsfe.QueriedCaeDue();
-  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
+  reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, AsGranted(sale, afip));
 }

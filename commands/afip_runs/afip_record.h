@@ -26,8 +26,10 @@ SaleRecord RecordedSale(Wsfev1Proxy& wsfe);
 
 // After a QueryVoucher that found the voucher: where AFIP's record differs
 // from `sale`, the rows' sale (SaleDifferences); empty when it is this
-// sale, which alone may take AFIP's CAE.
-std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale);
+// sale, which alone may take AFIP's CAE. `*recorded`, when given, gets
+// AFIP's record.
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale,
+                              SaleRecord* recorded = nullptr);
 
 // The CAE the voucher's rows already hold; empty when none does.
 std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);

@@ -201,3 +201,30 @@ TEST_F(VandrelRun, QueryWithoutAfipsDataLeavesTheCaeAndWarns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A voucher in dollars whose rows give no quote went with AFIP's quote of
+// its day. Run again on a later day, when AFIP quotes another rate, its QR
+// code still tells the quote it was granted with: AFIP's record's when the
+// CAE is in the rows and looked up, the journal's when it comes from there.
+TEST_F(VandrelRun, QrOfALaterRunTellsTheQuoteTheVoucherWasGrantedWith) {
+  for (const bool cae_in_rows : {true, false}) {
+    SCOPED_TRACE(cae_in_rows ? "looked up" : "from the journal");
+    std::remove((dir_ / "vandrel-cae.log").c_str());
+    const std::string dollars = "\"moneda\": \"DOL\", \"mismon\": \"N\"";
+    MakeTables(Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
+    Script("");
+    Vandrel({"aut", "-cuit", kIssuer});
+    if (!cae_in_rows) MakeTables(Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
+    Script("QuotedRate 1200.25\nRecord MonCotiz 1180.500000\n");
+    Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
+
+    ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
+    ASSERT_EQ(qr.error, "") << ts::ReadFile(dir_ / "r.txt");
+    EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "121", "DOL",
+                                            "1180.5", 80, "20222222223", "12345678901234"));
+  }
+}
+
+}  // namespace
