@@ -7,7 +7,6 @@
 
 #include "platform/append_file.h"
 #include "platform/code_page.h"
-#include "run_context/sale_match.h"
 
 namespace {
 
@@ -132,8 +131,8 @@ std::optional<JournalEntry> CaeJournal::Find(char environment, double issuer_cui
   std::optional<JournalEntry> found;
   auto range = entries_.equal_range(voucher);
   for (auto it = range.first; it != range.second; ++it)
-    // The match of a look-up: a quote the rows do not give is AFIP's of
-    // that day, which today's need not be.
-    if (SaleDifferences(sale, it->second.sale).empty()) found = it->second;
+    // All of it, but for a quote the rows do not give: that one is AFIP's
+    // of the day it was granted, which today's need not be.
+    if (SameSaleRecord(it->second.sale, AsGranted(sale, it->second.sale))) found = it->second;
   return found;
 }
