@@ -13,15 +13,7 @@ TEST_F(VandrelE2e, CsrKeyAndTheCertificateOfItsRequestGetACae) {
       Vandrel({"csr", "-cuit", kIssuerCuit, "-empresa", "Almac\xc3\xa9n de Prueba S.R.L."});
   ASSERT_TRUE(fs::exists(dir_ / "pedido.csr")) << csr.out << csr.err;
 
-  const std::string extensions = dir_ / "issuer.ext";
-  testing_support::WriteFile(extensions,
-                             "basicConstraints=CA:FALSE\n"
-                             "keyUsage=critical,digitalSignature,nonRepudiation\n");
-  ProcessResult sign = RunProcess(
-      {"/usr/bin/openssl", "x509", "-req", "-in", dir_ / "pedido.csr", "-CA",
-       pki_->path() + "/ca.crt", "-CAkey", pki_->path() + "/ca.key", "-set_serial", "0x2a",
-       "-days", "30", "-sha256", "-extfile", extensions, "-out", dir_ / "certificado.crt"});
-  ASSERT_EQ(sign.exit_code, 0) << sign.err;
+  SignRequest();
   EXPECT_NE(Vandrel({"csr", "-cuit", kIssuerCuit, "-empresa", "X"})
                 .out.find("certificado.crt corresponde a la clave privada."),
             std::string::npos);

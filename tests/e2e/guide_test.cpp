@@ -99,19 +99,6 @@ std::string WithColumns(std::string tables) {
 
 class GuideE2e : public VandrelE2e {
  protected:
-  // The portal's part: a certificate for the request vandrel wrote.
-  void SignRequest() {
-    const std::string extensions = dir_ / "issuer.ext";
-    testing_support::WriteFile(extensions,
-                               "basicConstraints=CA:FALSE\n"
-                               "keyUsage=critical,digitalSignature,nonRepudiation\n");
-    ProcessResult sign = RunProcess(
-        {"/usr/bin/openssl", "x509", "-req", "-in", dir_ / "pedido.csr", "-CA",
-         pki_->path() + "/ca.crt", "-CAkey", pki_->path() + "/ca.key", "-set_serial", "0x2b",
-         "-days", "30", "-sha256", "-extfile", extensions, "-out", dir_ / "certificado.crt"});
-    ASSERT_EQ(sign.exit_code, 0) << sign.err;
-  }
-
   // Both environments reach the sandbox: the guide shows -modo 1 too.
   ProcessResult Run(const GuideCommand& c) {
     std::vector<std::string> args = Words(c.line);

@@ -124,6 +124,21 @@ class VandrelE2e : public ::testing::Test {
     return RunProcess(args, Options(cwd));
   }
 
+  // The portal's part of a shop's first CAE: a certificate for the
+  // request `vandrel csr` wrote, signed by the sandbox's CA as AFIP's CA
+  // signs it.
+  void SignRequest() {
+    const std::string extensions = dir_ / "issuer.ext";
+    testing_support::WriteFile(extensions,
+                               "basicConstraints=CA:FALSE\n"
+                               "keyUsage=critical,digitalSignature,nonRepudiation\n");
+    ProcessResult sign = RunProcess(
+        {"/usr/bin/openssl", "x509", "-req", "-in", dir_ / "pedido.csr", "-CA",
+         pki_->path() + "/ca.crt", "-CAkey", pki_->path() + "/ca.key", "-set_serial", "0x2a",
+         "-days", "30", "-sha256", "-extfile", extensions, "-out", dir_ / "certificado.crt"});
+    ASSERT_EQ(sign.exit_code, 0) << sign.err;
+  }
+
   std::vector<std::vector<std::string>> FactERows() {
     std::vector<std::vector<std::string>> rows;
     for (const std::string& r : ReadTable(dir_ / "fact_e.dbf"))
