@@ -68,6 +68,15 @@ class OutcomeReporter {
   // recorded as a grant is, without asking AFIP, the console saying so,
   // and this returns true.
   bool CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale);
+  // Whether CompleteFromJournal would find the voucher's line; tells
+  // nothing.
+  bool InJournal(const VoucherKey& voucher, const SaleRecord& sale);
+  // For a voucher whose rows hold `recorded_cae`: when the journal's line
+  // of it (this environment, issuer and sale) holds that same CAE, the CAE
+  // stands without asking AFIP. It is recorded as a look-up's would be,
+  // from the journal's line (no new line), and this returns true.
+  bool ConfirmFromJournal(const VoucherKey& voucher, const SaleRecord& sale,
+                          const std::string& recorded_cae);
   // The component's last request and response, when the debug setting is 1.
   void DumpExchangeWhenDebugging();
 
@@ -76,6 +85,7 @@ class OutcomeReporter {
   void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
+  std::optional<JournalEntry> FindInJournal(const VoucherKey& voucher, const SaleRecord& sale);
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
                   const SaleRecord& sale);
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
