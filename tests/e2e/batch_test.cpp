@@ -21,9 +21,11 @@ struct Outcome {
   long consultar = 0;
 };
 
-// CAEs are random: only where one stands is compared.
+// CAEs are random: only where one stands is compared (the QR's data
+// holds it too).
 std::string Masked(const std::string& text) {
-  return std::regex_replace(text, std::regex("[0-9]{14}"), "<CAE>");
+  std::string out = std::regex_replace(text, std::regex("[0-9]{14}"), "<CAE>");
+  return std::regex_replace(out, std::regex("\\?p=[A-Za-z0-9+/=]+"), "?p=<QR>");
 }
 
 class Batch : public VandrelE2e {
@@ -100,7 +102,9 @@ TEST_F(Batch, EachVoucherEndsAsTheOneByOneRunEndsIt) {
     EXPECT_EQ(batched.rows, alone.rows);
     EXPECT_EQ(sandbox_->Granted().size(), static_cast<size_t>(c.granted));
     EXPECT_EQ(Count(batched.console, "Felicitaciones"), c.granted);
-    if (c.bad_date_at != 0) EXPECT_NE(batched.console.find("La fecha no es correcta"), std::string::npos);
+    if (c.bad_date_at != 0) {
+      EXPECT_NE(batched.console.find("La fecha no es correcta"), std::string::npos);
+    }
   }
 }
 
