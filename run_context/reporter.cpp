@@ -179,6 +179,33 @@ bool OutcomeReporter::ConfirmFromJournal(const VoucherKey& voucher, const SaleRe
   return true;
 }
 
+void OutcomeReporter::ReportCaes(const std::vector<Grant>& grants) {
+  if (grants.empty()) return;
+  std::vector<JournalEntry> entries;
+  for (const Grant& g : grants) {
+    JournalEntry entry;
+    entry.time = JournalTime();
+    entry.environment = Environment();
+    entry.issuer_cuit = settings_.cuit;
+    entry.voucher = g.voucher;
+    entry.code = g.cae;
+    entry.due = g.due;
+    entry.sale = g.sale;
+    entries.push_back(entry);
+  }
+  bool journaled = true;
+  try {
+    journal_.Append(entries);
+  } catch (const std::exception& e) {
+    journaled = false;
+    for (const Grant& g : grants)
+      ConsoleWriteLine("Advertencia: el CAE " + g.cae + " del comprobante " +
+                           VoucherText(g.voucher) + " no se pudo anotar en " + journal_.Path() +
+                           ". " + e.what(), settings_.ansi_code_page);
+  }
+  for (const Grant& g : grants) RecordCae(g.voucher, g.cae, g.due, g.sale, journaled);
+}
+
 bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
   std::optional<JournalEntry> entry = FindInJournal(voucher, sale);
   if (!entry) return false;

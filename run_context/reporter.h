@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
@@ -63,6 +64,16 @@ class OutcomeReporter {
   // it, for the journal and the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
                  const std::string& due, const SaleRecord& sale);
+  // Several CAEs granted in one answer: the journal takes them all, in one
+  // write on the disk, before any is recorded anywhere else; then each is
+  // recorded as ReportCae records it, in order.
+  struct Grant {
+    VoucherKey voucher;
+    std::string cae;
+    std::string due;
+    SaleRecord sale;
+  };
+  void ReportCaes(const std::vector<Grant>& grants);
   // For a voucher whose rows hold no CAE: when the journal holds one for
   // it, of this run's environment and issuer and of this very sale, it is
   // recorded as a grant is, without asking AFIP, the console saying so,

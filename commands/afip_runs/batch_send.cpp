@@ -132,8 +132,14 @@ size_t BatchSender::Send(size_t start, size_t end) {
 // numbers no longer followed on, and the rest go again.
 size_t BatchSender::Answered(size_t start, size_t end) {
   std::vector<Item> items = ReadItems(wsfe_, end - start);
+  // The CAEs granted before any refusal go on record together.
+  std::vector<OutcomeReporter::Grant> granted;
+  size_t i = start;
+  for (; i < end && items[i - start].result == "A"; ++i)
+    granted.push_back({batch_[i].key, items[i - start].cae, items[i - start].due, batch_[i].rows.sale});
+  reporter_.ReportCaes(granted);
   bool all_granted = true;
-  for (size_t i = start; i < end; ++i) {
+  for (; i < end; ++i) {
     const BatchVoucher& v = batch_[i];
     const Item& item = items[i - start];
     reporter_.SetVoucherAtHand(v.key);
