@@ -99,6 +99,45 @@ void AddFields(const XmlElement& e, const std::string& prefix,
   }
 }
 
+void WriteDetail(XmlWriter& w, int32_t voucher_type, const PendingVoucher& v) {
+  // ImpIVA and ImpTrib are the sums of the items exactly as printed, so
+  // AFIP's cross-checks see the same cents this request carries.
+  bool itemise_vat = !IsTypeC(voucher_type);
+  int64_t vat_cents = 0;
+  if (itemise_vat)
+    for (const VatItem& i : v.vat) vat_cents += AmountCents(i.amount);
+  int64_t tax_cents = 0;
+  for (const TaxItem& t : v.taxes) tax_cents += AmountCents(t.amount);
+
+  w.Open("FECAEDetRequest")
+      .Element("Concepto", std::to_string(v.concept))
+      .Element("DocTipo", std::to_string(v.doc_type))
+      .Element("DocNro", FormatWhole(v.doc_number))
+      .Element("CbteDesde", FormatWhole(v.first_number))
+      .Element("CbteHasta", FormatWhole(v.last_number));
+  if (!v.date.empty()) w.Element("CbteFch", v.date);
+  w.Element("ImpTotal", FormatAmount(v.total))
+      .Element("ImpTotConc", FormatAmount(v.non_taxed))
+      .Element("ImpNeto", FormatAmount(v.net))
+      .Element("ImpOpEx", FormatAmount(v.exempt))
+      .Element("ImpTrib", FormatCents(tax_cents))
+      .Element("ImpIVA", FormatCents(vat_cents));
+  WriteDate(w, "FchServDesde", v.service_from);
+  WriteDate(w, "FchServHasta", v.service_to);
+  WriteDate(w, "FchVtoPago", v.payment_due);
+  w.Element("MonId", v.currency).Element("MonCotiz",
+                                         FormatDecimal(v.currency_rate));
+  // AFIP reads it only here, right after the rate.
+  if (!v.same_currency.empty()) w.Element("CanMisMonExt", v.same_currency);
+  if (v.receptor_condition != 0)
+    w.Element("CondicionIVAReceptorId", std::to_string(v.receptor_condition));
+  WriteAssociated(w, v.associated);
+  WriteTaxes(w, v.taxes);
+  if (itemise_vat) WriteVat(w, v.vat);
+  WriteOptionals(w, v.optionals);
+  w.Close("FECAEDetRequest");
+}
+
 }  // namespace
 
 void WriteAuth(XmlWriter& w, const WsfeAuth& auth) {
@@ -150,52 +189,23 @@ int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type) {
 
 std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
                            int32_t voucher_type, const PendingVoucher& v) {
-  // ImpIVA and ImpTrib are the sums of the items exactly as printed, so
-  // AFIP's cross-checks see the same cents this request carries.
-  bool itemise_vat = !IsTypeC(voucher_type);
-  int64_t vat_cents = 0;
-  if (itemise_vat)
-    for (const VatItem& i : v.vat) vat_cents += AmountCents(i.amount);
-  int64_t tax_cents = 0;
-  for (const TaxItem& t : v.taxes) tax_cents += AmountCents(t.amount);
+  return CaeRequestBody(auth, point_of_sale, voucher_type, std::vector<PendingVoucher>{v});
+}
 
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
+                           int32_t voucher_type, const std::vector<PendingVoucher>& batch) {
   XmlWriter w;
   OpenOperation(w, "FECAESolicitar");
   WriteAuth(w, auth);
   w.Open("FeCAEReq")
       .Open("FeCabReq")
-      .Element("CantReg", "1")
+      .Element("CantReg", std::to_string(batch.size()))
       .Element("PtoVta", std::to_string(point_of_sale))
       .Element("CbteTipo", std::to_string(voucher_type))
       .Close("FeCabReq")
-      .Open("FeDetReq")
-      .Open("FECAEDetRequest")
-      .Element("Concepto", std::to_string(v.concept))
-      .Element("DocTipo", std::to_string(v.doc_type))
-      .Element("DocNro", FormatWhole(v.doc_number))
-      .Element("CbteDesde", FormatWhole(v.first_number))
-      .Element("CbteHasta", FormatWhole(v.last_number));
-  if (!v.date.empty()) w.Element("CbteFch", v.date);
-  w.Element("ImpTotal", FormatAmount(v.total))
-      .Element("ImpTotConc", FormatAmount(v.non_taxed))
-      .Element("ImpNeto", FormatAmount(v.net))
-      .Element("ImpOpEx", FormatAmount(v.exempt))
-      .Element("ImpTrib", FormatCents(tax_cents))
-      .Element("ImpIVA", FormatCents(vat_cents));
-  WriteDate(w, "FchServDesde", v.service_from);
-  WriteDate(w, "FchServHasta", v.service_to);
-  WriteDate(w, "FchVtoPago", v.payment_due);
-  w.Element("MonId", v.currency).Element("MonCotiz",
-                                         FormatDecimal(v.currency_rate));
-  // AFIP reads it only here, right after the rate.
-  if (!v.same_currency.empty()) w.Element("CanMisMonExt", v.same_currency);
-  if (v.receptor_condition != 0)
-    w.Element("CondicionIVAReceptorId", std::to_string(v.receptor_condition));
-  WriteAssociated(w, v.associated);
-  WriteTaxes(w, v.taxes);
-  if (itemise_vat) WriteVat(w, v.vat);
-  WriteOptionals(w, v.optionals);
-  w.Close("FECAEDetRequest").Close("FeDetReq").Close("FeCAEReq");
+      .Open("FeDetReq");
+  for (const PendingVoucher& v : batch) WriteDetail(w, voucher_type, v);
+  w.Close("FeDetReq").Close("FeCAEReq");
   w.Close("FECAESolicitar");
   return w.str();
 }
@@ -234,28 +244,42 @@ WsfeError FirstError(const XmlElement* result) {
   return e;
 }
 
+namespace {
+
+CaeItem ReadCaeItem(const XmlElement* item, const WsfeError& error) {
+  CaeItem out;
+  out.result = Text(item, "Resultado");
+  out.cae = Text(item, "CAE");
+  out.cae_due = Text(item, "CAEFchVto");
+  const XmlElement* obs = Path(item, "Observaciones/Obs");
+  out.obs_code = Text(obs, "Code");
+  out.obs_text = Text(obs, "Msg");
+  // A rejection whose reason AFIP gave only in Errors still carries it as
+  // its observation, so the voucher is never recorded as refused for no
+  // stated reason.
+  if (out.result != "A" && out.obs_code.empty() && error.code != 0) {
+    out.obs_code = std::to_string(error.code);
+    out.obs_text = error.message;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
   const XmlElement* r =
       ResultOf(soap, "FECAESolicitarResponse", "FECAESolicitarResult");
   if (r == nullptr) return false;
   *out = CaeAnswer();
   out->error = FirstError(r);
-  const XmlElement* item = Path(r, "FeDetResp/FECAEDetResponse");
-  if (item == nullptr) return true;
+  const XmlElement* details = Child(r, "FeDetResp");
+  if (details == nullptr) return true;
+  for (const XmlElement& item : details->children)
+    if (HasLocalName(&item, "FECAEDetResponse"))
+      out->items.push_back(ReadCaeItem(&item, out->error));
+  if (out->items.empty()) return true;
   out->has_item = true;
-  out->result = Text(item, "Resultado");
-  out->cae = Text(item, "CAE");
-  out->cae_due = Text(item, "CAEFchVto");
-  const XmlElement* obs = Path(item, "Observaciones/Obs");
-  out->obs_code = Text(obs, "Code");
-  out->obs_text = Text(obs, "Msg");
-  // A rejection whose reason AFIP gave only in Errors still carries it as
-  // its observation, so the voucher is never recorded as refused for no
-  // stated reason.
-  if (out->result != "A" && out->obs_code.empty() && out->error.code != 0) {
-    out->obs_code = std::to_string(out->error.code);
-    out->obs_text = out->error.message;
-  }
+  static_cast<CaeItem&>(*out) = out->items.front();
   return true;
 }
 
@@ -290,6 +314,26 @@ bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
     AddFields(*got, "", &out->fields);
   }
   return true;
+}
+
+std::string VoucherLimitBody(const WsfeAuth& auth) {
+  XmlWriter w;
+  OpenOperation(w, "FECompTotXRequest");
+  WriteAuth(w, auth);
+  w.Close("FECompTotXRequest");
+  return w.str();
+}
+
+bool ReadVoucherLimitAnswer(const SoapAnswer& soap, VoucherLimitAnswer* out) {
+  const XmlElement* r = ResultOf(soap, "FECompTotXRequestResponse", "FECompTotXRequestResult");
+  if (r == nullptr) return false;
+  *out = VoucherLimitAnswer();
+  out->error = FirstError(r);
+  if (out->error.code != 0) return true;
+  std::string text = Text(r, "RegXReq");
+  const char* end = text.data() + text.size();
+  auto parsed = std::from_chars(text.data(), end, out->count);
+  return !text.empty() && parsed.ec == std::errc() && parsed.ptr == end && out->count > 0;
 }
 
 }  // namespace qorbix

@@ -106,22 +106,32 @@ bool IsCreditInvoice(int32_t voucher_type);
 // are not "A").
 int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type);
 
-// Bodies (the operation element) of the three requests.
+// Bodies (the operation element) of the three requests. A batch's
+// vouchers go as its details, in order.
 std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
                            int32_t voucher_type, const PendingVoucher& v);
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
+                           int32_t voucher_type, const std::vector<PendingVoucher>& batch);
 std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
                                int32_t voucher_type);
 std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
                       int32_t point_of_sale, double number);
 
 
-struct CaeAnswer {
-  bool has_item = false;  // FECAEDetResponse present
-  std::string result;     // A / R / P
+// One detail of the answer (FECAEDetResponse).
+struct CaeItem {
+  std::string result;  // A / R
   std::string cae;
   std::string cae_due;
-  std::string obs_code;   // first observation of the item
+  std::string obs_code;  // first observation of the item
   std::string obs_text;
+};
+
+// The first detail's values are the answer's own, as most requests carry
+// one voucher; `items` holds every detail in the order answered.
+struct CaeAnswer : CaeItem {
+  bool has_item = false;  // FECAEDetResponse present
+  std::vector<CaeItem> items;
   WsfeError error;
 };
 // False when the payload is not a FECAESolicitar answer at all.
@@ -146,6 +156,16 @@ struct QueryAnswer {
   WsfeError error;
 };
 bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out);
+
+// FECompTotXRequest: the most details one FECAESolicitar may carry.
+std::string VoucherLimitBody(const WsfeAuth& auth);
+struct VoucherLimitAnswer {
+  int32_t count = 0;
+  WsfeError error;
+};
+// False when the payload is not its answer, or RegXReq is no positive
+// number.
+bool ReadVoucherLimitAnswer(const SoapAnswer& soap, VoucherLimitAnswer* out);
 
 }  // namespace qorbix
 

@@ -46,6 +46,8 @@ void Wsfev1Object::ClearError() {
 
 void Wsfev1Object::ClearResults() {
   cae_ = CaeAnswer();
+  items_sent_ = 0;
+  voucher_limit_ = 0;
   last_number_ = 0;
   queried_cae_.clear();
   queried_due_.clear();
@@ -122,6 +124,8 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
                                  double currency_rate) {
   if (!config_.receptor_valid)
     return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
+  if (!continuing_) closed_.clear();
+  continuing_ = false;
   pending_ = PendingVoucher();
   pending_.concept = concept;
   pending_.doc_type = doc_type;
@@ -176,31 +180,46 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     ClearError();
     ClearResults();
     if (!has_invoice_) return FailCall("No hay comprobante pendiente (AddInvoice)");
-    // The voucher's own condition, else the run's setting, else derived.
-    PendingVoucher v = pending_;
-    if (v.receptor_condition == 0) v.receptor_condition = config_.receptor_condition;
-    if (v.receptor_condition == 0)
-      v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
-    if (v.receptor_condition == 0) {
-      // Nothing was exchanged: no earlier voucher's documents may pass for
-      // this one's.
-      request_xml_.clear();
-      response_xml_.clear();
-      return Refused(MissingCreditInvoiceCondition(voucher_type), 0, ok);
+    std::vector<PendingVoucher> batch = closed_;
+    batch.push_back(pending_);
+    for (PendingVoucher& v : batch) {
+      // The voucher's own condition, else the run's setting, else derived.
+      if (v.receptor_condition == 0) v.receptor_condition = config_.receptor_condition;
+      if (v.receptor_condition == 0)
+        v.receptor_condition = DerivedReceptorCondition(voucher_type, v.doc_type);
+      if (v.receptor_condition == 0) {
+        // Nothing was exchanged: no earlier voucher's documents may pass for
+        // this one's.
+        request_xml_.clear();
+        response_xml_.clear();
+        return Refused(MissingCreditInvoiceCondition(voucher_type), 0, ok);
+      }
     }
     const char* op = "FECAESolicitar";
     SoapAnswer answer;
     HRESULT hr = Exchange(op, CaeRequestBody({ticket_.token, ticket_.sign, cuit_},
-                                             point_of_sale, voucher_type, v),
+                                             point_of_sale, voucher_type, batch),
                           false, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     if (!ReadCaeAnswer(answer, &cae_)) return Unexpected(op);
+    // An answer that leaves a voucher out tells nothing of it: the caller
+    // settles the batch as one whose answer was lost.
+    if (cae_.has_item && cae_.items.size() != batch.size()) {
+      cae_ = CaeAnswer();
+      return Unexpected(op);
+    }
+    items_sent_ = batch.size();
     NoteError(cae_.error);
     // A rejected voucher's first observation is the reason the request
     // failed, when no request-level error says otherwise.
-    if (cae_.has_item && cae_.result != "A" && cae_.error.code == 0)
-      NoteError({std::atoi(cae_.obs_code.c_str()), cae_.obs_text});
+    // In a batch, that of the first voucher not granted: the one a caller
+    // taking the answer in order stops at.
+    for (const CaeItem& item : cae_.items) {
+      if (item.result == "A") continue;
+      if (cae_.error.code == 0) NoteError({std::atoi(item.obs_code.c_str()), item.obs_text});
+      break;
+    }
     *ok = cae_.has_item ? VARIANT_TRUE : VARIANT_FALSE;
     if (!cae_.has_item && cae_.error.code == 0) return Unexpected(op);
     return Ok();
@@ -279,6 +298,17 @@ HRESULT Wsfev1Object::ErrorDescription(std::string* text) {
 HRESULT Wsfev1Object::ResetInvoice() {
   pending_ = PendingVoucher();
   has_invoice_ = false;
+  closed_.clear();
+  continuing_ = false;
+  return Ok();
+}
+
+HRESULT Wsfev1Object::NextInvoice() {
+  if (!has_invoice_) return Fail("NextInvoice antes de AddInvoice");
+  closed_.push_back(pending_);
+  pending_ = PendingVoucher();
+  has_invoice_ = false;
+  continuing_ = true;
   return Ok();
 }
 
@@ -381,34 +411,36 @@ HRESULT Wsfev1Object::LastAuthorizedNumber(double* number) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::ItemText(int32_t item, const std::string& value,
+HRESULT Wsfev1Object::ItemText(int32_t item, std::string CaeItem::*field,
                                std::string* out) {
   if (out == nullptr) return E_POINTER;
-  if (item != 0)
-    return Fail("Cada solicitud lleva un solo comprobante: no hay item " +
-                std::to_string(item), E_INVALIDARG);
-  *out = value;
+  // Item 0 reads empty when nothing was answered, as it always has.
+  size_t carried = items_sent_ > 0 ? items_sent_ : 1;
+  if (item < 0 || static_cast<size_t>(item) >= carried)
+    return Fail("La ultima solicitud no lleva el item " + std::to_string(item), E_INVALIDARG);
+  size_t at = static_cast<size_t>(item);
+  *out = at < cae_.items.size() ? cae_.items[at].*field : std::string();
   return Ok();
 }
 
 HRESULT Wsfev1Object::ItemCae(int32_t item, std::string* cae) {
-  return ItemText(item, cae_.cae, cae);
+  return ItemText(item, &CaeItem::cae, cae);
 }
 
 HRESULT Wsfev1Object::ItemCaeDue(int32_t item, std::string* due) {
-  return ItemText(item, cae_.cae_due, due);
+  return ItemText(item, &CaeItem::cae_due, due);
 }
 
 HRESULT Wsfev1Object::ItemResult(int32_t item, std::string* result) {
-  return ItemText(item, cae_.result, result);
+  return ItemText(item, &CaeItem::result, result);
 }
 
 HRESULT Wsfev1Object::ObservationCode(int32_t item, std::string* code) {
-  return ItemText(item, cae_.obs_code, code);
+  return ItemText(item, &CaeItem::obs_code, code);
 }
 
 HRESULT Wsfev1Object::ObservationText(int32_t item, std::string* text) {
-  return ItemText(item, cae_.obs_text, text);
+  return ItemText(item, &CaeItem::obs_text, text);
 }
 
 HRESULT Wsfev1Object::QueriedCae(std::string* cae) {

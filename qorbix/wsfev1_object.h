@@ -1,7 +1,7 @@
 // The component (libqorbix.so): it may use component/ and platform/.
 //
-// Cowsfev1: the electronic-invoice object vandrel drives, one voucher per
-// request, over one kept-alive HTTPS connection.
+// Cowsfev1: the electronic-invoice object vandrel drives, one voucher or a
+// batch of them per request, over one kept-alive HTTPS connection.
 #ifndef QORBIX_WSFEV1_OBJECT_H_
 #define QORBIX_WSFEV1_OBJECT_H_
 
@@ -53,7 +53,8 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
   HRESULT Unexpected(const char* operation);
   HRESULT FailCall(const std::string& text);
-  HRESULT ItemText(int32_t item, const std::string& value, std::string* out);
+  // A value of the last Authorize's item `item`, counted from 0.
+  HRESULT ItemText(int32_t item, std::string CaeItem::*field, std::string* out);
   void NoteError(const WsfeError& error);
   // AFIP's error text, or what to do about it where the code says more.
   std::string Explain(const WsfeError& error) const;
@@ -76,6 +77,12 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
 
   bool has_invoice_ = false;
   PendingVoucher pending_;
+  // The vouchers NextInvoice closed into the request before pending_;
+  // `continuing_` while the next AddInvoice adds to them.
+  std::vector<PendingVoucher> closed_;
+  bool continuing_ = false;
+  size_t items_sent_ = 0;
+  int32_t voucher_limit_ = 0;
 
   int32_t error_code_ = 0;
   std::string error_text_;

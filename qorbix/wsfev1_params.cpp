@@ -91,6 +91,25 @@ HRESULT Wsfev1Object::PointOfSaleField(int32_t index, const std::string& name,
   return Ok();
 }
 
+HRESULT Wsfev1Object::VoucherLimit(VARIANT_BOOL* ok) {
+  if (ok == nullptr) return E_POINTER;
+  try {
+    VoucherLimitAnswer got;
+    HRESULT hr = LookUp("FECompTotXRequest", VoucherLimitBody({ticket_.token, ticket_.sign, cuit_}),
+                        ReadVoucherLimitAnswer, &got, ok);
+    if (*ok) voucher_limit_ = got.count;
+    return hr;
+  } catch (const std::exception& e) {
+    return FailCall(e.what());
+  }
+}
+
+HRESULT Wsfev1Object::VoucherLimitNumber(int32_t* count) {
+  if (count == nullptr) return E_POINTER;
+  *count = voucher_limit_;
+  return Ok();
+}
+
 HRESULT Wsfev1Object::ServiceStatus(VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {

@@ -106,9 +106,16 @@ bool ParseJournalLine(const std::string& line, JournalEntry* e) {
 }
 
 void CaeJournal::Append(const JournalEntry& entry) {
-  AppendLineDurably(Path(), FromUtf8(JournalLineText(entry), kJournalCodePage));
-  if (loaded_for_ && *loaded_for_ == Owner(entry.environment, Cuit(entry.issuer_cuit)))
-    entries_.emplace(entry.voucher, entry);
+  Append(std::vector<JournalEntry>{entry});
+}
+
+void CaeJournal::Append(const std::vector<JournalEntry>& entries) {
+  std::string lines;
+  for (const JournalEntry& entry : entries) lines += JournalLineText(entry);
+  AppendLineDurably(Path(), FromUtf8(lines, kJournalCodePage));
+  for (const JournalEntry& entry : entries)
+    if (loaded_for_ && *loaded_for_ == Owner(entry.environment, Cuit(entry.issuer_cuit)))
+      entries_.emplace(entry.voucher, entry);
 }
 
 // A journal that cannot be read raises once; the run then goes on with the

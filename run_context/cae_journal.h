@@ -56,6 +56,8 @@ class CaeJournal {
 
   // Appended and on the disk, or EInOutError.
   void Append(const JournalEntry& entry);
+  // The same for several lines at once: one write, one flush to the disk.
+  void Append(const std::vector<JournalEntry>& entries);
 
   // The last entry of `environment` and `issuer_cuit` for `voucher` whose
   // sale is `sale` in every field. The file is read once, at the first

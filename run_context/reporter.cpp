@@ -157,13 +157,57 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
   RecordCae(voucher, cae, due, sale, journaled);
 }
 
-bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
-  std::optional<JournalEntry> entry;
+std::optional<JournalEntry> OutcomeReporter::FindInJournal(const VoucherKey& voucher,
+                                                           const SaleRecord& sale) {
   try {
-    entry = journal_.Find(Environment(), settings_.cuit, voucher, sale);
+    return journal_.Find(Environment(), settings_.cuit, voucher, sale);
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
   }
+  return std::nullopt;
+}
+
+bool OutcomeReporter::InJournal(const VoucherKey& voucher, const SaleRecord& sale) {
+  return FindInJournal(voucher, sale).has_value();
+}
+
+bool OutcomeReporter::ConfirmFromJournal(const VoucherKey& voucher, const SaleRecord& sale,
+                                         const std::string& recorded_cae) {
+  std::optional<JournalEntry> entry = FindInJournal(voucher, sale);
+  if (!entry || entry->code != recorded_cae || entry->kind != "CAE") return false;
+  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true);
+  return true;
+}
+
+void OutcomeReporter::ReportCaes(const std::vector<Grant>& grants) {
+  if (grants.empty()) return;
+  std::vector<JournalEntry> entries;
+  for (const Grant& g : grants) {
+    JournalEntry entry;
+    entry.time = JournalTime();
+    entry.environment = Environment();
+    entry.issuer_cuit = settings_.cuit;
+    entry.voucher = g.voucher;
+    entry.code = g.cae;
+    entry.due = g.due;
+    entry.sale = g.sale;
+    entries.push_back(entry);
+  }
+  bool journaled = true;
+  try {
+    journal_.Append(entries);
+  } catch (const std::exception& e) {
+    journaled = false;
+    for (const Grant& g : grants)
+      ConsoleWriteLine("Advertencia: el CAE " + g.cae + " del comprobante " +
+                           VoucherText(g.voucher) + " no se pudo anotar en " + journal_.Path() +
+                           ". " + e.what(), settings_.ansi_code_page);
+  }
+  for (const Grant& g : grants) RecordCae(g.voucher, g.cae, g.due, g.sale, journaled);
+}
+
+bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
+  std::optional<JournalEntry> entry = FindInJournal(voucher, sale);
   if (!entry) return false;
   ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
                    journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
@@ -63,11 +64,30 @@ class OutcomeReporter {
   // it, for the journal and the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
                  const std::string& due, const SaleRecord& sale);
+  // Several CAEs granted in one answer: the journal takes them all, in one
+  // write on the disk, before any is recorded anywhere else; then each is
+  // recorded as ReportCae records it, in order.
+  struct Grant {
+    VoucherKey voucher;
+    std::string cae;
+    std::string due;
+    SaleRecord sale;
+  };
+  void ReportCaes(const std::vector<Grant>& grants);
   // For a voucher whose rows hold no CAE: when the journal holds one for
   // it, of this run's environment and issuer and of this very sale, it is
   // recorded as a grant is, without asking AFIP, the console saying so,
   // and this returns true.
   bool CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale);
+  // Whether CompleteFromJournal would find the voucher's line; tells
+  // nothing.
+  bool InJournal(const VoucherKey& voucher, const SaleRecord& sale);
+  // For a voucher whose rows hold `recorded_cae`: when the journal's line
+  // of it (this environment, issuer and sale) holds that same CAE, the CAE
+  // stands without asking AFIP. It is recorded as a look-up's would be,
+  // from the journal's line (no new line), and this returns true.
+  bool ConfirmFromJournal(const VoucherKey& voucher, const SaleRecord& sale,
+                          const std::string& recorded_cae);
   // The component's last request and response, when the debug setting is 1.
   void DumpExchangeWhenDebugging();
 
@@ -76,6 +96,7 @@ class OutcomeReporter {
   void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
+  std::optional<JournalEntry> FindInJournal(const VoucherKey& voucher, const SaleRecord& sale);
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
                   const SaleRecord& sale);
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,

@@ -17,6 +17,7 @@ const std::vector<EnvironmentVariable> kVariables = {
     {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
     {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
     {"HOME", false},                  {"VANDREL_ESPERA", true},
+    {"VANDREL_LOTE", true},
 };
 
 }  // namespace
@@ -44,6 +45,11 @@ void ReadEnvironmentSettings(RunSettings* s) {
   long seconds = std::strtol(wait.c_str(), &end, 10);
   if (!wait.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400)
     s->lock_wait_seconds = static_cast<int32_t>(seconds);
+  // The most vouchers per request; anything but 1..10000 leaves it to AFIP.
+  const std::string& batch = env.at("VANDREL_LOTE");
+  long most = std::strtol(batch.c_str(), &end, 10);
+  if (!batch.empty() && *end == '\0' && most >= 1 && most <= 10000)
+    s->batch_limit = static_cast<int32_t>(most);
 }
 
 std::string LockWaitMessage(const std::string& table, std::time_t since) {

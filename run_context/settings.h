@@ -37,6 +37,9 @@ struct RunSettings {
   // on a table, said once per wait; also how long fact_e's lock right after
   // a CAE is obtained is waited out, before the CAE is told as not stored.
   int32_t lock_wait_seconds = 60;
+  // VANDREL_LOTE: the most vouchers one request carries; 0 when not set,
+  // and AFIP's limit applies.
+  int32_t batch_limit = 0;
 
   // From the environment (ReadEnvironmentSettings).
   std::string ansi_code_page;  // text files, console, tables without a driver byte

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/shop_tables.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox_process.h"
 
@@ -27,15 +28,7 @@ namespace ts = testing_support;
 namespace {
 
 std::string Rows(int vouchers) {
-  std::string date = e2e::TodayInArgentina();
-  std::string json = "{\"fact_e\": [";
-  for (int n = 1; n <= vouchers; ++n) {
-    json += (n > 1 ? ", " : "");
-    json += "{\"tipo_comp\": 6, \"pos\": 1, \"nro\": " + std::to_string(n) +
-            ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" + date +
-            "\", \"total\": 0, \"parcial\": 100, \"iva\": 21}";
-  }
-  return json + "]}";
+  return bench_support::FinalConsumerVouchers(vouchers, e2e::TodayInArgentina());
 }
 
 double ChildrenCpuMs() {

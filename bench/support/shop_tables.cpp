@@ -75,4 +75,15 @@ void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro) {
   file->ReleaseExclusive();
 }
 
+std::string FinalConsumerVouchers(int vouchers, const std::string& fecha) {
+  std::string json = "{\"fact_e\": [";
+  for (int n = 1; n <= vouchers; ++n) {
+    json += (n > 1 ? ", " : "");
+    json += "{\"tipo_comp\": 6, \"pos\": 1, \"nro\": " + std::to_string(n) +
+            ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" + fecha +
+            "\", \"total\": 0, \"parcial\": 100, \"iva\": 21}";
+  }
+  return json + "]}";
+}
+
 }  // namespace bench_support

@@ -31,6 +31,11 @@ void MakeShopTables(const std::string& folder, const Vouchers& vouchers);
 // the file, leaving any index beside it as it was.
 void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro);
 
+// The tables of `vouchers` one-row vouchers ("B" 6, point of sale 1,
+// numbered from 1, to a final consumer, 100 at 21 % VAT, dated `fecha`) as
+// the test support's MakeTables takes them.
+std::string FinalConsumerVouchers(int vouchers, const std::string& fecha);
+
 }  // namespace bench_support
 
 #endif  // VANDREL_BENCH_SUPPORT_SHOP_TABLES_H_

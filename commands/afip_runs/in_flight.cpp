@@ -48,3 +48,39 @@ void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
   if (!settled)
     throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
 }
+
+double LastReached(Wsfev1Proxy& wsfe, const VoucherKey& head) {
+  try {
+    if (wsfe.LastAuthorized(head.pos, head.tipo)) return wsfe.LastAuthorizedNumber();
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const Exception&) {
+    // As for one voucher: AFIP could not tell.
+  }
+  throw EAfipError(head.tipo, head.pos, head.nro, kServerSilent);
+}
+
+void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                    OutcomeReporter& reporter) {
+  bool settled = false;
+  try {
+    // AFIP's last number is past this one: not finding it is no word that
+    // it can be sent again.
+    if (wsfe.QueryVoucher(voucher.tipo, voucher.pos, voucher.nro) &&
+        RecordDifferences(wsfe, sale).empty()) {
+      std::string cae = wsfe.QueriedCae();
+      std::string due = wsfe.QueriedCaeDue();
+      reporter.ReportCae(voucher.tipo, voucher.pos, voucher.nro, cae, due, sale);
+      settled = true;
+    }
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const Exception&) {
+  }
+  if (!settled)
+    throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+}
+
+void NotReached(const VoucherKey& voucher) {
+  throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kNotReached);
+}

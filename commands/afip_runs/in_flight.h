@@ -17,4 +17,19 @@
 void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
                      const SaleRecord& sale, OutcomeReporter& reporter);
 
+// A batch whose answer never arrived: how far AFIP got, the last number it
+// authorised for the head's type and point of sale. When AFIP cannot tell,
+// an EAfipError against `head` asks the shop to check.
+double LastReached(Wsfev1Proxy& wsfe, const VoucherKey& head);
+
+// A voucher of such a batch whose number AFIP reached: its CAE is recorded
+// when AFIP's record is this sale; anything else asks the shop to check
+// (EAfipError).
+void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                    OutcomeReporter& reporter);
+
+// The word for a voucher AFIP never reached, when sending it again made no
+// headway either: it ends the run, and it can be sent again.
+[[noreturn]] void NotReached(const VoucherKey& voucher);
+
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_

@@ -68,8 +68,8 @@ void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v,
 }
 
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SaleRecord& sale, OutcomeReporter& reporter) {
-  if (wsfe.ObservationCode(0) == std::to_string(kNumberOrDateCode))
+                    const SaleRecord& sale, OutcomeReporter& reporter, int32_t item) {
+  if (wsfe.ObservationCode(item) == std::to_string(kNumberOrDateCode))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
-  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(0));
+  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item));
 }

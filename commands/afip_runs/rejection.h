@@ -23,9 +23,9 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
                    const SaleRecord& sale, OutcomeReporter& reporter);
 
-// Authorize answered but item 0 is not approved: its first observation
-// tells why.
+// Authorize answered but the request's item `item` (the voucher's place in
+// it, from 0) is not approved: its first observation tells why.
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                    const SaleRecord& sale, OutcomeReporter& reporter);
+                    const SaleRecord& sale, OutcomeReporter& reporter, int32_t item = 0);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REJECTION_H_

@@ -165,41 +165,44 @@ void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) 
 
 // The associated voucher's issuer and date, from the columns fact_ca has;
 // the one it lacks goes as "not sent" (0, "").
-void AddAssociatedDetails(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                          const std::vector<OptionalColumn>& present, DbQuery& work) {
+void ReadAssociatedDetails(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                           DbQuery& work, VoucherRows* rows) {
   char sql[512];
   std::snprintf(sql, sizeof sql, kAssociatedDetailRows, SelectList(present).c_str(),
                 v.tipo, v.pos, v.nro);
   work.SetSQL(sql);
   work.Open();
   for (work.First(); !work.Eof(); work.Next()) {
-    double cuit = 0;
-    std::string date;
+    AssociatedLine line;
     for (const OptionalColumn& c : present) {
-      if (std::string(c.name) == "ca_fecha") date = DateText(work.FieldByName(c.name));
-      if (std::string(c.name) == "ca_cuit") cuit = work.FieldByName(c.name).AsFloat();
+      if (std::string(c.name) == "ca_fecha") line.date = DateText(work.FieldByName(c.name));
+      if (std::string(c.name) == "ca_cuit") line.cuit = work.FieldByName(c.name).AsFloat();
     }
-    if (!(cuit >= 0 && cuit == std::floor(cuit)))
+    if (!(line.cuit >= 0 && line.cuit == std::floor(line.cuit)))
       throw EAfipError(v.tipo, v.pos, v.nro,
                        ColumnLabel("fact_ca", "ca_cuit") + " del comprobante " +
                            VoucherText(v) + " tiene " + work.FieldByName("ca_cuit").AsString() +
                            ", que no es una CUIT: indique la del emisor del comprobante "
                            "asociado, 11 digitos, o dejela en blanco.");
-    wsfe.AddAssociatedVoucherDetail(work.FieldByName("ca_tipo").AsInteger(),
-                                    work.FieldByName("ca_pos").AsInteger(),
-                                    work.FieldByName("ca_nro").AsInteger(), cuit, date);
+    line.tipo = work.FieldByName("ca_tipo").AsInteger();
+    line.pos = work.FieldByName("ca_pos").AsInteger();
+    line.nro = work.FieldByName("ca_nro").AsInteger();
+    rows->associated.push_back(line);
   }
 }
 
-void AddAssociatedVouchers(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                           RequestColumns& columns, DbQuery& work) {
+void ReadAssociatedVouchers(const VoucherKey& v, RequestColumns& columns, DbQuery& work,
+                            VoucherRows* rows) {
   const std::vector<OptionalColumn>& present = columns.Associated();
-  if (!present.empty()) return AddAssociatedDetails(wsfe, v, present, work);
+  rows->detailed = !present.empty();
+  if (rows->detailed) return ReadAssociatedDetails(v, present, work, rows);
   OpenFor(work, kAssociatedRows, v);
   for (work.First(); !work.Eof(); work.Next()) {
-    wsfe.AddAssociatedVoucher(work.FieldByName("ca_tipo").AsInteger(),
-                              work.FieldByName("ca_pos").AsInteger(),
-                              work.FieldByName("ca_nro").AsInteger());
+    AssociatedLine line;
+    line.tipo = work.FieldByName("ca_tipo").AsInteger();
+    line.pos = work.FieldByName("ca_pos").AsInteger();
+    line.nro = work.FieldByName("ca_nro").AsInteger();
+    rows->associated.push_back(line);
   }
 }
 
@@ -219,8 +222,8 @@ VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
   return rows;
 }
 
-SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                           const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
   VoucherRows rows = ReadVoucherRows(columns, voucher, selection, work);
   // Only what is sent must hold what AFIP requires today: a look-up (cmp)
   // finds vouchers granted before AFIP required it.
@@ -231,12 +234,25 @@ SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& 
   // (rate_given stays false), for AFIP's record holds the one it took.
   if (rows.sale.currency != "PES" && !rows.sale.rate_given)
     rows.sale.rate = quotes.RateFor(wsfe, voucher, rows.sale.currency, columns.Header());
-  wsfe.ResetInvoice();
+  ReadAssociatedVouchers(voucher, columns, work, &rows);
+  return rows;
+}
+
+void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows,
+                  bool next) {
+  if (next)
+    wsfe.NextInvoice();
+  else
+    wsfe.ResetInvoice();
   AddHeader(wsfe, voucher, rows);
   for (const SaleRecord::Vat& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
   for (const TaxLine& t : rows.taxes)
     wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
-  AddAssociatedVouchers(wsfe, voucher, columns, work);
+  for (const AssociatedLine& a : rows.associated) {
+    if (rows.detailed)
+      wsfe.AddAssociatedVoucherDetail(a.tipo, a.pos, a.nro, a.cuit, a.date);
+    else
+      wsfe.AddAssociatedVoucher(a.tipo, a.pos, a.nro);
+  }
   for (const SaleRecord::Optional& o : rows.sale.optionals) wsfe.AddOptional(o.id, o.value);
-  return rows.sale;
 }

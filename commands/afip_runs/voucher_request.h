@@ -32,11 +32,23 @@ struct TaxLine {
   double amount = 0;
 };
 
+// A voucher the request refers to (fact_ca), with its issuer and date
+// when fact_ca has those columns (`detailed`).
+struct AssociatedLine {
+  int32_t tipo = 0;
+  int32_t pos = 0;
+  int32_t nro = 0;
+  double cuit = 0;
+  std::string date;
+};
+
 struct VoucherRows {
   SaleRecord sale;
   HeaderValues header;
   std::vector<SaleRecord::Vat> vat;
   std::vector<TaxLine> taxes;
+  bool detailed = false;  // the associated vouchers go with issuer and date
+  std::vector<AssociatedLine> associated;  // read by PrepareRequest only
 };
 
 // `selection` stands on the voucher's row; `work` is reused for every
@@ -46,12 +58,19 @@ struct VoucherRows {
 VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
                             DbQuery& selection, DbQuery& work);
 
-// Reads the rows and assembles their request on the component; a value
-// AFIP requires that the rows lack (required_values.h) is an EAfipError
-// for the voucher. A voucher
-// in a foreign currency whose rows give no rate goes with AFIP's quote,
-// from `quotes`. Returns what the request tells AFIP of the sale.
-SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+// Reads the rows and everything their request carries, and checks it: a
+// value AFIP requires that the rows lack (required_values.h), or an
+// associated voucher's CUIT that is none, is an EAfipError for the
+// voucher. A voucher in a foreign currency whose rows give no rate goes
+// with AFIP's quote, from `quotes`. `rows.sale` is what the request tells
+// AFIP of the sale. Sends nothing: a batch gathers its vouchers first.
+VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                           const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+
+// Adds the prepared voucher to the component's request: the voucher being
+// built is closed first (NextInvoice) when `next`, else the request starts
+// anew (ResetInvoice), so nothing of an earlier voucher reaches it.
+void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows,
+                  bool next);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

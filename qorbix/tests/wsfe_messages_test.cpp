@@ -236,6 +236,42 @@ TEST(WsfeAnswer, AuthorisationOutcomes) {
     EXPECT_FALSE(ReadCaeAnswer(ParseSoap(bad), &a)) << bad;
 }
 
+TEST(WsfeBatch, DetailsInOrderAndItemsReadByIndex) {
+  PendingVoucher second = Voucher();
+  second.first_number = second.last_number = 44;
+  second.vat = {};
+  std::string body = CaeRequestBody(kAuth, 2, 1, {Voucher(), second});
+  std::unique_ptr<XmlElement> doc = ParseXml(body);
+  const XmlElement* op = RootOf(doc.get());
+  EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/CantReg"), "2");
+  const XmlElement* details = Path(op, "FeCAEReq/FeDetReq");
+  ASSERT_TRUE(details) << body;
+  ASSERT_EQ(details->children.size(), 2u);
+  EXPECT_EQ(Text(&details->children[0], "CbteDesde"), "43");
+  EXPECT_EQ(Text(&details->children[0], "ImpIVA"), "22.05");
+  EXPECT_EQ(Text(&details->children[1], "CbteDesde"), "44");
+  EXPECT_EQ(Text(&details->children[1], "ImpIVA"), "0.00");
+
+  // A partial answer: each detail's verdict, observation and CAE by its
+  // place; a refusal that came only in Errors goes to those refused.
+  CaeAnswer a;
+  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
+      "<FeCabResp><Resultado>P</Resultado></FeCabResp><FeDetResp>"
+      "<FECAEDetResponse><Resultado>A</Resultado><CAE>71</CAE><CAEFchVto>20261225"
+      "</CAEFchVto></FECAEDetResponse>"
+      "<FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs><Code>10048</Code>"
+      "<Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
+      "<FECAEDetResponse><Resultado>R</Resultado></FECAEDetResponse></FeDetResp>"
+      "<Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")), &a));
+  ASSERT_EQ(a.items.size(), 3u);
+  EXPECT_EQ(a.result, "A");
+  EXPECT_EQ(a.items[0].cae, "71");
+  EXPECT_EQ(a.items[1].result, "R");
+  EXPECT_EQ(a.items[1].obs_code, "10048");
+  EXPECT_EQ(a.items[2].obs_code, "10016");
+  EXPECT_EQ(a.items[2].cae, "");
+}
+
 TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
   LastAuthorizedAnswer last;
   ASSERT_TRUE(ReadLastAuthorizedAnswer(ParseSoap(Answer(

@@ -33,8 +33,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The four endpoints point at hosts of their own, so that a test sees
-// which one a run chose.
+// which one a run chose. One voucher per request: the call sequences these
+// tests check are the one-by-one run's, which VANDREL_LOTE=1 must keep.
 const std::vector<std::pair<std::string, std::string>> kHosts = {
+    {"VANDREL_LOTE", "1"},
     {"VANDREL_WSFE_TEST_HOST", "https://wsfe.test"},
     {"VANDREL_WSFE_PROD_HOST", "https://wsfe.prod"},
     {"VANDREL_WSAA_TEST_HOST", "https://wsaa.test"},

@@ -48,10 +48,13 @@ TEST_F(JournalRun, EveryCaeStandsInTheJournalWithItsSale) {
                            "H;20111111112;1;3;42;CAE;" + kCae +
                                ";20261225;20250102;80;20222222223;11.05;10.00;0.00;0.00;"
                                "4:10.00:1.05;;PES;1.000000;1;;;;;"}));
-  // Run again: each is confirmed by a look-up, which is on record too.
+  // Run again: each CAE stands in the journal, so neither is sent nor
+  // looked up, and nothing new goes on record.
   o = Vandrel({"aut", "-cuit", kIssuer});
   EXPECT_FALSE(Sent(o));
-  EXPECT_EQ(Journal().size(), 4u);
+  for (const std::string& call : o.calls) EXPECT_NE(call.rfind("QueryVoucher(", 0), 0u) << call;
+  EXPECT_EQ(o.console, std::vector<std::string>(2, "Felicitaciones: CAE " + kCae + " VTO: 20261225"));
+  EXPECT_EQ(Journal().size(), 2u);
 }
 
 // The rows lost their CAE after the grant (a table restored from a copy,

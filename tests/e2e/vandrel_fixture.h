@@ -110,6 +110,7 @@ class VandrelE2e : public ::testing::Test {
     o.env = {{"VANDREL_REGISTRY", dir_ / "registry"},
              {"QORBIX_CA_FILE", ca_file_},
              {"QORBIX_TA_CACHE", cache_}};
+    o.env.insert(o.env.end(), env_.begin(), env_.end());
     if (sandbox_) {
       o.env.push_back({"VANDREL_WSAA_TEST_HOST", sandbox_->url()});
       o.env.push_back({"VANDREL_WSFE_TEST_HOST", sandbox_->url()});
@@ -164,6 +165,8 @@ class VandrelE2e : public ::testing::Test {
   std::string ca_file_;
   std::string cache_;
   std::unique_ptr<Sandbox> sandbox_;
+  // More variables for every process of the test.
+  std::vector<std::pair<std::string, std::string>> env_;
 };
 
 inline TempDir* VandrelE2e::pki_ = nullptr;

@@ -102,6 +102,7 @@ TEST_F(VandrelE2e, NumberAndDateOutOfSequenceEachWithItsMessage) {
 }
 
 TEST_F(VandrelE2e, LostAnswerIsSettledByTheLookUpAndRecordedOnce) {
+  env_ = {{"VANDREL_LOTE", "1"}};  // a voucher alone (batch_test.cpp has batches)
   Start({"FECAESolicitar:1:lose-answer"});
   MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(1, 2, 100, 21)}));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
@@ -121,6 +122,7 @@ TEST_F(VandrelE2e, LostAnswerIsSettledByTheLookUpAndRecordedOnce) {
 // A request that never reached AFIP: the voucher says it can be sent
 // again, the next one is not sent into the gap, and a second run finishes.
 TEST_F(VandrelE2e, DroppedRequestIsToldAndTheNextRunFinishes) {
+  env_ = {{"VANDREL_LOTE", "1"}};  // a voucher alone (batch_test.cpp has batches)
   Start({"FECAESolicitar:1:drop"});
   MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(1, 2, 100, 21)}));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
@@ -152,9 +154,10 @@ TEST_F(VandrelE2e, BatchRunAgainConfirmsEveryVoucherAndGrantsNothingTwice) {
   ASSERT_EQ(Count(Vandrel({"aut", "-cuit", kIssuerCuit}).out, "Felicitaciones"), 3);
   ExpectTableHoldsWhatAfipGranted(3);
 
+  const long sent = sandbox_->Calls("FECAESolicitar");
   ProcessResult again = Vandrel({"aut", "-cuit", kIssuerCuit});
   EXPECT_EQ(Count(again.out, "Felicitaciones: CAE "), 3) << again.out;
-  EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), 3) << "looked up, not sent";
+  EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), sent) << "confirmed, not sent";
   ExpectTableHoldsWhatAfipGranted(3);
 
   MakeTables(dir_.path(), rows);

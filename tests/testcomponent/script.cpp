@@ -47,6 +47,9 @@ const std::map<std::string, std::string>& Defaults() {
       {"PointOfSaleCount", "0"},
       {"PointOfSaleField", ""},
       {"ClockOffset", "0"},
+      {"NextInvoice", "ok"},
+      {"VoucherLimit", "true"},
+      {"VoucherLimitNumber", "250"},
   };
   return defaults;
 }

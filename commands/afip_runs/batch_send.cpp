@@ -1,0 +1,179 @@
+// Sending a batch and settling each of its vouchers.
+#include <exception>
+#include <string>
+
+#include "run_context/afip_error.h"
+#include "commands/afip_runs/batch.h"
+#include "commands/afip_runs/in_flight.h"
+#include "commands/afip_runs/rejection.h"
+
+namespace {
+
+using Batch = std::vector<BatchVoucher>;
+
+// One voucher, sent as it always was: a failure with no answer (the
+// request still in flight) is settled by asking AFIP; a failure after the
+// answer arrived goes up unchanged, since asking again could only hide it.
+void SendVoucher(Wsfev1Proxy& wsfe, const BatchVoucher& voucher, OutcomeReporter& reporter) {
+  const VoucherKey& v = voucher.key;
+  const SaleRecord& sale = voucher.rows.sale;
+  reporter.SetVoucherAtHand(v);
+  AddToRequest(wsfe, v, voucher.rows, false);
+  bool in_flight = false;
+  try {
+    in_flight = true;
+    bool answered = wsfe.Authorize(v.pos, v.tipo);
+    in_flight = false;
+    reporter.DumpExchangeWhenDebugging();
+    if (answered && wsfe.ItemResult(0) == "A") {
+      std::string cae = wsfe.ItemCae(0);
+      std::string due = wsfe.ItemCaeDue(0);
+      reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
+      return;
+    }
+    if (!answered) return RejectRefused(wsfe, v, sale, reporter);
+    return RejectObserved(wsfe, v, sale, reporter);
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const Exception&) {
+    if (!in_flight) throw;
+  }
+  RecoverInFlight(wsfe, v, sale, reporter);
+}
+
+struct Item {
+  std::string result;
+  std::string cae;
+  std::string due;
+};
+
+// Every item is read before any is settled: a settlement's look-ups clear
+// the component's answer.
+std::vector<Item> ReadItems(Wsfev1Proxy& wsfe, size_t count) {
+  std::vector<Item> items(count);
+  for (size_t i = 0; i < count; ++i) {
+    int32_t n = static_cast<int32_t>(i);
+    items[i].result = wsfe.ItemResult(n);
+    items[i].cae = wsfe.ItemCae(n);
+    items[i].due = wsfe.ItemCaeDue(n);
+  }
+  return items;
+}
+
+class BatchSender {
+ public:
+  BatchSender(Wsfev1Proxy& wsfe, const Batch& batch, OutcomeReporter& reporter)
+      : wsfe_(wsfe), batch_(batch), reporter_(reporter) {}
+
+  // Sends vouchers [start, end) in as many requests as they take.
+  void SendAll(size_t start, size_t end);
+
+ private:
+  // Vouchers [start, end) go in one request; returns where the vouchers
+  // still to send begin (end when none).
+  size_t Send(size_t start, size_t end);
+  void Feed(size_t start, size_t end);
+  size_t Answered(size_t start, size_t end);
+  size_t SettleLost(size_t start, size_t end);
+
+  Wsfev1Proxy& wsfe_;
+  const Batch& batch_;
+  OutcomeReporter& reporter_;
+  int fruitless_ = 0;  // lost answers in a row that AFIP never reached
+};
+
+void BatchSender::SendAll(size_t start, size_t end) {
+  while (start < end) start = Send(start, end);
+}
+
+// A voucher the component refuses to take (a buyer's condition out of its
+// range, say) fails as it would alone: after the vouchers before it went.
+void BatchSender::Feed(size_t start, size_t end) {
+  size_t i = start;
+  try {
+    for (; i < end; ++i) AddToRequest(wsfe_, batch_[i].key, batch_[i].rows, i != start);
+  } catch (const Exception&) {
+    if (i == start) throw;
+    std::exception_ptr failure = std::current_exception();
+    SendAll(start, i);
+    reporter_.SetVoucherAtHand(batch_[i].key);
+    std::rethrow_exception(failure);
+  }
+}
+
+size_t BatchSender::Send(size_t start, size_t end) {
+  if (end - start == 1) {
+    SendVoucher(wsfe_, batch_[start], reporter_);
+    return end;
+  }
+  const VoucherKey& head = batch_[start].key;
+  reporter_.SetVoucherAtHand(head);
+  Feed(start, end);
+  bool answered = false;
+  try {
+    answered = wsfe_.Authorize(head.pos, head.tipo);
+  } catch (const EAfipError&) {
+    throw;
+  } catch (const Exception&) {
+    return SettleLost(start, end);
+  }
+  reporter_.DumpExchangeWhenDebugging();
+  if (!answered) {
+    // Refused as a whole: said of its first voucher, as of a voucher alone.
+    RejectRefused(wsfe_, head, batch_[start].rows.sale, reporter_);
+    return start + 1;
+  }
+  return Answered(start, end);
+}
+
+// AFIP judged the details in order: a voucher's own verdict holds while
+// every one before it was granted. After one that was not (and was then
+// settled, or the run would have ended), a refusal only says that the
+// numbers no longer followed on, and the rest go again.
+size_t BatchSender::Answered(size_t start, size_t end) {
+  std::vector<Item> items = ReadItems(wsfe_, end - start);
+  // The CAEs granted before any refusal go on record together.
+  std::vector<OutcomeReporter::Grant> granted;
+  size_t i = start;
+  for (; i < end && items[i - start].result == "A"; ++i)
+    granted.push_back({batch_[i].key, items[i - start].cae, items[i - start].due, batch_[i].rows.sale});
+  reporter_.ReportCaes(granted);
+  bool all_granted = true;
+  for (; i < end; ++i) {
+    const BatchVoucher& v = batch_[i];
+    const Item& item = items[i - start];
+    reporter_.SetVoucherAtHand(v.key);
+    if (item.result == "A") {
+      reporter_.ReportCae(v.key.tipo, v.key.pos, v.key.nro, item.cae, item.due, v.rows.sale);
+      continue;
+    }
+    if (!all_granted) return i;
+    RejectObserved(wsfe_, v.key, v.rows.sale, reporter_, static_cast<int32_t>(i - start));
+    all_granted = false;
+  }
+  return end;
+}
+
+// The answer was lost: AFIP's last number tells how far it got. Those it
+// reached are looked up and matched; the rest go again, in this run.
+size_t BatchSender::SettleLost(size_t start, size_t end) {
+  const VoucherKey& head = batch_[start].key;
+  double last = LastReached(wsfe_, head);
+  size_t i = start;
+  for (; i < end && batch_[i].key.nro <= last; ++i) {
+    reporter_.SetVoucherAtHand(batch_[i].key);
+    RecoverReached(wsfe_, batch_[i].key, batch_[i].rows.sale, reporter_);
+  }
+  if (i > start) {
+    fruitless_ = 0;
+  } else if (++fruitless_ >= 2) {
+    NotReached(head);
+  }
+  return i;
+}
+
+}  // namespace
+
+void SendBatch(Wsfev1Proxy& wsfe, const Batch& batch, OutcomeReporter& reporter) {
+  BatchSender(wsfe, batch, reporter).SendAll(0, batch.size());
+}

@@ -1,0 +1,149 @@
+// aut in batches against the sandbox: each voucher's outcome (console,
+// result file, table) is what the one-by-one run (VANDREL_LOTE=1) gives,
+// in far fewer requests; a batch whose answer is lost at any point is
+// settled without sending a granted voucher again; and vouchers whose CAE
+// stands in the journal cost no request.
+#include <regex>
+
+#include "tests/e2e/vandrel_fixture.h"
+
+namespace e2e {
+namespace {
+
+const int kVouchers = 6;
+
+struct Outcome {
+  std::string console;
+  std::string result_file;
+  std::vector<std::string> rows;  // nro, CAE (masked) and error of each row
+  long solicitar = 0;
+  long tot_x_request = 0;
+  long consultar = 0;
+};
+
+// CAEs are random: only where one stands is compared (the QR's data
+// holds it too).
+std::string Masked(const std::string& text) {
+  std::string out = std::regex_replace(text, std::regex("[0-9]{14}"), "<CAE>");
+  return std::regex_replace(out, std::regex("\\?p=[A-Za-z0-9+/=]+"), "?p=<QR>");
+}
+
+class Batch : public VandrelE2e {
+ protected:
+  // A new sandbox, ticket cache and tables; `lote` "" leaves VANDREL_LOTE
+  // unset.
+  Outcome Run(const std::vector<std::string>& rows, const std::string& lote,
+              std::vector<std::string> faults = {}) {
+    ++runs_;
+    SandboxOptions s;
+    s.pki = pki_->path();
+    s.state = dir_ / ("state" + std::to_string(runs_));
+    s.faults = std::move(faults);
+    sandbox_.reset();
+    sandbox_ = std::make_unique<Sandbox>(s);
+    cache_ = dir_ / ("cache" + std::to_string(runs_));
+    fs::remove(dir_ / "vandrel-cae.log");
+    MakeTables(dir_.path(), FactE(rows));
+    return Aut(lote);
+  }
+
+  // aut over the tables as they are, on the same sandbox.
+  Outcome Aut(const std::string& lote) {
+    ProcessOptions o = Options();
+    if (!lote.empty()) o.env.push_back({"VANDREL_LOTE", lote});
+    long solicitar = sandbox_->Calls("FECAESolicitar");
+    long tot = sandbox_->Calls("FECompTotXRequest");
+    long consultar = sandbox_->Calls("FECompConsultar");
+    ProcessResult r = RunProcess(
+        {dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, o);
+    Outcome out;
+    out.console = Masked(r.out);
+    out.result_file = Masked(ReadFile(dir_ / "r.txt"));
+    for (const auto& row : FactERows())
+      out.rows.push_back(row[kNro] + "|" + Masked(row[kCae]) + "|" + row[kError]);
+    out.solicitar = sandbox_->Calls("FECAESolicitar") - solicitar;
+    out.tot_x_request = sandbox_->Calls("FECompTotXRequest") - tot;
+    out.consultar = sandbox_->Calls("FECompConsultar") - consultar;
+    return out;
+  }
+
+  int runs_ = 0;
+};
+
+std::vector<std::string> Vouchers(int bad_date_at = 0) {
+  std::vector<std::string> rows;
+  for (int nro = 1; nro <= kVouchers; ++nro)
+    rows.push_back(Row(1, nro, 100 + nro, 21,
+                       nro == bad_date_at ? DayInArgentina(-30) : TodayInArgentina()));
+  return rows;
+}
+
+TEST_F(Batch, EachVoucherEndsAsTheOneByOneRunEndsIt) {
+  struct Case {
+    const char* name;
+    int bad_date_at;  // 0: none
+    int granted;
+  } cases[] = {
+      {"all granted", 0, kVouchers},
+      {"the first refused", 1, 0},
+      {"refused in the middle (a partial answer)", 3, 2},
+      {"the last refused", kVouchers, kVouchers - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome alone = Run(Vouchers(c.bad_date_at), "1");
+    EXPECT_EQ(alone.tot_x_request, 0);
+    EXPECT_EQ(alone.solicitar, std::min(c.granted + 1, kVouchers));
+    Outcome batched = Run(Vouchers(c.bad_date_at), "");
+    EXPECT_EQ(batched.solicitar, 1);
+    EXPECT_EQ(batched.tot_x_request, 1);
+    EXPECT_EQ(batched.console, alone.console);
+    EXPECT_EQ(batched.result_file, alone.result_file);
+    EXPECT_EQ(batched.rows, alone.rows);
+    EXPECT_EQ(sandbox_->Granted().size(), static_cast<size_t>(c.granted));
+    EXPECT_EQ(Count(batched.console, "Felicitaciones"), c.granted);
+    if (c.bad_date_at != 0) {
+      EXPECT_NE(batched.console.find("La fecha no es correcta"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(Batch, LimitSplitsTheSelection) {
+  Outcome out = Run(Vouchers(), "4");
+  EXPECT_EQ(out.solicitar, 2);
+  EXPECT_EQ(out.tot_x_request, 0);
+  ExpectTableHoldsWhatAfipGranted(kVouchers);
+}
+
+// AFIP got only as far as detail K, then the answer was lost: those it
+// reached are looked up and recorded, the rest sent again in the same run.
+TEST_F(Batch, LostAnswerIsSettledAtEveryPosition) {
+  for (int k : {0, 1, 3, kVouchers}) {
+    SCOPED_TRACE("lost after " + std::to_string(k));
+    Outcome out =
+        Run(Vouchers(), "", {"FECAESolicitar:1:lose-after-" + std::to_string(k)});
+    ExpectTableHoldsWhatAfipGranted(kVouchers);
+    EXPECT_EQ(Count(out.console, "Felicitaciones"), kVouchers);
+    EXPECT_EQ(out.consultar, k);
+    EXPECT_EQ(out.solicitar, k == kVouchers ? 1 : 2);
+  }
+}
+
+TEST_F(Batch, CaeStandingInTheJournalCostsNoLookUp) {
+  Outcome first = Run(Vouchers(), "");
+  ASSERT_EQ(Count(first.console, "Felicitaciones"), kVouchers);
+  Outcome again = Aut("");
+  EXPECT_EQ(again.consultar, 0);
+  EXPECT_EQ(again.solicitar, 0);
+  EXPECT_EQ(again.console, first.console);
+  EXPECT_EQ(again.rows, first.rows);
+  // Without the journal's lines (rows from before it), each is looked up.
+  fs::remove(dir_ / "vandrel-cae.log");
+  Outcome looked_up = Aut("");
+  EXPECT_EQ(looked_up.consultar, kVouchers);
+  EXPECT_EQ(looked_up.console, first.console);
+  ExpectTableHoldsWhatAfipGranted(kVouchers);
+}
+
+}  // namespace
+}  // namespace e2e
