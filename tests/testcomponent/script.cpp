@@ -47,6 +47,17 @@ const std::map<std::string, std::string>& Defaults() {
       {"PointOfSaleCount", "0"},
       {"PointOfSaleField", ""},
       {"ClockOffset", "0"},
+      {"CaeaRequest", "true"},
+      {"CaeaQuery", "true"},
+      {"CaeaField", ""},
+      {"CaeaDetail", "<FECAEADetRequest/>"},
+      {"CaeaAddDetail", "ok"},
+      {"CaeaInform", "true"},
+      {"CaeaItemCount", "0"},
+      {"CaeaItemResult", "A"},
+      {"CaeaItemNumber", "0"},
+      {"CaeaItemObservations", ""},
+      {"CaeaNoActivity", "true"},
   };
   return defaults;
 }
