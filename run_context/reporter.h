@@ -63,6 +63,12 @@ class OutcomeReporter {
   // it, for the journal and the QR code.
   void ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
                  const std::string& due, const SaleRecord& sale);
+  // A voucher issued on a contingency point of sale under a CAEA, valid
+  // to `valid_to`: recorded as a CAE is (journal line of kind CAEA, rows,
+  // QR code with tipoCodAut "A", result file), the console telling it is
+  // still to be informed to AFIP.
+  void ReportCaea(const VoucherKey& voucher, const std::string& caea, const std::string& valid_to,
+                  const SaleRecord& sale);
   // For a voucher whose rows hold no CAE: when the journal holds one for
   // it, of this run's environment and issuer and of this very sale, it is
   // recorded as a grant is, without asking AFIP, the console saying so,
@@ -77,9 +83,9 @@ class OutcomeReporter {
   void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                  const SaleRecord& sale);
+                  const SaleRecord& sale, const char* kind = "CAE");
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                 const AuthorizedSale& sale, bool journaled);
+                 const AuthorizedSale& sale, bool journaled, bool anticipated = false);
   void StoreCae(const AfipQr& qr, const std::string& due, bool journaled);
   [[noreturn]] void TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
                                      const std::string& reason);

@@ -5,6 +5,7 @@
 
 #include "run_context/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
+#include "commands/afip_runs/contingency_run.h"
 #include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/rejection.h"
 #include "commands/afip_runs/run_start.h"
@@ -41,6 +42,10 @@ void SendVoucher(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
   RecoverInFlight(wsfe, v, sale, reporter);
 }
 
+void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work,
+                  OutcomeReporter& reporter);
+
 }  // namespace
 
 void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
@@ -51,19 +56,40 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   RequestColumns columns(tables);
   AfipQuotes quotes(settings.ansi_code_page);
   OpenVoucherSelection(settings, tables, selection, reporter);
-  LogIn(wsfe, settings, reporter.VoucherAtHand());
+  // Vouchers on contingency points of sale need no AFIP: the login waits
+  // for the first voucher that does, and a failed one stops only the CAE
+  // vouchers after it (ContingencyRun).
+  ContingencyRun contingency(settings, reporter);
   std::set<VoucherKey> taken;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
-    SaleRecord sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
-    // A voucher that already holds a CAE (a batch run again) is looked up,
-    // never sent into a refusal for its taken number; one whose CAE stands
-    // in the journal (granted, but kept from the rows) is not sent either.
-    std::string recorded = RecordedCae(work, voucher);
-    if (!recorded.empty())
-      ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
-    else if (!reporter.CompleteFromJournal(voucher, sale))
-      SendVoucher(wsfe, voucher, sale, reporter);
+    if (contingency.Issued(wsfe, columns, quotes, voucher, selection, work)) continue;
+    if (contingency.Failed()) continue;
+    try {
+      contingency.LogInOnce(wsfe, voucher);
+      AuthorizeOne(wsfe, columns, quotes, voucher, selection, work, reporter);
+    } catch (...) {
+      contingency.Hold(voucher, std::current_exception());
+    }
   }
+  contingency.Finish(wsfe);
 }
+
+namespace {
+
+void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                const VoucherKey& voucher, DbQuery& selection, DbQuery& work,
+                OutcomeReporter& reporter) {
+  SaleRecord sale = BuildRequest(wsfe, columns, quotes, voucher, selection, work);
+  // A voucher that already holds a CAE (a batch run again) is looked up,
+  // never sent into a refusal for its taken number; one whose CAE stands
+  // in the journal (granted, but kept from the rows) is not sent either.
+  std::string recorded = RecordedCae(work, voucher);
+  if (!recorded.empty())
+    ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
+  else if (!reporter.CompleteFromJournal(voucher, sale))
+    SendVoucher(wsfe, voucher, sale, reporter);
+}
+
+}  // namespace
