@@ -31,12 +31,17 @@ void Contingency::CheckDate(const VoucherKey& v, const std::string& date,
 
 // The last number is the highest of AFIP's, as `vandrel caea` noted it,
 // the journal's and the vouchers kept under a CAEA.
-void Contingency::CheckNumber(const VoucherKey& v) const {
-  double afip = std::max(0.0, files_.NotedLast(v.pos, v.tipo));
-  int32_t last = std::max({static_cast<int32_t>(afip),
-                           JournalHighest(settings_.app_dir, files_.Environment(), settings_.cuit,
-                                          v.pos, v.tipo),
-                           store_.Highest(v.pos, v.tipo)});
+void Contingency::CheckNumber(const VoucherKey& v) {
+  auto known = last_.find({v.pos, v.tipo});
+  if (known == last_.end()) {
+    double afip = std::max(0.0, files_.NotedLast(v.pos, v.tipo));
+    int32_t last = std::max({static_cast<int32_t>(afip),
+                             JournalHighest(settings_.app_dir, files_.Environment(),
+                                            settings_.cuit, v.pos, v.tipo),
+                             store_.Highest(v.pos, v.tipo)});
+    known = last_.emplace(std::make_pair(v.pos, v.tipo), last).first;
+  }
+  const int32_t last = known->second;
   if (v.nro == last + 1) return;
   Refuse(v, "El comprobante " + VoucherText(v) + " no sigue la numeracion del punto de venta " +
                 "de contingencia " + std::to_string(v.pos) + ", tipo " + std::to_string(v.tipo) +
@@ -73,6 +78,7 @@ void Contingency::Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& 
   // The detail is on the disk before anyone hears of the voucher: the
   // CAEA it carries must reach AFIP, whatever happens to the rows.
   store_.Save({v, "pendiente", code->caea, code->valid_to, code->deadline, "", sale, detail});
+  last_[{v.pos, v.tipo}] = v.nro;
   reporter_.ReportCaea(v, code->caea, code->valid_to, sale);
 }
 

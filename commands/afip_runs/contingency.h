@@ -8,7 +8,9 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_CONTINGENCY_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_CONTINGENCY_H_
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "commands/afip_runs/voucher_request.h"
 #include "component/proxy/wsfev1_proxy.h"
@@ -36,12 +38,14 @@ class Contingency {
 
  private:
   void CheckDate(const VoucherKey& v, const std::string& date, const CaeaCode& code) const;
-  void CheckNumber(const VoucherKey& v) const;
+  void CheckNumber(const VoucherKey& v);
 
   const RunSettings& settings_;
   OutcomeReporter& reporter_;
   CaeaFiles files_;
   CaeaVoucherStore store_;
+  // The last number per point of sale and type, worked out once a run.
+  std::map<std::pair<int32_t, int32_t>, int32_t> last_;
 };
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_CONTINGENCY_H_

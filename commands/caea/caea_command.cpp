@@ -4,6 +4,7 @@
 #include <set>
 
 #include "commands/afip_runs/caea_inform.h"
+#include "commands/caea/corrections.h"
 #include "component/proxy/wsfev1_proxy.h"
 #include "platform/exception.h"
 #include "platform/program.h"
@@ -26,9 +27,11 @@ std::string FirstDay(const CaeaPeriod& p) {
 
 class CaeaCommand {
  public:
-  CaeaCommand(const RunSettings& settings, DbConnection& tables, Iwsfev1* component)
+  CaeaCommand(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+              OutcomeReporter& reporter)
       : settings_(settings),
         tables_(tables),
+        reporter_(reporter),
         wsfe_(component),
         files_(settings.app_dir, settings.modo == 0 ? 'H' : 'P', settings.cuit) {}
 
@@ -39,7 +42,10 @@ class CaeaCommand {
     Obtain(current, next);
     if (TodayDate() >= AddDays(FirstDay(next), -kDaysAhead)) Obtain(next, NextPeriod(next));
     NoteLastNumbers();
-    if (settings_.informar == 1) InformPending(wsfe_, settings_);
+    if (settings_.informar == 1) {
+      TakeCorrections(settings_, tables_, wsfe_, reporter_);
+      InformPending(wsfe_, settings_);
+    }
     WarnCaeaDeadline(settings_);
   }
 
@@ -120,6 +126,7 @@ class CaeaCommand {
 
   const RunSettings& settings_;
   DbConnection& tables_;
+  OutcomeReporter& reporter_;
   Wsfev1Proxy wsfe_;
   CaeaFiles files_;
 };
@@ -127,6 +134,6 @@ class CaeaCommand {
 }  // namespace
 
 void RunCaea(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
-             OutcomeReporter&) {
-  CaeaCommand(settings, tables, component).Run();
+             OutcomeReporter& reporter) {
+  CaeaCommand(settings, tables, component, reporter).Run();
 }

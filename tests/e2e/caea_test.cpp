@@ -183,6 +183,18 @@ TEST_F(Caea, RejectedStaysPendingAndShown) {
   r = CaeaCmd(true);
   EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
   EXPECT_EQ(Informed(), 0);
+
+  // The shop writes the voucher again, to a registered buyer: that is what
+  // AFIP is informed of.
+  std::string row = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
+  const std::string consumer = "\"cuit\": 0, \"tipodoc\": 99";
+  row.replace(row.find(consumer), consumer.size(), "\"cuit\": 20111111112, \"tipodoc\": 80");
+  MakeTables(dir_.path(), FactE({row}));
+  r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("se informara con los datos corregidos"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("informado a la AFIP"), std::string::npos) << r.out;
+  EXPECT_EQ(Informed(), 1);
+  EXPECT_EQ(FactERows()[0][kCae], CurrentCode()[4]);
 }
 
 TEST_F(Caea, LostAnswerSettledByLookingUp) {
