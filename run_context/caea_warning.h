@@ -9,4 +9,9 @@
 // On the console; nothing when nothing is pending that soon. Never raises.
 void WarnCaeaDeadline(const RunSettings& settings);
 
+// "diag": the CAEAs held whose deadline has not passed, with their
+// validity, and how many vouchers issued under a CAEA are pending (with
+// the nearest deadline) or expired; nothing when none is held or kept.
+void TellCaeaState(const RunSettings& settings);
+
 #endif  // VANDREL_RUN_CONTEXT_CAEA_WARNING_H_

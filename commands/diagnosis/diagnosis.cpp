@@ -54,6 +54,7 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
                    (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
                    settings.ansi_code_page);
   WarnCaeaDeadline(settings);
+  TellCaeaState(settings);
   CheckReport report(settings.ansi_code_page);
   ComPtr<Iwsfev1> component;
   report.Print(kComponent, CheckComponent(create, settings, &component));

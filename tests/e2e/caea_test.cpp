@@ -231,6 +231,10 @@ TEST_F(Caea, PastTheDeadlineIsExpiredAndNeverSent) {
   EXPECT_NE(r.out.find("Atencion: hay 2 comprobante(s) de contingencia (CAEA) sin informar"),
             std::string::npos)
       << r.out;
+  r = Run({"diag", "-cuit", kIssuerCuit});
+  EXPECT_NE(r.out.find("Comprobantes de contingencia sin informar a la AFIP: 2"),
+            std::string::npos)
+      << r.out;
   r = CaeaCmd(true);
   EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
   r = CaeaCmd(true);
