@@ -126,6 +126,19 @@ TEST_F(Caea, WholeCycleThroughAnOutage) {
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 1);
 }
 
+// aut informs what is pending once AFIP has answered its own vouchers.
+TEST_F(Caea, AutInformsAfterItsOwnVouchers) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
+  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21)}));
+  ProcessResult r = Aut();
+  EXPECT_NE(r.out.find("Felicitaciones: CAE "), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 2) << r.out;
+  EXPECT_EQ(Informed(), 2);
+}
+
 TEST_F(Caea, RefusedBeforeIssuing) {
   Vouchers(kCaeaPos, 1, 1);
   ProcessResult r = Aut();
