@@ -1,6 +1,7 @@
 #include "entry/entry.h"
 
 #include "commands/afip_runs/runs.h"
+#include "commands/caea/caea_command.h"
 #include "commands/certificate_request/certificate_request.h"
 #include "commands/diagnosis/diagnosis.h"
 #include "commands/table_edits/commands.h"
@@ -52,4 +53,5 @@ void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection
   else if (command == "adt") AddTaxLine(tables, parser);
   else if (command == "clr") ClearTables(tables);
   else if (command == "cmp") RunQuery(settings, tables, component, reporter);
+  else if (command == "caea") RunCaea(settings, tables, component, reporter);
 }

@@ -146,7 +146,9 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return false;
+    // A file in a folder that is not there is no file either, as ENOENT
+    // has it on Linux.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
     throw EInOutError("Cannot open file \"" + path + "\". " + SystemErrorText(error));
   }
   bytes->assign(limit + 1, '\0');  // one more tells a larger file

@@ -11,6 +11,7 @@
 
 #include "component/api/iwsfev1.h"
 #include "platform/com_object.h"
+#include "qorbix/caea_messages.h"
 #include "qorbix/config.h"
 #include "qorbix/credentials.h"
 #include "qorbix/https_client.h"
@@ -96,6 +97,13 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   std::vector<std::map<std::string, std::string>> points_of_sale_;
   std::string request_xml_;
   std::string response_xml_;
+
+  // CAEA (wsfev1_caea.cpp): the code last read, the details to inform and
+  // the last answer to them.
+  HRESULT CaeaPeriod(const char* operation, int32_t period, int32_t order, VARIANT_BOOL* ok);
+  std::map<std::string, std::string> caea_fields_;
+  std::vector<std::string> caea_details_;
+  std::vector<CaeaItem> caea_items_;
 };
 
 }  // namespace qorbix

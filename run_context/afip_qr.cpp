@@ -126,7 +126,7 @@ std::string AfipQrJson(const AfipQr& qr) {
       .Add("ctz", Rate(s.rate))
       .Add("tipoDocRec", DocType(s.doc_type))
       .Add("nroDocRec", Whole("el documento", s.doc_number))
-      .Add("tipoCodAut", Quoted("E"))
+      .Add("tipoCodAut", Quoted(qr.anticipated ? "A" : "E"))
       .Add("codAut", CaeNumber(qr.cae));
   return json.Text();
 }

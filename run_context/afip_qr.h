@@ -25,6 +25,7 @@ struct AfipQr {
   VoucherKey voucher;
   AuthorizedSale sale;
   std::string cae;
+  bool anticipated = false;  // a CAEA: tipoCodAut "A" rather than "E"
 };
 
 // The JSON object, its members in AFIP's order, without blanks. A value

@@ -130,12 +130,14 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows) {
 // journal is the last line of defence, never a reason to lose the others.
 // True when the line is on the disk.
 bool OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& cae,
-                                 const std::string& due, const SaleRecord& sale) {
+                                 const std::string& due, const SaleRecord& sale,
+                                 const char* kind) {
   JournalEntry entry;
   entry.time = JournalTime();
   entry.environment = Environment();
   entry.issuer_cuit = settings_.cuit;
   entry.voucher = voucher;
+  entry.kind = kind;
   entry.code = cae;
   entry.due = due;
   entry.sale = sale;
@@ -155,6 +157,12 @@ void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
   const VoucherKey voucher{tipo, pos, nro};
   bool journaled = JournalCae(voucher, cae, due, sale);
   RecordCae(voucher, cae, due, sale, journaled);
+}
+
+void OutcomeReporter::ReportCaea(const VoucherKey& voucher, const std::string& caea,
+                                 const std::string& valid_to, const SaleRecord& sale) {
+  bool journaled = JournalCae(voucher, caea, valid_to, sale, "CAEA");
+  RecordCae(voucher, caea, valid_to, sale, journaled, true);
 }
 
 std::optional<JournalEntry> OutcomeReporter::FindInJournal(const VoucherKey& voucher,
@@ -209,6 +217,11 @@ void OutcomeReporter::ReportCaes(const std::vector<Grant>& grants) {
 bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {
   std::optional<JournalEntry> entry = FindInJournal(voucher, sale);
   if (!entry) return false;
+  if (entry->kind == "CAEA") {
+    // Issued under a CAEA on an earlier run: nothing to ask anyone.
+    RecordCae(voucher, entry->code, entry->due, sale, true, true);
+    return true;
+  }
   ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
                    journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
                    TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
@@ -218,10 +231,15 @@ bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleR
 
 void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
                                 const std::string& due, const AuthorizedSale& sale,
-                                bool journaled) {
-  const AfipQr qr{settings_.cuit, voucher, sale, cae};
+                                bool journaled, bool anticipated) {
+  const AfipQr qr{settings_.cuit, voucher, sale, cae, anticipated};
   if (rows_.Open()) StoreCae(qr, due, journaled);
-  ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
+  if (anticipated)
+    ConsoleWriteLine("Contingencia: CAEA " + cae + " VTO: " + due +
+                         " (pendiente de informar a AFIP)",
+                     settings_.ansi_code_page);
+  else
+    ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
   std::string qr_url = RecordQr(qr, true);
   if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
 }

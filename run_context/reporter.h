@@ -74,6 +74,12 @@ class OutcomeReporter {
     SaleRecord sale;
   };
   void ReportCaes(const std::vector<Grant>& grants);
+  // A voucher issued on a contingency point of sale under a CAEA, valid
+  // to `valid_to`: recorded as a CAE is (journal line of kind CAEA, rows,
+  // QR code with tipoCodAut "A", result file), the console telling it is
+  // still to be informed to AFIP.
+  void ReportCaea(const VoucherKey& voucher, const std::string& caea, const std::string& valid_to,
+                  const SaleRecord& sale);
   // For a voucher whose rows hold no CAE: when the journal holds one for
   // it, of this run's environment and issuer and of this very sale, it is
   // recorded as a grant is, without asking AFIP, the console saying so,
@@ -98,9 +104,9 @@ class OutcomeReporter {
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
   std::optional<JournalEntry> FindInJournal(const VoucherKey& voucher, const SaleRecord& sale);
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                  const SaleRecord& sale);
+                  const SaleRecord& sale, const char* kind = "CAE");
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                 const AuthorizedSale& sale, bool journaled);
+                 const AuthorizedSale& sale, bool journaled, bool anticipated = false);
   void StoreCae(const AfipQr& qr, const std::string& due, bool journaled);
   [[noreturn]] void TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
                                      const std::string& reason);

@@ -18,7 +18,27 @@ const std::vector<EnvironmentVariable> kVariables = {
     {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
     {"HOME", false},                  {"VANDREL_ESPERA", true},
     {"VANDREL_LOTE", true},
+    {"VANDREL_PTOVTA_CAEA", true},
 };
+
+// "3,4": the points of sale; what is not a number from 1 to 99998 is
+// passed over.
+std::vector<int32_t> PointList(const std::string& text) {
+  std::vector<int32_t> points;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    std::string item = text.substr(at, comma - at);
+    char* end = nullptr;
+    long n = std::strtol(item.c_str(), &end, 10);
+    while (end != nullptr && *end == ' ') ++end;
+    if (!item.empty() && end != nullptr && *end == '\0' && n >= 1 && n <= 99998)
+      points.push_back(static_cast<int32_t>(n));
+    at = comma + 1;
+  }
+  return points;
+}
 
 }  // namespace
 
@@ -50,6 +70,13 @@ void ReadEnvironmentSettings(RunSettings* s) {
   long most = std::strtol(batch.c_str(), &end, 10);
   if (!batch.empty() && *end == '\0' && most >= 1 && most <= 10000)
     s->batch_limit = static_cast<int32_t>(most);
+  s->caea_points = PointList(env.at("VANDREL_PTOVTA_CAEA"));
+}
+
+bool RunSettings::IsCaeaPoint(int32_t point) const {
+  for (int32_t p : caea_points)
+    if (p == point) return true;
+  return false;
 }
 
 std::string LockWaitMessage(const std::string& table, std::time_t since) {
@@ -66,7 +93,9 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
     // a run that ends with nothing to tell leaves no file at all.
     RemoveFile(s->output_file);
   }
-  if (s->command != "aut" && s->command != "cmp" && s->command != "diag") return;
+  if (s->command != "aut" && s->command != "cmp" && s->command != "diag" &&
+      s->command != "caea")
+    return;
   parser.CheckParam("cuit");
   s->cuit = parser.AsFloat("cuit");
   if (parser.Exists("pos")) {
@@ -80,6 +109,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("modo")) s->modo = parser.AsInteger("modo");
   if (parser.Exists("debug")) s->debug = parser.AsInteger("debug");
   if (parser.Exists("stop")) s->stop = parser.AsInteger("stop");
+  if (s->command == "caea" && parser.Exists("informar")) s->informar = parser.AsInteger("informar");
   s->selection_read = true;
 }
 

@@ -45,6 +45,12 @@ struct RunSettings {
   std::string ansi_code_page;  // text files, console, tables without a driver byte
   char date_separator = '/';   // the regional separator adf's dates need
   AfipHosts hosts;
+  // VANDREL_PTOVTA_CAEA: the contingency points of sale, whose vouchers
+  // are issued under a CAEA and never sent for a CAE.
+  std::vector<int32_t> caea_points;
+  bool IsCaeaPoint(int32_t point) const;
+  // "caea -informar 1": inform AFIP of the vouchers issued under a CAEA.
+  int32_t informar = 0;
   ClassRegistryPaths class_registry;
   // True once the command line has given "aut" or "cmp" every parameter:
   // from then on the run's selection is known.

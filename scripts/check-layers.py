@@ -20,10 +20,11 @@ ENGINE_SIDE = "run_context component/proxy component/api dbase qr platform"
 ALLOWED = {
     # vandrel
     "entry": "commands/afip_runs commands/table_edits commands/certificate_request "
-             "commands/diagnosis " + ENGINE_SIDE + " key_pair",
+             "commands/diagnosis commands/caea " + ENGINE_SIDE + " key_pair",
     "commands/certificate_request": "run_context key_pair platform",
     "commands/afip_runs": ENGINE_SIDE,
     "commands/diagnosis": ENGINE_SIDE,
+    "commands/caea": "commands/afip_runs " + ENGINE_SIDE,
     "commands/table_edits": ENGINE_SIDE,
     "run_context": "component/proxy component/api dbase qr platform",
     "component/proxy": "component/api platform",

@@ -1,5 +1,7 @@
-// The "aut" run: the selected vouchers go to AFIP in batches (batch.h),
-// and every voucher ends in a recorded CAE or in an EAfipError for it.
+// The "aut" run: vouchers on contingency points of sale are issued under a
+// CAEA (contingency_run.h), the others go to AFIP in batches (batch.h),
+// and every voucher ends in a recorded code or in an EAfipError for it.
+#include <exception>
 #include <set>
 #include <string>
 #include <utility>
@@ -7,9 +9,59 @@
 #include "run_context/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
+#include "commands/afip_runs/contingency_run.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
 #include "commands/afip_runs/voucher_request.h"
+
+namespace {
+
+// The vouchers gathered are sent; a failure is held as the contingency
+// run holds any CAE voucher's, so the contingency vouchers after it are
+// still issued.
+void SendHeld(VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter& reporter) {
+  try {
+    batch.Send();
+  } catch (...) {
+    contingency.Hold(reporter.VoucherAtHand(), std::current_exception());
+  }
+}
+
+// A voucher that needs AFIP: gathered into the batch, or, when it is not
+// to be sent, settled at once after the vouchers gathered before it.
+void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work,
+                  VoucherBatch& batch, OutcomeReporter& reporter) {
+  VoucherRows rows;
+  std::string recorded;
+  try {
+    rows = PrepareRequest(wsfe, columns, quotes, voucher, selection, work);
+    recorded = RecordedCae(work, voucher);
+  } catch (...) {
+    batch.Send();  // the vouchers before this one come first
+    throw;
+  }
+  const SaleRecord& sale = rows.sale;
+  // A voucher that already holds a CAE (a batch run again) is never sent
+  // into a refusal for its taken number: the journal's line of it
+  // confirms it, else AFIP is asked. One whose CAE stands in the journal
+  // (granted, but kept from the rows) is not sent either.
+  if (recorded.empty() && !reporter.InJournal(voucher, sale)) {
+    batch.Add(voucher, std::move(rows));
+    return;
+  }
+  batch.Send();
+  reporter.SetVoucherAtHand(voucher);
+  // Assembled though not sent, as it always was: the component sees the
+  // calls of a run one by one.
+  AddToRequest(wsfe, voucher, rows, false);
+  if (recorded.empty())
+    reporter.CompleteFromJournal(voucher, sale);
+  else if (!reporter.ConfirmFromJournal(voucher, sale, recorded))
+    ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
+}
+
+}  // namespace
 
 void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
                   OutcomeReporter& reporter) {
@@ -19,39 +71,26 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   RequestColumns columns(tables);
   AfipQuotes quotes(settings.ansi_code_page);
   OpenVoucherSelection(settings, tables, selection, reporter);
-  LogIn(wsfe, settings, reporter.VoucherAtHand());
+  // Vouchers on contingency points of sale need no AFIP: the login waits
+  // for the first voucher that does, and a failed one stops only the CAE
+  // vouchers after it (ContingencyRun).
+  ContingencyRun contingency(settings, reporter);
   std::set<VoucherKey> taken;
   VoucherBatch batch(wsfe, settings, reporter);
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
-    VoucherRows rows;
-    std::string recorded;
+    // Outcomes keep the selection's order: what is gathered goes first.
+    if (settings.IsCaeaPoint(voucher.pos)) SendHeld(batch, contingency, reporter);
+    if (contingency.Issued(wsfe, columns, quotes, voucher, selection, work)) continue;
+    if (contingency.Failed()) continue;
     try {
-      rows = PrepareRequest(wsfe, columns, quotes, voucher, selection, work);
-      recorded = RecordedCae(work, voucher);
+      contingency.LogInOnce(wsfe, voucher);
+      AuthorizeOne(wsfe, columns, quotes, voucher, selection, work, batch, reporter);
     } catch (...) {
-      batch.Send();  // the vouchers before this one come first
-      throw;
+      contingency.Hold(voucher, std::current_exception());
     }
-    const SaleRecord& sale = rows.sale;
-    // A voucher that already holds a CAE (a batch run again) is never sent
-    // into a refusal for its taken number: the journal's line of it
-    // confirms it, else AFIP is asked. One whose CAE stands in the journal
-    // (granted, but kept from the rows) is not sent either.
-    if (recorded.empty() && !reporter.InJournal(voucher, sale)) {
-      batch.Add(voucher, std::move(rows));
-      continue;
-    }
-    batch.Send();
-    reporter.SetVoucherAtHand(voucher);
-    // Assembled though not sent, as it always was: the component sees the
-    // calls of a run one by one.
-    AddToRequest(wsfe, voucher, rows, false);
-    if (recorded.empty())
-      reporter.CompleteFromJournal(voucher, sale);
-    else if (!reporter.ConfirmFromJournal(voucher, sale, recorded))
-      ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
   }
-  batch.Send();
+  if (!contingency.Failed()) SendHeld(batch, contingency, reporter);
+  contingency.Finish(wsfe);
 }

@@ -9,6 +9,7 @@
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
+#include "run_context/caea_warning.h"
 #include "commands/afip_runs/voucher_request.h"
 
 namespace {
@@ -30,6 +31,7 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
   DbQuery work(tables);
   Wsfev1Proxy wsfe(component);
   RequestColumns columns(tables);
+  WarnCaeaDeadline(settings);
   OpenVoucherSelection(settings, tables, selection, reporter);
   LogIn(wsfe, settings, reporter.VoucherAtHand());
   // Each voucher is looked up, and reported, under its own type and point

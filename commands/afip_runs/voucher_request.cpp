@@ -256,3 +256,10 @@ void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRow
   }
   for (const SaleRecord::Optional& o : rows.sale.optionals) wsfe.AddOptional(o.id, o.value);
 }
+
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+  VoucherRows rows = PrepareRequest(wsfe, columns, quotes, voucher, selection, work);
+  AddToRequest(wsfe, voucher, rows, false);
+  return rows.sale;
+}

@@ -73,4 +73,9 @@ VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuote
 void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows,
                   bool next);
 
+// A voucher's request alone: PrepareRequest, then AddToRequest anew.
+// Returns what the request tells AFIP of the sale.
+SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                        const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

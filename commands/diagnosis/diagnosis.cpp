@@ -8,6 +8,7 @@
 #include "commands/diagnosis/table_checks.h"
 #include "platform/program.h"
 #include "platform/rtl.h"
+#include "run_context/caea_warning.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
   ConsoleWriteLine("Diagnostico para la CUIT " + IntToStr(static_cast<int64_t>(settings.cuit)) +
                    (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
                    settings.ansi_code_page);
+  WarnCaeaDeadline(settings);
+  TellCaeaState(settings);
   CheckReport report(settings.ansi_code_page);
   ComPtr<Iwsfev1> component;
   report.Print(kComponent, CheckComponent(create, settings, &component));

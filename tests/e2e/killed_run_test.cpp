@@ -24,28 +24,8 @@ class KilledRun : public VandrelE2e {
   // Starts vandrel aut as the calling application does and kills it after
   // `delay`, or lets it end first.
   void AutKilledAfter(std::chrono::microseconds delay) {
-    ProcessOptions o = Options();
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (chdir(o.cwd.c_str()) != 0) _exit(127);
-      for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
-      freopen("/dev/null", "w", stdout);
-      std::string program = dir_ / "vandrel";
-      execl(program.c_str(), program.c_str(), "aut", "-cuit", kIssuerCuit, "-salida",
-            "r.txt", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + delay;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    RunKilledAfter({dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"},
+                   Options(), delay);
   }
 };
 

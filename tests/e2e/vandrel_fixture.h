@@ -4,8 +4,14 @@
 #ifndef VANDREL_TESTS_E2E_VANDREL_FIXTURE_H_
 #define VANDREL_TESTS_E2E_VANDREL_FIXTURE_H_
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <memory>
 #include <sstream>
 
@@ -138,6 +144,35 @@ class VandrelE2e : public ::testing::Test {
          pki_->path() + "/ca.crt", "-CAkey", pki_->path() + "/ca.key", "-set_serial", "0x2a",
          "-days", "30", "-sha256", "-extfile", extensions, "-out", dir_ / "certificado.crt"});
     ASSERT_EQ(sign.exit_code, 0) << sign.err;
+  }
+
+  // Starts `args` (the program first) as the calling application does,
+  // its output dropped, and kills it (kill -9) after `delay` unless it ends
+  // first.
+  static void RunKilledAfter(const std::vector<std::string>& args, const ProcessOptions& o,
+                             std::chrono::microseconds delay) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(o.cwd.c_str()) != 0) _exit(127);
+      for (const auto& [name, value] : o.env) setenv(name.c_str(), value.c_str(), 1);
+      if (freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + delay;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 
   std::vector<std::vector<std::string>> FactERows() {

@@ -50,6 +50,17 @@ const std::map<std::string, std::string>& Defaults() {
       {"NextInvoice", "ok"},
       {"VoucherLimit", "true"},
       {"VoucherLimitNumber", "250"},
+      {"CaeaRequest", "true"},
+      {"CaeaQuery", "true"},
+      {"CaeaField", ""},
+      {"CaeaDetail", "<FECAEADetRequest/>"},
+      {"CaeaAddDetail", "ok"},
+      {"CaeaInform", "true"},
+      {"CaeaItemCount", "0"},
+      {"CaeaItemResult", "A"},
+      {"CaeaItemNumber", "0"},
+      {"CaeaItemObservations", ""},
+      {"CaeaNoActivity", "true"},
   };
   return defaults;
 }

@@ -1,0 +1,186 @@
+#include "commands/afip_runs/caea_inform.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/program.h"
+#include "run_context/caea_files.h"
+#include "run_context/voucher_key.h"
+
+namespace {
+
+// AFIP's usual most details per request (FECompTotXRequest).
+constexpr size_t kBatch = 250;
+constexpr int32_t kNotFound = 602;
+constexpr int32_t kAlreadyReported = 10307;
+
+std::string Text(const VoucherKey& v) {
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
+         ", nro " + std::to_string(v.nro);
+}
+
+class Informer {
+ public:
+  Informer(Wsfev1Proxy& wsfe, const RunSettings& settings)
+      : wsfe_(wsfe),
+        settings_(settings),
+        files_(settings.app_dir, settings.modo == 0 ? 'H' : 'P', settings.cuit),
+        store_(files_) {}
+
+  void Run() {
+    std::map<std::pair<int32_t, int32_t>, std::vector<CaeaVoucher>> batches;
+    for (CaeaVoucher& v : store_.All()) {
+      if (v.state == "informado") continue;
+      if (v.state == "enviando" && !Settle(v)) continue;
+      if (v.state == "informado") continue;
+      if (v.state == "pendiente" && TodayDate() > v.deadline) Expire(v);
+      if (v.state == "vencido") {
+        Say("Comprobante " + Text(v.voucher) + ": vencido, no se informo a la AFIP antes del " +
+            DateText(v.deadline) + " (CAEA " + v.caea + ")." +
+            (v.reason.empty() ? "" : " " + v.reason));
+        continue;
+      }
+      batches[{v.voucher.pos, v.voucher.tipo}].push_back(v);
+    }
+    for (auto& [key, vouchers] : batches)
+      for (size_t at = 0; at < vouchers.size(); at += kBatch)
+        Send(key.first, key.second,
+             std::vector<CaeaVoucher>(vouchers.begin() + at,
+                                      vouchers.begin() + std::min(vouchers.size(), at + kBatch)));
+    ReportNoActivity();
+  }
+
+ private:
+  void Say(const std::string& line) { ConsoleWriteLine(line, settings_.ansi_code_page); }
+
+  void Expire(CaeaVoucher& v) {
+    v.state = "vencido";
+    store_.Save(v);
+  }
+
+  // A voucher sent without its answer read: AFIP's record tells whether it
+  // was informed. False when AFIP cannot tell (it stays as it is).
+  bool Settle(CaeaVoucher& v) {
+    bool found = wsfe_.QueryVoucher(v.voucher.tipo, v.voucher.pos, v.voucher.nro);
+    if (found && wsfe_.QueriedField("CodAutorizacion") == v.caea) {
+      v.state = "informado";
+      store_.Save(v);
+      Say("Comprobante " + Text(v.voucher) + ": la AFIP ya lo tenia informado con el CAEA " +
+          v.caea + ".");
+      return true;
+    }
+    if (found || wsfe_.ErrorCode() != kNotFound) {
+      Say("Comprobante " + Text(v.voucher) +
+          ": no se pudo saber si la AFIP lo recibio; no se informa de nuevo. " +
+          (found ? "La AFIP tiene ese numero con otro codigo de autorizacion."
+                 : wsfe_.ErrorDescription()));
+      return false;
+    }
+    v.state = "pendiente";
+    store_.Save(v);
+    return true;
+  }
+
+  void Send(int32_t pos, int32_t tipo, std::vector<CaeaVoucher> batch) {
+    for (CaeaVoucher& v : batch) {
+      v.state = "enviando";
+      store_.Save(v);
+      wsfe_.CaeaAddDetail(v.detail);
+    }
+    bool answered = false;
+    try {
+      answered = wsfe_.CaeaInform(pos, tipo);
+    } catch (const std::exception&) {
+      // No answer: what AFIP took is settled by looking each voucher up.
+      for (CaeaVoucher& v : batch) Settle(v);
+      throw;
+    }
+    if (!answered) {
+      std::string why = wsfe_.ErrorDescription();
+      for (CaeaVoucher& v : batch) {
+        v.state = "pendiente";
+        v.reason = why;
+        store_.Save(v);
+        Say("Comprobante " + Text(v.voucher) + ": la AFIP rechazo el informe. " + why);
+      }
+      return;
+    }
+    Judge(batch);
+  }
+
+  void Judge(std::vector<CaeaVoucher>& batch) {
+    int32_t count = wsfe_.CaeaItemCount();
+    for (size_t i = 0; i < batch.size(); ++i) {
+      CaeaVoucher& v = batch[i];
+      const int32_t index = static_cast<int32_t>(i);
+      if (index >= count) {
+        v.state = "pendiente";
+        store_.Save(v);
+        continue;
+      }
+      if (wsfe_.CaeaItemResult(index) == "A") {
+        v.state = "informado";
+        v.reason.clear();
+        store_.Save(v);
+        Say("Comprobante " + Text(v.voucher) + ": informado a la AFIP (CAEA " + v.caea + ").");
+        continue;
+      }
+      v.reason = wsfe_.CaeaItemObservations(index);
+      v.state = v.reason.find("10305") != std::string::npos ? "vencido" : "pendiente";
+      store_.Save(v);
+      Say("Comprobante " + Text(v.voucher) + ": la AFIP lo rechazo. " + v.reason +
+          (v.state == "vencido" ? ""
+                                : " Corrija sus filas en FACT_E (mismo numero) y ejecute de "
+                                  "nuevo vandrel caea -informar 1."));
+    }
+  }
+
+  // A CAEA whose period ended, on a contingency point of sale with no
+  // voucher issued under it.
+  void ReportNoActivity() {
+    const std::string today = TodayDate();
+    std::vector<CaeaVoucher> all = store_.All();
+    for (const CaeaCode& code : files_.Codes()) {
+      if (today <= code.valid_to || today > code.deadline) continue;
+      for (int32_t pos : settings_.caea_points) {
+        bool issued = false;
+        for (const CaeaVoucher& v : all)
+          if (v.voucher.pos == pos && v.caea == code.caea) issued = true;
+        if (issued || files_.NoActivityReported(code.caea, pos)) continue;
+        if (wsfe_.CaeaNoActivity(pos, code.caea) || wsfe_.ErrorCode() == kAlreadyReported) {
+          files_.NoteNoActivity(code.caea, pos);
+          Say("Punto de venta " + std::to_string(pos) + ": informado sin movimiento para el CAEA " +
+              code.caea + ".");
+        } else {
+          Say("Punto de venta " + std::to_string(pos) +
+              ": la AFIP no tomo el informe sin movimiento del CAEA " + code.caea + ". " +
+              wsfe_.ErrorDescription());
+        }
+      }
+    }
+  }
+
+  Wsfev1Proxy& wsfe_;
+  const RunSettings& settings_;
+  CaeaFiles files_;
+  CaeaVoucherStore store_;
+};
+
+}  // namespace
+
+void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings) {
+  Informer(wsfe, settings).Run();
+}
+
+void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings) {
+  if (settings.caea_points.empty()) return;
+  try {
+    InformPending(wsfe, settings);
+  } catch (const std::exception& e) {
+    ConsoleWriteLine("No se pudo informar a la AFIP los comprobantes de contingencia: " +
+                         std::string(e.what()) + " Quedan pendientes.",
+                     settings.ansi_code_page);
+  }
+}

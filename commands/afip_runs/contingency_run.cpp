@@ -1,0 +1,67 @@
+#include "commands/afip_runs/contingency_run.h"
+
+#include "commands/afip_runs/caea_inform.h"
+#include "commands/afip_runs/run_start.h"
+#include "run_context/afip_error.h"
+#include "run_context/caea_warning.h"
+
+namespace {
+
+// The component's words for a request that got no answer at all.
+bool NoAnswer(const std::string& message) {
+  return message.find("Sin respuesta") != std::string::npos;
+}
+
+}  // namespace
+
+ContingencyRun::ContingencyRun(const RunSettings& settings, OutcomeReporter& reporter)
+    : settings_(settings), reporter_(reporter), issue_(settings, reporter) {
+  WarnCaeaDeadline(settings);
+}
+
+bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+                            const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+  if (!issue_.Takes(voucher)) return false;
+  try {
+    issue_.Issue(wsfe, columns, quotes, voucher, selection, work);
+  } catch (...) {
+    // The run ends at its first failure, as it always did.
+    if (failed_) RaiseHeld();
+    throw;
+  }
+  return true;
+}
+
+void ContingencyRun::LogInOnce(Wsfev1Proxy& wsfe, const VoucherKey& voucher) {
+  if (logged_in_) return;
+  LogIn(wsfe, settings_, voucher);
+  logged_in_ = true;
+}
+
+void ContingencyRun::Hold(const VoucherKey& voucher, std::exception_ptr failure) {
+  failed_ = failure;
+  failed_at_ = voucher;
+}
+
+void ContingencyRun::Finish(Wsfev1Proxy& wsfe) {
+  if (failed_) RaiseHeld();
+  if (logged_in_) InformAfterRun(wsfe, settings_);
+}
+
+void ContingencyRun::RaiseHeld() {
+  reporter_.SetVoucherAtHand(failed_at_);
+  const VoucherKey& v = failed_at_;
+  try {
+    std::rethrow_exception(failed_);
+  } catch (const ECaeNotStored&) {
+    throw;
+  } catch (const EAfipError& e) {
+    std::string fallback = NoAnswer(e.Message()) ? issue_.Fallback() : "";
+    if (fallback.empty()) throw;
+    throw EAfipError(e.Tipo(), e.Pos(), e.Nro(), e.Message() + fallback);
+  } catch (const std::exception& e) {
+    std::string fallback = NoAnswer(e.what()) ? issue_.Fallback() : "";
+    if (fallback.empty()) throw;
+    throw EAfipError(v.tipo, v.pos, v.nro, e.what() + fallback);
+  }
+}

@@ -1,0 +1,20 @@
+// The "caea" command: the contingency codes (CAEA) of the current period
+// and, inside AFIP's window, of the next one, asked for or read back and
+// kept in vandrel-caea.csv; AFIP's last number per contingency point of
+// sale and type in use; with "-informar 1", AFIP informed of the vouchers
+// issued under a CAEA. Meant to run every day, when the shop opens.
+//
+// A command layer: it uses commands/afip_runs/ for the login and the
+// informing, which "aut" shares.
+#ifndef VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_
+#define VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_
+
+#include "component/api/iwsfev1.h"
+#include "dbase/db.h"
+#include "run_context/reporter.h"
+#include "run_context/settings.h"
+
+void RunCaea(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
+             OutcomeReporter& reporter);
+
+#endif  // VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_

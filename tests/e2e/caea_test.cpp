@@ -1,0 +1,286 @@
+// CAEA contingency against the sandbox, vandrel as the shop starts it: the
+// code asked for ahead, vouchers on a contingency point of sale issued with
+// AFIP unreachable, informed afterwards in a batch, exactly once, whatever
+// happens to fact_e or to the answer meanwhile.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "tests/e2e/vandrel_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kCaePos = 1;
+constexpr int kCaeaPos = 5;
+
+class Caea : public VandrelE2e {
+ protected:
+  void SetUp() override {
+    VandrelE2e::SetUp();
+    SandboxOptions o;
+    o.extra = {"--pto-vta", "1:cae", "--pto-vta", "5:caea", "--pto-vta", "6:caea"};
+    // The tests drop the kept ticket, as a new computer has none.
+    o.allow_relogin = true;
+    StartWith(o);
+  }
+
+  ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), dir_ / "vandrel");
+    ProcessOptions o = Options();
+    o.env.push_back({"VANDREL_PTOVTA_CAEA", "5,6"});
+    return RunProcess(args, o);
+  }
+  ProcessResult CaeaCmd(bool inform = false) {
+    std::vector<std::string> args = {"caea", "-cuit", kIssuerCuit};
+    if (inform) args.insert(args.end(), {"-informar", "1"});
+    return Run(args);
+  }
+  ProcessResult Aut() { return Run({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}); }
+
+  // AFIP down: nothing listens any more.
+  void Unreachable(bool down) {
+    const std::string path = dir_ / "state/unreachable";
+    if (!down) {
+      fs::remove(path);
+      WaitUntilListening();
+      return;
+    }
+    std::ofstream(path + ".tmp") << "all\n";
+    fs::rename(path + ".tmp", path);
+  }
+
+  // The sandbox looks at the switch ten times a second (longer on a busy
+  // machine): AFIP is back once its port takes a connection again.
+  void WaitUntilListening() {
+    const std::string url = sandbox_->url();
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int tries = 0; tries < 100; ++tries) {
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      bool up = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      close(fd);
+      if (up) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "the sandbox does not listen again";
+  }
+
+  // Vouchers the sandbox holds as informed under a CAEA.
+  int Informed() {
+    ProcessResult r = RunProcess(
+        {"/usr/bin/python3", "-c",
+         "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
+         "'select count(*) from informed').fetchone()[0])",
+         dir_ / "state/sandbox.db"},
+        ProcessOptions());
+    return std::stoi(r.out);
+  }
+
+  // The current period's code, from vandrel-caea.csv.
+  std::vector<std::string> CurrentCode() {
+    std::istringstream text(ReadFile(dir_ / "vandrel-caea.csv"));
+    const std::string today = TodayInArgentina();
+    const std::string order = today.substr(6, 2) <= "15" ? "1" : "2";
+    for (std::string line; std::getline(text, line);) {
+      std::vector<std::string> f;
+      std::istringstream fields(line.substr(0, line.size() - 1));  // CR
+      for (std::string field; std::getline(fields, field, ';');) f.push_back(field);
+      if (f.size() == 8 && f[2] == today.substr(0, 6) && f[3] == order) return f;
+    }
+    ADD_FAILURE() << "no code of the current period in vandrel-caea.csv";
+    return std::vector<std::string>(8);
+  }
+
+  void Vouchers(int pos, int from, int to, const std::string& date = TodayInArgentina()) {
+    std::vector<std::string> rows;
+    for (int n = from; n <= to; ++n) rows.push_back(Row(pos, n, 100, 21, date));
+    MakeTables(dir_.path(), FactE(rows));
+  }
+};
+
+TEST_F(Caea, WholeCycleThroughAnOutage) {
+  ProcessResult r = CaeaCmd();
+  ASSERT_EQ(r.exit_code, 0);
+  std::vector<std::string> code = CurrentCode();
+  EXPECT_NE(r.out.find("CAEA " + code[4]), std::string::npos) << r.out;
+  EXPECT_EQ(code[0], "H");
+  EXPECT_EQ(code[1], kIssuerCuit);
+  EXPECT_EQ(ReadFile(dir_ / "vandrel-caea.csv").find("\r\n") != std::string::npos, true);
+
+  // WSAA and WSFEv1 down, and no ticket kept.
+  Vouchers(kCaeaPos, 1, 20);
+  Unreachable(true);
+  fs::remove_all(cache_);
+  r = Aut();
+  EXPECT_EQ(Count(r.out, "Contingencia: CAEA " + code[4] + " VTO: " + code[6] +
+                             " (pendiente de informar a AFIP)"),
+            20)
+      << r.out;
+  for (const auto& row : FactERows()) {
+    EXPECT_EQ(row[kCae], code[4]);
+    EXPECT_EQ(row[kVto], code[6]);
+    EXPECT_EQ(row[kError], "");
+  }
+  EXPECT_NE(ReadFile(dir_ / "vandrel-cae.log").find(";CAEA;" + code[4] + ";"),
+            std::string::npos);
+  DecodedQr qr = ReadAfipQr(dir_ / ("qr/" + std::string(kIssuerCuit) + "-6-5-20.png"));
+  EXPECT_NE(qr.json.find("\"tipoCodAut\":\"A\""), std::string::npos) << qr.error << qr.json;
+
+  // A run again reports them from the journal, still without AFIP.
+  r = Aut();
+  EXPECT_EQ(Count(r.out, "Contingencia: CAEA "), 20) << r.out;
+
+  // The shop empties fact_e before AFIP is back: nothing is lost.
+  ASSERT_EQ(Run({"clr"}).exit_code, 0);
+  Unreachable(false);
+  r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 20) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 1);
+  EXPECT_EQ(Informed(), 20);
+
+  // Never twice.
+  r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 0) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 1);
+}
+
+// aut informs what is pending once AFIP has answered its own vouchers.
+TEST_F(Caea, AutInformsAfterItsOwnVouchers) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
+  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21)}));
+  ProcessResult r = Aut();
+  EXPECT_NE(r.out.find("Felicitaciones: CAE "), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 2) << r.out;
+  EXPECT_EQ(Informed(), 2);
+}
+
+TEST_F(Caea, RefusedBeforeIssuing) {
+  Vouchers(kCaeaPos, 1, 1);
+  ProcessResult r = Aut();
+  EXPECT_NE(r.out.find("Ejecute vandrel caea -cuit"), std::string::npos) << r.out;
+  EXPECT_EQ(FactERows()[0][kCae], "");
+  EXPECT_EQ(sandbox_->Calls("LoginCms"), 0);
+
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  std::vector<std::string> code = CurrentCode();
+  struct Case {
+    int nro;
+    std::string date;
+    std::string said;
+  } cases[] = {
+      {3, TodayInArgentina(), "el numero que corresponde es el 1"},
+      {1, DayInArgentina(1), "debe estar entre el"},
+      {1, DayInArgentina(-40), "No hay CAEA para la fecha"},
+  };
+  for (const Case& c : cases) {
+    Vouchers(kCaeaPos, c.nro, c.nro, c.date);
+    r = Aut();
+    std::vector<std::string> row = FactERows()[0];
+    EXPECT_EQ(row[kCae], "") << c.said;
+    EXPECT_NE(row[kError].find(c.said.substr(0, 20)), std::string::npos) << row[kError];
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
+}
+
+TEST_F(Caea, CaeFailureDoesNotStopContingencyAndNamesIt) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  std::vector<std::string> code = CurrentCode();
+  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21), Row(kCaeaPos, 1, 100, 21)}));
+  Unreachable(true);
+  fs::remove_all(cache_);
+  ProcessResult r = Aut();
+  std::vector<std::vector<std::string>> rows = FactERows();
+  EXPECT_EQ(rows[0][kCae], "");
+  EXPECT_NE(rows[0][kError].find("Error de login: Sin respuesta"), std::string::npos)
+      << rows[0][kError];
+  EXPECT_NE(r.out.find("Mientras la AFIP no responda, puede emitir en el punto de venta de "
+                       "contingencia 5 con el CAEA " + code[4]),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(rows[1][kCae], code[4]) << r.out;
+}
+
+TEST_F(Caea, RejectedStaysPendingAndShown) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  // Class A to a final consumer: issued here, refused by AFIP (10015).
+  MakeTables(dir_.path(), FactE({Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1)}));
+  ASSERT_NE(Aut().out.find("Contingencia: CAEA"), std::string::npos);
+  ProcessResult r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
+  r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
+  EXPECT_EQ(Informed(), 0);
+
+  // The shop writes the voucher again, to a registered buyer: that is what
+  // AFIP is informed of.
+  std::string row = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
+  const std::string consumer = "\"cuit\": 0, \"tipodoc\": 99";
+  row.replace(row.find(consumer), consumer.size(), "\"cuit\": 20111111112, \"tipodoc\": 80");
+  MakeTables(dir_.path(), FactE({row}));
+  r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("se informara con los datos corregidos"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("informado a la AFIP"), std::string::npos) << r.out;
+  EXPECT_EQ(Informed(), 1);
+  EXPECT_EQ(FactERows()[0][kCae], CurrentCode()[4]);
+}
+
+TEST_F(Caea, LostAnswerSettledByLookingUp) {
+  sandbox_.reset();
+  SandboxOptions o;
+  o.extra = {"--pto-vta", "5:caea"};
+  o.faults = {"FECAEARegInformativo:1:lose-answer"};
+  o.allow_relogin = true;
+  StartWith(o);
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 3);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 3);
+  ProcessResult r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, "ya lo tenia informado"), 3) << r.out;
+  r = CaeaCmd(true);
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 1) << r.out;
+  EXPECT_EQ(Informed(), 3);
+}
+
+TEST_F(Caea, PastTheDeadlineIsExpiredAndNeverSent) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  // The code's deadline already passed, as days after an outage.
+  std::string csv = ReadFile(dir_ / "vandrel-caea.csv");
+  std::vector<std::string> code = CurrentCode();
+  std::string line = code[0];
+  for (size_t i = 1; i < 8; ++i) line += ";" + code[i];
+  std::string past = line.substr(0, line.rfind(';') + 1) + DayInArgentina(-1);
+  csv.replace(csv.find(line), line.size(), past);
+  std::ofstream(dir_ / "vandrel-caea.csv", std::ios::binary) << csv;
+
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  ProcessResult r = CaeaCmd();
+  EXPECT_NE(r.out.find("Atencion: hay 2 comprobante(s) de contingencia (CAEA) sin informar"),
+            std::string::npos)
+      << r.out;
+  r = Run({"diag", "-cuit", kIssuerCuit});
+  EXPECT_NE(r.out.find("Comprobantes de contingencia sin informar a la AFIP: 2"),
+            std::string::npos)
+      << r.out;
+  r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
+  r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
+}
+
+}  // namespace
+}  // namespace e2e
