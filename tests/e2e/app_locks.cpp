@@ -1,5 +1,7 @@
 // Another dBase program beside vandrel, taking the locks dBase applications
-// take (fcntl locks, which wine's LockFileEx locks meet on the same bytes):
+// take: fcntl locks, which wine's LockFileEx locks meet on the same bytes;
+// built for Windows too, where `hold` takes LockFileEx locks (wine does not
+// see a Linux process's locks), and `probe` is not built.
 //
 //   app_locks hold TABLE MARKER SECONDS CONVENTION RECORD...
 //     locks each RECORD (from 1) of TABLE as the application of CONVENTION
@@ -15,8 +17,12 @@
 //
 // The conventions are written out here from the guide's table, not taken
 // from vandrel's code, so that a wrong range there is caught.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -51,6 +57,24 @@ const std::vector<Range> kBands = {
     {4000000000, (uint64_t{1} << 32) - 4000000000},
 };
 
+#ifdef _WIN32
+int Hold(char** argv, int argc) {
+  HANDLE h = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 2;
+  for (int i = 6; i < argc; ++i) {
+    Range r = RecordByte(argv[5], std::strtoull(argv[i], nullptr, 10));
+    OVERLAPPED o = {};
+    o.Offset = static_cast<DWORD>(r.start);
+    o.OffsetHigh = static_cast<DWORD>(r.start >> 32);
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) return 2;
+  }
+  std::ofstream(argv[3]).close();
+  Sleep(static_cast<DWORD>(std::atoi(argv[4])) * 1000);
+  return 0;
+}
+#else
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The first lock of another process that keeps `r` from being locked
@@ -123,12 +147,15 @@ int Probe(char** argv) {
                          << named;
   return 0;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 7 && std::strcmp(argv[1], "hold") == 0) return Hold(argv, argc);
+#ifndef _WIN32
   if (argc == 5 && std::strcmp(argv[1], "probe") == 0) return Probe(argv);
+#endif
   std::fprintf(stderr,
                "usage: app_locks hold TABLE MARKER SECONDS CONVENTION RECORD...\n"
                "       app_locks probe TABLE STOP REPORT\n");

@@ -2,12 +2,14 @@
 // convention: a batch waits for a record the application holds and goes
 // on once it is let go; and during a batch every byte the conventions lock
 // stays free but for the moment a record is rewritten. The application is
-// app_locks, a program of ours that takes the conventions' locks.
+// app_locks, a program of ours that takes the conventions' locks; the
+// probe is its Linux build, which sees vandrel.exe's locks under wine too.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -21,6 +23,15 @@ using testing_support::FileExists;
 using testing_support::StartProcess;
 
 std::string AppLocksProgram() { return VANDREL_APP_LOCKS; }
+
+// The application that holds records: against vandrel.exe, the Windows
+// build's app_locks (its path without ".exe", so that it starts under
+// the launcher), since wine does not see a Linux process's locks.
+std::string HoldingProgram() {
+  const char* windows = std::getenv("VANDREL_TEST_WINDOWS_APP_LOCKS");
+  return testing_support::WindowsBuildUnderTest() && windows != nullptr ? windows
+                                                                         : AppLocksProgram();
+}
 
 class AppLocks : public VandrelE2e {
  protected:
@@ -45,7 +56,7 @@ TEST_F(AppLocks, ARecordTheApplicationHoldsIsWaitedForInEachConvention) {
     for (int i = 0; i < 2; ++i) rows.push_back(Row(1, ++nro, 100, 21));
     MakeTables(dir_.path(), FactE(rows));
     const std::string marker = dir_ / (std::string(convention) + ".locked");
-    pid_t app = StartProcess({AppLocksProgram(), "hold", dir_ / "fact_e.dbf", marker, "3", convention,
+    pid_t app = StartProcess({HoldingProgram(), "hold", dir_ / "fact_e.dbf", marker, "6", convention,
                               "2"});
     WaitFor(marker);
     auto started = std::chrono::steady_clock::now();
@@ -56,7 +67,7 @@ TEST_F(AppLocks, ARecordTheApplicationHoldsIsWaitedForInEachConvention) {
     EXPECT_NE(r.out.find("Esperando que otro programa libere el registro 2 de FACT_E (desde "),
               std::string::npos)
         << r.out;
-    EXPECT_GE(took, std::chrono::seconds(1)) << r.out;
+    EXPECT_GE(took, std::chrono::seconds(2)) << r.out;
     for (const auto& row : FactERows()) {
       EXPECT_EQ(row[kCae].size(), 14u) << row[kNro] << "\n" << r.out;
       EXPECT_EQ(row[kError], "") << row[kNro];
