@@ -155,8 +155,9 @@ void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
   impl_->patience.seconds = seconds;
   impl_->patience.on_wait = nullptr;
   if (told)
-    impl_->patience.on_wait = [told](const std::string& path, std::time_t since) {
-      told(dbf::TableOfPath(path), since);
+    impl_->patience.on_wait = [told](const std::string& path, uint32_t record,
+                                     std::time_t since) {
+      told(dbf::TableOfPath(path), record, since);
     };
 }
 

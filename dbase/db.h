@@ -71,10 +71,12 @@ class DbConnection {
   std::string WriteRefusal(const std::string& table);
 
   // A statement waits up to `seconds` (60 unless set) for another program
-  // to let go of a table, then fails naming it. `told`, when set, hears
-  // once per wait that lasts more than a moment: the table ("FACT_E"), and
-  // when the wait began.
-  using LockWaitTold = std::function<void(const std::string& table, std::time_t since)>;
+  // to let go of a table, or of a record it rewrites, then fails naming
+  // it. `told`, when set, hears once per wait that lasts more than a
+  // moment: the table ("FACT_E"), the record (from 1; 0 for the whole
+  // table), and when the wait began.
+  using LockWaitTold =
+      std::function<void(const std::string& table, uint32_t record, std::time_t since)>;
   void SetLockWait(int seconds, LockWaitTold told);
 
  private:

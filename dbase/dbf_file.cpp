@@ -14,6 +14,19 @@ namespace {
 // sharing the tables, not worth a word.
 constexpr auto kQuietWait = std::chrono::seconds(1);
 
+std::vector<ByteRange> RecordRanges(uint32_t recno) {
+  std::vector<ByteRange> ranges;
+  for (const LockConvention& c : LockConventions()) ranges.push_back(c.record(recno + 1));
+  return ranges;
+}
+
+// Every byte a convention locks: its whole-file lock and every record's.
+std::vector<ByteRange> Bands() {
+  std::vector<ByteRange> ranges;
+  for (const LockConvention& c : LockConventions()) ranges.push_back(c.band);
+  return ranges;
+}
+
 }  // namespace
 
 std::string TableOfPath(const std::string& path) {
@@ -65,7 +78,7 @@ void File::FailIo(const std::string& what) const {
        ". Revise el disco y los permisos del archivo.");
 }
 
-void File::Lock(LockKind kind) {
+void File::Wait(const std::function<LockResult()>& attempt, uint32_t record) {
   static const LockPatience kDefault;
   const LockPatience& p = patience_ != nullptr ? *patience_ : kDefault;
   const auto start = std::chrono::steady_clock::now();
@@ -75,24 +88,52 @@ void File::Lock(LockKind kind) {
   bool told = false;
   auto pause = std::chrono::microseconds(500);
   for (;;) {
-    LockResult result = file_->TryLock(kind);
+    LockResult result = attempt();
     if (result == LockResult::kLocked) return;
     if (result == LockResult::kFailed) FailIo("bloquear el archivo para usarlo");
     auto now = std::chrono::steady_clock::now();
     if (now > deadline) {
       auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-      Fail("otro programa la mantiene bloqueada desde hace " +
+      Fail((record == 0 ? std::string("otro programa la mantiene bloqueada")
+                        : "otro programa mantiene bloqueado su registro " +
+                              std::to_string(record)) +
+           " desde hace " +
            (waited < 1 ? std::string("un momento") : std::to_string(waited) + " segundos") +
            ". Cierre ese programa, o espere a que termine, y ejecute lo mismo de nuevo.");
     }
     if (!told && now - start >= kQuietWait && p.on_wait) {
-      p.on_wait(path_, since);
+      p.on_wait(path_, record, since);
       told = true;
     }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, decltype(pause)(20000));
   }
 }
+
+void File::Lock(LockKind kind) {
+  Wait([&] { return file_->TryLock(kind); }, 0);
+}
+
+LockResult File::TryRanges(const std::vector<ByteRange>& ranges) {
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    LockResult result = file_->TryLockRange(ranges[i]);
+    if (result == LockResult::kLocked) continue;
+    while (i > 0) file_->UnlockRange(ranges[--i]);
+    return result;
+  }
+  return LockResult::kLocked;
+}
+
+void File::UnlockRanges(const std::vector<ByteRange>& ranges) {
+  for (const ByteRange& r : ranges) file_->UnlockRange(r);
+}
+
+void File::LockRecord(uint32_t recno) {
+  const std::vector<ByteRange> ranges = RecordRanges(recno);
+  Wait([&] { return TryRanges(ranges); }, recno + 1);
+}
+
+void File::UnlockRecord(uint32_t recno) { UnlockRanges(RecordRanges(recno)); }
 
 void File::LockShared() {
   if (!Locked()) {
@@ -245,15 +286,32 @@ void File::MarkDeleted(std::vector<uint32_t> recnos) {
   std::sort(recnos.begin(), recnos.end());
   for (uint32_t r : recnos) {
     if (r >= header_.record_count) Fail("no tiene el registro " + std::to_string(r + 1));
-    WriteAt(header_.header_length + uint64_t{r} * header_.record_length,
-            std::string(1, kDeleted));
+    LockRecord(r);
+    try {
+      WriteAt(header_.header_length + uint64_t{r} * header_.record_length,
+              std::string(1, kDeleted));
+    } catch (...) {
+      UnlockRecord(r);
+      throw;
+    }
+    UnlockRecord(r);
   }
 }
 
+// Every record goes: no application may hold one of them, nor the whole
+// file, so every byte of every convention is taken first.
 void File::Empty() {
-  header_.record_count = 0;
-  WriteDateAndCount();
-  CutLeftovers();
+  const std::vector<ByteRange> ranges = Bands();
+  Wait([&] { return TryRanges(ranges); }, 0);
+  try {
+    header_.record_count = 0;
+    WriteDateAndCount();
+    CutLeftovers();
+  } catch (...) {
+    UnlockRanges(ranges);
+    throw;
+  }
+  UnlockRanges(ranges);
 }
 
 // Readers that go on to the end marker rather than stop at the count

@@ -1,11 +1,14 @@
 // One open .dbf file: its header, its records and the locks that keep it
 // consistent beside other programs.
 //
-// Lock protocol: a lock over the whole file (a POSIX record lock, or
-// LockFileEx on Windows), shared while a statement reads, exclusive while
-// one writes. Another program that takes the same locks never sees a
-// half-made change and never loses a row of its own. Locks nest within the
-// process.
+// Lock protocol: vandrel's own lock (lock_ranges.h; a POSIX record lock,
+// or LockFileEx on Windows), shared while a statement reads, exclusive
+// while one writes. Another vandrel never sees a half-made change and never
+// loses a row of its own. Locks nest within the process. The calling
+// application's locks are its own: a record is rewritten only while its
+// lock in every convention is held, and the table emptied only while
+// every byte of every convention is, so that an application that
+// locks what it edits never has its record changed under it.
 //
 // Write order keeps the file readable after a crash at any point: a new
 // record and the end marker go past the counted records first, and only
@@ -36,8 +39,9 @@ struct LockPatience {
   // Instead, until this moment, however near (set right after a grant).
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // When set, hears once per wait that lasts longer than a moment: the
-  // table's file, and when the wait began.
-  std::function<void(const std::string& path, std::time_t since)> on_wait;
+  // table's file, the record waited for (from 1; 0 for the table), and
+  // when the wait began.
+  std::function<void(const std::string& path, uint32_t record, std::time_t since)> on_wait;
 };
 
 // "FACT_E" for ".../fact_e.dbf": the table as the messages name it.
@@ -75,6 +79,11 @@ class File {
   // Writes: the exclusive lock must be held.
   uint32_t Append(const std::string& record);  // returns its number
   void Rewrite(uint32_t recno, const std::string& record);
+  // Record `recno` (from 0) locked in every convention, waited for as the
+  // table is; read the record again once it is held. MarkDeleted and
+  // Empty take their own.
+  void LockRecord(uint32_t recno);
+  void UnlockRecord(uint32_t recno);
   void MarkDeleted(std::vector<uint32_t> recnos);
   void Empty();  // no records at all, the file cut to its header
   // Cuts the file to its counted records and the end marker; true when
@@ -96,6 +105,12 @@ class File {
   [[noreturn]] void FailFormat(const std::string& fault) const;
   [[noreturn]] void FailIo(const std::string& what) const;
   void Lock(LockKind kind);
+  // Tries `attempt` until it locks, waiting as patience_ says for
+  // `record` (from 1; 0 for the whole table).
+  void Wait(const std::function<LockResult()>& attempt, uint32_t record);
+  // All of `ranges`, or none of them.
+  LockResult TryRanges(const std::vector<ByteRange>& ranges);
+  void UnlockRanges(const std::vector<ByteRange>& ranges);
   void Refresh();
   void CheckWritable() const;
   void WriteAt(uint64_t offset, const std::string& bytes);

@@ -1,7 +1,7 @@
 // The operating system's side of the dBase engine's files: one open file
 // with positioned reads and writes and whole-file locks, and the few
 // operations on names that the tables and their index files need. The
-// POSIX build uses descriptors and fcntl locks (sys_file.cpp), the Windows
+// POSIX build uses descriptors and fcntl locks (sys_file_linux.cpp), the Windows
 // build handles and LockFileEx (sys_file_win.cpp); the engine above is the
 // same in both, write order included.
 #ifndef VANDREL_DBASE_SYS_FILE_H_
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "dbase/lock_ranges.h"
 
 namespace dbf {
 
@@ -64,8 +66,13 @@ class SysFile {
   int64_t ReadAt(uint64_t offset, char* buffer, size_t length) const;
   bool WriteAt(uint64_t offset, const char* bytes, size_t length);
   bool Truncate(uint64_t length);
-  // One try at holding the whole file as `kind` (kNone lets go).
+  // One try at holding vandrel's own lock (kOwnLock) as `kind` (kNone
+  // lets go).
   LockResult TryLock(LockKind kind);
+  // One try at holding `range` exclusively, as a dBase program locks a
+  // record; each success is undone by one UnlockRange of the same range.
+  LockResult TryLockRange(const ByteRange& range);
+  void UnlockRange(const ByteRange& range);
 
  private:
   intptr_t handle_ = -1;  // a descriptor, or a Windows handle

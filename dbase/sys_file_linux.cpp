@@ -123,17 +123,35 @@ bool SysFile::Truncate(uint64_t length) {
 // Open-file-description locks: they belong to this descriptor, so closing
 // some other descriptor of the same file never drops them, and they still
 // conflict with the classic fcntl/lockf locks of other programs.
-LockResult SysFile::TryLock(LockKind kind) {
+static LockResult SetLock(int fd, short type, const ByteRange& range) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
-  fl.l_type = kind == LockKind::kShared ? F_RDLCK : kind == LockKind::kExclusive ? F_WRLCK : F_UNLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  while (fcntl(static_cast<int>(handle_), F_OFD_SETLK, &fl) != 0) {
+  fl.l_start = static_cast<off_t>(range.start);
+  fl.l_len = static_cast<off_t>(range.length);
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EACCES ? LockResult::kBusy : LockResult::kFailed;
   }
-  held_ = kind;
   return LockResult::kLocked;
+}
+
+LockResult SysFile::TryLock(LockKind kind) {
+  const short type = kind == LockKind::kShared      ? F_RDLCK
+                     : kind == LockKind::kExclusive ? F_WRLCK
+                                                    : F_UNLCK;
+  LockResult result = SetLock(static_cast<int>(handle_), type, kOwnLock);
+  if (result == LockResult::kLocked) held_ = kind;
+  return result;
+}
+
+LockResult SysFile::TryLockRange(const ByteRange& range) {
+  return SetLock(static_cast<int>(handle_), F_WRLCK, range);
+}
+
+void SysFile::UnlockRange(const ByteRange& range) {
+  SetLock(static_cast<int>(handle_), F_UNLCK, range);
 }
 
 bool IsPathSeparator(char c) { return c == '/'; }

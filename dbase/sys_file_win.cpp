@@ -1,7 +1,7 @@
 // The Windows side of the engine's files. Tables are opened with every
 // sharing flag, so that the calling application opens them while vandrel
-// has them open (and the other way round); whole-file LockFileEx locks
-// take the place of fcntl's.
+// has them open (and the other way round); LockFileEx locks take the
+// place of fcntl's, on the same bytes (lock_ranges.h).
 #include "dbase/sys_file.h"
 
 #include <windows.h>
@@ -171,26 +171,39 @@ bool SysFile::Truncate(uint64_t length) {
   return true;
 }
 
-// The whole file, as fcntl's lock of length 0 covers it: every byte an
-// offset can name.
+static bool Unlock(HANDLE h, const ByteRange& range) {
+  OVERLAPPED o = At(range.start);
+  return UnlockFileEx(h, 0, static_cast<DWORD>(range.length),
+                      static_cast<DWORD>(range.length >> 32), &o) != 0;
+}
+
+static LockResult Lock(HANDLE h, const ByteRange& range, bool exclusive) {
+  OVERLAPPED o = At(range.start);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(h, flags, 0, static_cast<DWORD>(range.length),
+                 static_cast<DWORD>(range.length >> 32), &o))
+    return LockResult::kLocked;
+  DWORD error = Failed(GetLastError());
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::kBusy
+                                                                    : LockResult::kFailed;
+}
+
 LockResult SysFile::TryLock(LockKind kind) {
   if (held_ != LockKind::kNone) {
-    OVERLAPPED o = At(0);
-    if (!UnlockFileEx(H(handle_), 0, MAXDWORD, MAXDWORD, &o)) return Failed(LockResult::kFailed);
+    if (!Unlock(H(handle_), kOwnLock)) return Failed(LockResult::kFailed);
     held_ = LockKind::kNone;
   }
   if (kind == LockKind::kNone) return LockResult::kLocked;
-  OVERLAPPED o = At(0);
-  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
-                (kind == LockKind::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  if (!LockFileEx(H(handle_), flags, 0, MAXDWORD, MAXDWORD, &o)) {
-    DWORD error = Failed(GetLastError());
-    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::kBusy
-                                                                      : LockResult::kFailed;
-  }
-  held_ = kind;
-  return LockResult::kLocked;
+  LockResult result = Lock(H(handle_), kOwnLock, kind == LockKind::kExclusive);
+  if (result == LockResult::kLocked) held_ = kind;
+  return result;
 }
+
+LockResult SysFile::TryLockRange(const ByteRange& range) {
+  return Lock(H(handle_), range, true);
+}
+
+void SysFile::UnlockRange(const ByteRange& range) { Unlock(H(handle_), range); }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 

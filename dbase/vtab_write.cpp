@@ -27,17 +27,28 @@ void Insert(Table* t, sqlite3_value** values, sqlite3_int64* rowid) {
   *rowid = recno + 1;
 }
 
+// The record is read again once the application's lock on it is ours, so
+// that what the application wrote while it held it stays, but for the
+// fields the statement sets.
 void Update(Table* t, uint32_t recno, sqlite3_value** values) {
   const Header& h = t->file->GetHeader();
   std::string before, after;
-  t->file->Read(recno, 1, &before);
-  after = before;
-  for (size_t i = 0; i < h.fields.size(); ++i)
-    if (!sqlite3_value_nochange(values[i])) EncodeInto(*t, h.fields[i], values[i], &after);
-  if (after == before) return;
-  t->index->Changed(h, recno, before, after);  // first: even a write cut short counts
-  t->file->Rewrite(recno, after);
-  t->changed = true;
+  t->file->LockRecord(recno);
+  try {
+    t->file->Read(recno, 1, &before);
+    after = before;
+    for (size_t i = 0; i < h.fields.size(); ++i)
+      if (!sqlite3_value_nochange(values[i])) EncodeInto(*t, h.fields[i], values[i], &after);
+    if (after != before) {
+      t->index->Changed(h, recno, before, after);  // first: even a write cut short counts
+      t->file->Rewrite(recno, after);
+      t->changed = true;
+    }
+  } catch (...) {
+    t->file->UnlockRecord(recno);
+    throw;
+  }
+  t->file->UnlockRecord(recno);
 }
 
 }  // namespace

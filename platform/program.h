@@ -13,8 +13,9 @@ std::string ProgramFolder();
 // given; Windows passes its wide command line, read here as UTF-8.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// One line to standard output: UTF-8 and LF on POSIX, `ansi_code_page`
-// and CR LF on Windows, as a console program there writes.
+// One line to standard output: UTF-8 and LF on POSIX. On Windows, Unicode
+// (WriteConsoleW) when standard output is a console, else `ansi_code_page`
+// and CR LF, as a console program there writes to a file or a pipe.
 void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page);
 
 #endif  // VANDREL_PLATFORM_PROGRAM_H_

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/code_page.h"
@@ -35,7 +36,36 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
+namespace {
+
+// Standard output when it is a console; null when it is a file or a pipe
+// (GetConsoleMode fails on anything but a console).
+HANDLE ConsoleOutput() {
+  static const HANDLE console = [] {
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) ? h : nullptr;
+  }();
+  return console;
+}
+
+}  // namespace
+
+// A console is written in Unicode: ANSI bytes there come out in the
+// console's OEM code page ("Córdoba" as "C≤rdoba"). A file or a pipe gets
+// the ANSI code page and CR LF, what callers that read the output have
+// always read.
 void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page) {
+  if (HANDLE console = ConsoleOutput()) {
+    const std::wstring line = Widen(text) + L"\r\n";
+    DWORD written = 0;
+    for (size_t done = 0; done < line.size(); done += written) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(line.size() - done, 8192));
+      if (!WriteConsoleW(console, line.data() + done, chunk, &written, nullptr) || written == 0)
+        break;
+    }
+    return;
+  }
   // Binary, so that the "\r\n" written here is not doubled by text mode.
   static const int kBinary = _setmode(_fileno(stdout), _O_BINARY);
   (void)kBinary;

@@ -79,11 +79,13 @@ bool RunSettings::IsCaeaPoint(int32_t point) const {
   return false;
 }
 
-std::string LockWaitMessage(const std::string& table, std::time_t since) {
+std::string LockWaitMessage(const std::string& table, uint32_t record, std::time_t since) {
   char clock[16] = "";
   if (const std::tm* local = std::localtime(&since))
     std::strftime(clock, sizeof clock, "%H:%M:%S", local);
-  return "Esperando que otro programa libere " + table + " (desde " + clock + ")\u2026";
+  const std::string what =
+      record == 0 ? table : "el registro " + std::to_string(record) + " de " + table;
+  return "Esperando que otro programa libere " + what + " (desde " + clock + ")\u2026";
 }
 
 void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {

@@ -83,8 +83,9 @@ void ReadEnvironmentSettings(RunSettings* settings);
 // removed as soon as salida is known.
 void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
 
-// The message of a wait for a table another program locks, begun at
-// `since`: said on the console once per wait.
-std::string LockWaitMessage(const std::string& table, std::time_t since);
+// The message of a wait for a table another program locks, or for its
+// record `record` (from 1; 0 names the table alone), begun at `since`:
+// said on the console once per wait.
+std::string LockWaitMessage(const std::string& table, uint32_t record, std::time_t since);
 
 #endif  // VANDREL_RUN_CONTEXT_SETTINGS_H_

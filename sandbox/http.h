@@ -13,6 +13,9 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // names lowercased
   std::string body;
   std::string peer;  // "127.0.0.1:51234"
+  // The reads that brought its bytes: one per TLS record, so 1 when the
+  // client sent headers and body in one flight.
+  int reads = 0;
 
   // The header's value, or nullptr when absent.
   const std::string* header(const std::string& lowercase_name) const;

@@ -38,6 +38,7 @@ class ByteStream {
   virtual ~ByteStream() = default;
 
   std::string buf;  // received, not yet consumed
+  long reads = 0;   // fills that brought bytes, counted by streams that count them
 
   // Appends at least one byte to `buf`.
   virtual ReadStatus fill(Clock::time_point deadline) = 0;

@@ -122,6 +122,7 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   std::string op = is_wsaa ? "LoginCms" : wsfe_operation(call);
   if (!is_known_operation(op)) op = "unknown";
   const long long n = stats_->count_call(op);
+  stats_->request_reads(req.reads);
   if (outage_->covers(op)) {
     log_line("%s #%lld from %s: unreachable, connection reset", op.c_str(), n,
              req.peer.c_str());

@@ -34,6 +34,12 @@ long long Stats::count_call(const std::string& operation) {
   return n;
 }
 
+void Stats::request_reads(int reads) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++reads_per_request_[reads];
+  persist_locked();
+}
+
 std::string Stats::json() const {
   std::lock_guard<std::mutex> lock(mu_);
   return json_locked();
@@ -51,6 +57,13 @@ std::string Stats::json_locked() const {
   for (const auto& c : calls_) {
     out += sep;
     out += "\"" + c.first + "\": " + std::to_string(c.second);
+    sep = ", ";
+  }
+  out += "}, \"reads_per_request\": {";
+  sep = "";
+  for (const auto& r : reads_per_request_) {
+    out += sep;
+    out += "\"" + std::to_string(r.first) + "\": " + std::to_string(r.second);
     sep = ", ";
   }
   return out + "}}\n";

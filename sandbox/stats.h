@@ -21,6 +21,8 @@ class Stats {
   void ticket_issued();
   // Counts one call of `operation` and returns its 1-based number.
   long long count_call(const std::string& operation);
+  // Counts a request that took `reads` TLS records to arrive.
+  void request_reads(int reads);
 
   std::string json() const;
 
@@ -35,6 +37,7 @@ class Stats {
   long long handshake_failures_ = 0;
   long long tickets_ = 0;
   std::map<std::string, long long> calls_;
+  std::map<int, long long> reads_per_request_;
 };
 
 }  // namespace sbx

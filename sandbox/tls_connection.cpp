@@ -45,8 +45,9 @@ class TlsStream : public ByteStream {
     for (;;) {
       ERR_clear_error();
       const int n = SSL_read(ssl_, chunk, sizeof chunk);
-      if (n > 0) {
+      if (n > 0) {  // at most one TLS record's bytes
         buf.append(chunk, static_cast<size_t>(n));
+        ++reads;
         return ReadStatus::kOk;
       }
       if (!wait_ready(ssl_, fd_, n, deadline))
@@ -113,7 +114,9 @@ bool serve_requests(ByteStream& s, const std::string& peer,
   for (;;) {
     HttpRequest req;
     req.peer = peer;
+    const long reads_before = s.reads;
     const ReadStatus st = read_request(s, limits, &req);
+    req.reads = static_cast<int>(s.reads - reads_before);
     if (st == ReadStatus::kClosed) return false;
     if (st == ReadStatus::kTimeout) {
       if (!s.buf.empty()) log_line("%s: read timeout, connection closed", peer.c_str());

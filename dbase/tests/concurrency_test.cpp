@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
+#include "dbase/lock_ranges.h"
+#include "dbase/sys_file.h"
 #include "dbase/tests/tables_fixture.h"
 
 namespace dbf_test {
@@ -164,6 +167,66 @@ TEST_F(Beside, FillAndClearCyclesDoNotGrowTheFile) {
   }
   EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=0");
   EXPECT_TRUE(Table("fact_e.dbf").empty());
+}
+
+// The calling application holds a record's lock in its convention (a
+// handle of its own stands for it: the locks are per open file). Updating
+// that record waits, says so naming the record, and writes once the
+// application lets go; another record, a read and an insert never wait. A lock kept past the
+// wait fails the statement naming the record; emptying the table waits
+// for any record lock.
+TEST_F(Beside, AnApplicationsRecordLockIsWaitedForInEveryConvention) {
+  for (int nro = 1; nro <= 3; ++nro)
+    Exec("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (1, 1, " +
+         std::to_string(nro) + ", 100, 21)");
+  for (const dbf::LockConvention& convention : dbf::LockConventions()) {
+    SCOPED_TRACE(convention.name);
+    std::vector<std::string> told;
+    conn_->SetLockWait(5, [&](const std::string& table, uint32_t record, std::time_t) {
+      told.push_back(table + " " + std::to_string(record));
+    });
+    dbf::SysFile app;
+    ASSERT_EQ(app.Open(Path("fact_e.dbf"), dbf::SysFile::kReadWrite), dbf::OpenResult::kOpened);
+    ASSERT_EQ(app.TryLockRange(convention.record(2)), dbf::LockResult::kLocked);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exec("UPDATE FACT_E SET CAE = '1' WHERE NRO = 1"), 1);
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM FACT_E"), std::vector<std::string>{"3"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(told.empty());
+
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      app.UnlockRange(convention.record(2));
+    });
+    EXPECT_EQ(Exec("UPDATE FACT_E SET CAE = '2' WHERE NRO = 2"), 1);
+    release.join();
+    EXPECT_EQ(told, std::vector<std::string>{"FACT_E 2"});
+    EXPECT_EQ(Select("SELECT CAE FROM FACT_E WHERE NRO = 2"), std::vector<std::string>{"2"});
+
+    ASSERT_EQ(app.TryLockRange(convention.record(3)), dbf::LockResult::kLocked);
+    conn_->SetLockWait(1, nullptr);
+    try {
+      Exec("UPDATE FACT_E SET CAE = '3' WHERE NRO = 3");
+      ADD_FAILURE() << "no failure";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("otro programa mantiene bloqueado su registro 3 desde "
+                                           "hace 1 segundos"),
+                std::string::npos)
+          << e.what();
+    }
+    try {
+      Exec("DELETE FROM FACT_E");
+      ADD_FAILURE() << "no failure";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("otro programa la mantiene bloqueada"),
+                std::string::npos)
+          << e.what();
+    }
+    app.UnlockRange(convention.record(3));
+  }
+  EXPECT_EQ(Select("SELECT NRO, CAE FROM FACT_E"),
+            (std::vector<std::string>{"1|1", "2|2", "3|"}));
 }
 
 }  // namespace

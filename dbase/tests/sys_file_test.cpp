@@ -42,6 +42,40 @@ class SysFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// vandrel's own lock, even exclusive, leaves every byte a dBase
+// application locks free; an application's record lock keeps out only
+// that record's byte.
+TEST_F(SysFileTest, TheOwnLockLeavesTheApplicationsLocksFree) {
+  std::string path = Make("t.dbf", "0123456789");
+  SysFile vandrel, app;
+  ASSERT_EQ(vandrel.Open(path, SysFile::kReadWrite), OpenResult::kOpened);
+  ASSERT_EQ(app.Open(path, SysFile::kReadWrite), OpenResult::kOpened);
+  ASSERT_EQ(vandrel.TryLock(LockKind::kExclusive), LockResult::kLocked);
+  for (const LockConvention& c : LockConventions()) {
+    SCOPED_TRACE(c.name);
+    for (const ByteRange& r : {c.band, c.file, c.record(1), c.record(1000000)}) {
+      EXPECT_EQ(app.TryLockRange(r), LockResult::kLocked) << r.start;
+      app.UnlockRange(r);
+    }
+    EXPECT_EQ(app.TryLockRange(c.record(7)), LockResult::kLocked);
+    EXPECT_EQ(vandrel.TryLockRange(c.record(7)), LockResult::kBusy);
+    EXPECT_EQ(vandrel.TryLockRange(c.band), LockResult::kBusy);
+    EXPECT_EQ(vandrel.TryLockRange(c.record(8)), LockResult::kLocked);
+    vandrel.UnlockRange(c.record(8));
+    app.UnlockRange(c.record(7));
+    EXPECT_EQ(vandrel.TryLockRange(c.record(7)), LockResult::kLocked);
+    vandrel.UnlockRange(c.record(7));
+  }
+  // The record locks stay inside their band, clear of the own lock.
+  for (const LockConvention& c : LockConventions())
+    for (uint32_t n : {1u, 1000000u})
+      EXPECT_TRUE(c.record(n).start >= c.band.start &&
+                  c.record(n).start < c.band.start + c.band.length &&
+                  c.band.start + c.band.length <= kOwnLock.start)
+          << c.name << " " << n;
+  EXPECT_EQ(app.TryLock(LockKind::kShared), LockResult::kBusy);
+}
+
 TEST_F(SysFileTest, LocksKeepOtherHandlesOut) {
   std::string path = Make("t.dbf", "0123456789");
   SysFile a, b;

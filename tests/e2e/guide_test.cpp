@@ -23,29 +23,48 @@ bool InCheckedSection(const std::string& heading) {
   return heading.rfind("## De cero al primer CAE", 0) == 0 || heading.rfind("## 7.", 0) == 0;
 }
 
-// Every "./vandrel ..." of the checked sections: the lines of the code
-// blocks, and the inline commands of the text.
+// The vandrel commands of the checked sections, in order. The guide gives
+// Windows first: within a subsection its commands ("vandrel.exe ...") are
+// run, as "./vandrel ...", and the Linux ones only where it has no others,
+// so each step runs once. The lines of the code blocks count, and the
+// inline commands of the text.
 std::vector<GuideCommand> GuideCommands() {
   std::ifstream guide(testing_support::SourceDir() + "/docs/GUIA.md");
-  std::vector<GuideCommand> commands;
+  std::vector<GuideCommand> commands, windows, linux;
+  auto close_subsection = [&] {
+    const std::vector<GuideCommand>& chosen = windows.empty() ? linux : windows;
+    commands.insert(commands.end(), chosen.begin(), chosen.end());
+    windows.clear();
+    linux.clear();
+  };
   std::string heading, line;
   bool in_block = false;
-  const std::regex inline_command("`(\\./vandrel [^`]*)`");
+  const std::regex inline_command("`((\\./vandrel|vandrel\\.exe) [^`]*)`");
+  auto take = [&](const std::string& command) {
+    if (command.rfind("vandrel.exe ", 0) == 0)
+      windows.push_back({heading, "./vandrel " + command.substr(12)});
+    else if (command.rfind("./vandrel ", 0) == 0)
+      linux.push_back({heading, command});
+  };
   while (std::getline(guide, line)) {
     line.erase(0, line.find_first_not_of(' '));  // blocks inside a list are indented
     if (line.rfind("```", 0) == 0) {
       in_block = !in_block;
       continue;
     }
-    if (!in_block && line.rfind("## ", 0) == 0) heading = line;
+    if (!in_block && line.rfind("#", 0) == 0) {
+      close_subsection();
+      if (line.rfind("## ", 0) == 0) heading = line;
+    }
     if (!InCheckedSection(heading)) continue;
     if (in_block) {
-      if (line.rfind("./vandrel ", 0) == 0) commands.push_back({heading, line});
+      take(line);
       continue;
     }
     for (std::sregex_iterator m(line.begin(), line.end(), inline_command), end; m != end; ++m)
-      commands.push_back({heading, (*m)[1]});
+      take((*m)[1]);
   }
+  close_subsection();
   return commands;
 }
 
