@@ -123,7 +123,8 @@ struct ServedClasses {
 // under HKEY_CURRENT_USER\Software\Classes (regsvr32 /n /i:user), needing
 // no rights. DllUnregisterServer, and DllInstall(FALSE, ...) for its place,
 // remove the keys of each class this DLL serves; a class registered from
-// another copy of the DLL stays as it is.
+// another copy of the DLL stays as it is, and they then fail with
+// SELFREG_E_CLASS rather than report a removal that did not happen.
 const ServedClasses& ServerClasses();
 
 // The full path of the server this kit is linked into (the kit is linked

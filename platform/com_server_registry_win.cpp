@@ -6,6 +6,8 @@
 //     for the user who runs it, with no rights at all. Windows merges it
 //     over HKLM's classes for that user's programs (not for a program run
 //     "as administrator"); wine 8 does not merge it.
+#include <olectl.h>
+
 #include <string>
 
 #include "platform/com_server.h"
@@ -64,8 +66,10 @@ LONG RemoveClassKeys(HKEY root, const ServedClass& served,
   std::wstring clsid = GuidText(*served.class_id);
   std::wstring class_key = ClassKey(served);
   std::wstring prog_key = std::wstring(kClassesRoot) + served.prog_id;
-  if (!SameFile(RegisteredServer(root, *served.class_id), server))
-    return ERROR_SUCCESS;
+  std::wstring registered = RegisteredServer(root, *served.class_id);
+  if (registered.empty()) return ERROR_SUCCESS;
+  // Another copy's registration stays; the caller is told it did not go.
+  if (!SameFile(registered, server)) return ERROR_ALREADY_REGISTERED;
   LONG rc = DeleteTree(root, class_key);
   if (rc == ERROR_SUCCESS && RegistryText(root, prog_key + L"\\CLSID") == clsid)
     rc = DeleteTree(root, prog_key);
@@ -83,15 +87,21 @@ HRESULT Register(HKEY root) {
   return S_OK;
 }
 
+// A class registered from another copy of the DLL is left as it is, and
+// the call fails with SELFREG_E_CLASS, so that regsvr32 /u of a copy that
+// is not the registered one never reports success; vandrel.exe names the
+// folder whose copy serves.
 HRESULT Unregister(HKEY root) {
   std::wstring server = ServerPath();
   if (server.empty()) return HRESULT_FROM_WIN32(GetLastError());
   const ServedClasses& classes = ServerClasses();
+  HRESULT status = S_OK;
   for (size_t i = 0; i < classes.count; ++i) {
     LONG rc = RemoveClassKeys(root, classes.items[i], server);
-    if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+    if (rc == ERROR_ALREADY_REGISTERED) status = SELFREG_E_CLASS;
+    else if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
   }
-  return S_OK;
+  return status;
 }
 
 bool Is(const wchar_t* text, const wchar_t* word) {

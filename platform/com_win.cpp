@@ -157,8 +157,16 @@ void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
          (wide_folder.back() == L'\\' || wide_folder.back() == L'/'))
     wide_folder.pop_back();
   std::wstring own = RegisteredIn(wide_folder, class_id);
-  void* object = own.empty() ? CreateComObject(class_id, iid)
-                             : CreateFromFile(own, class_id, iid);
+  void* object = nullptr;
+  // A copy registered here that does not load (deleted, damaged) leaves
+  // the choice to the system's registration; the folder line tells.
+  if (!own.empty()) {
+    try {
+      object = CreateFromFile(own, class_id, iid);
+    } catch (const EOleException&) {
+    }
+  }
+  if (object == nullptr) object = CreateComObject(class_id, iid);
   std::wstring used = FolderOf(ServingModule(static_cast<IUnknown*>(object)));
   other_folder->clear();
   if (!used.empty() && !SameFile(used, wide_folder))

@@ -133,7 +133,8 @@ TEST_F(ComTest, UnregistrationRemovesTheKeysOfThisCopyOnly) {
   CreateDirectoryW(copy_folder.c_str(), nullptr);
   std::wstring copy = copy_folder + L"kit_probe.dll";
   ASSERT_TRUE(CopyFileW(ProbeDll().c_str(), copy.c_str(), FALSE));
-  EXPECT_EQ(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
+  // ... and says so: regsvr32 /u of a copy that is not registered fails.
+  EXPECT_NE(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
   EXPECT_NE(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
 
   EXPECT_EQ(Regsvr32(L"/u /s \"" + ProbeDll() + L"\""), 0u);
