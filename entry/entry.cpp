@@ -14,16 +14,46 @@ const char kConnectionString[] =
 
 }  // namespace
 
-ComPtr<Iwsfev1> CreateComponent(const ClassRegistryPaths& registry) {
+EComponentNotCreated::EComponentNotCreated()
+    : Exception(
+          "No se pudo crear la instancia de QORBIX. Por favor, ejecute registrar.exe. "
+          "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
+          "contextual)."),
+#ifdef _WIN32
+      hint_("Sin derechos de administrador, registrelo solo para su usuario: "
+            "regsvr32 /n /i:user qorbix.dll, en la carpeta de vandrel.exe.") {
+}
+#else
+      hint_("Sin derechos de administrador, registrelo solo para su usuario: "
+            "./regsvr libqorbix.so, en la carpeta de vandrel.") {
+}
+#endif
+
+#ifdef _WIN32
+ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
+  std::string other_folder;
+  ComPtr<Iwsfev1> component;
   try {
-    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, registry);
+    component = ComPtr<Iwsfev1>(static_cast<Iwsfev1*>(CreateComObjectPreferring(
+        settings.app_dir, CLSID_Cowsfev1, IID_Iwsfev1, &other_folder)));
   } catch (...) {
-    throw Exception(
-        "No se pudo crear la instancia de QORBIX. Por favor, ejecute registrar.exe. "
-        "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
-        "contextual).");
+    throw EComponentNotCreated();
+  }
+  if (!other_folder.empty())
+    ConsoleWriteLine("Se usa el componente QORBIX registrado en la carpeta " + other_folder +
+                         " (la carpeta de vandrel.exe no tiene uno registrado).",
+                     settings.ansi_code_page);
+  return component;
+}
+#else
+ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
+  try {
+    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, settings.class_registry);
+  } catch (...) {
+    throw EComponentNotCreated();
   }
 }
+#endif
 
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                             const std::string& ansi_code_page) {
@@ -41,7 +71,7 @@ bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser
   }
   if (settings.command != "diag") return false;
   std::unique_ptr<DbConnection> tables = ConnectTables(settings.app_dir, settings.ansi_code_page);
-  RunDiagnosis(settings, *tables, [&settings] { return CreateComponent(settings.class_registry); });
+  RunDiagnosis(settings, *tables, [&settings] { return CreateComponent(settings); });
   return true;
 }
 

@@ -26,9 +26,23 @@
 std::string BuildCommandLine(const std::vector<std::string>& arguments,
                              const std::string& ansi_code_page);
 
-// Creates the component from the class registry; any failure becomes the
-// message that sends the user to registrar.
-ComPtr<Iwsfev1> CreateComponent(const ClassRegistryPaths& registry);
+// The component could not be created: the message that sends the user to
+// registrar, and one more console line for a user without administrator
+// rights (the message itself stays what callers have always read).
+class EComponentNotCreated : public Exception {
+ public:
+  EComponentNotCreated();
+  const std::string& Hint() const { return hint_; }
+
+ private:
+  std::string hint_;
+};
+
+// Creates the component from the class registry; any failure raises
+// EComponentNotCreated. On Windows the server registered in vandrel's own
+// folder (for the user or the machine) is preferred; when the object comes
+// from a server in another folder, the console names that folder.
+ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings);
 
 // The connection to the tables in the program's folder; it connects at its
 // first statement. Tables without a language driver are read in

@@ -39,7 +39,7 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
                                                code_page);
                             });
   p.reporter.AttachTables(p.connection.get());
-  p.component = CreateComponent(p.settings.class_registry);
+  p.component = CreateComponent(p.settings);
   p.reporter.AttachComponent(p.component.Get());
   Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
 }
@@ -47,9 +47,12 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
 // Called only from inside a handler: rethrows the failure being handled to
 // tell its kind. A failure without a voucher key belongs to the voucher at
 // hand.
-void ReportFailure(OutcomeReporter& reporter) {
+void ReportFailure(OutcomeReporter& reporter, const RunSettings& settings) {
   try {
     throw;
+  } catch (const EComponentNotCreated& e) {
+    reporter.ReportFailure(e.Message());
+    ConsoleWriteLine(e.Hint(), settings.ansi_code_page);
   } catch (const ECaeNotStored&) {
     // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
     try {
       RunCommand(ProgramArguments(argc, argv), p);
     } catch (const std::exception&) {
-      ReportFailure(p.reporter);
+      ReportFailure(p.reporter, p.settings);
     }
     if (p.connection) {
       p.connection->Close();

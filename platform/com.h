@@ -24,6 +24,15 @@ void OleCheck(HRESULT status, IUnknown* object);
 void* CreateComObject(REFCLSID class_id, REFIID iid);
 // The same, the class named by its ProgID.
 void* CreateComObject(const std::string& prog_id, REFIID iid);
+// Creates the class from the server registered for it in `folder` (UTF-8),
+// for the user or for the machine, when there is one there: that file is
+// loaded as COM would load it. Windows itself would take the user's
+// registration over the machine's wherever it points, and wine 8 reads no
+// user's registration at all. Otherwise as CreateComObject. When the
+// object comes from a server in another folder, `other_folder` gets that
+// folder; else it is left empty.
+void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
+                                REFIID iid, std::string* other_folder);
 #else
 // Looks the class up in the registry files `registry` names, loads its
 // library, creates the object and queries `iid`. Raises EOleException on

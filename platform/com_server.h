@@ -39,6 +39,7 @@ class ComServerObject : public Interface, public ISupportErrorInfo {
       *object = static_cast<Interface*>(this);
     } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
       *object = static_cast<ISupportErrorInfo*>(this);
+    } else if ((*object = OtherInterface(iid)) != nullptr) {
     } else {
       *object = nullptr;
       return E_NOINTERFACE;
@@ -53,11 +54,15 @@ class ComServerObject : public Interface, public ISupportErrorInfo {
     return left;
   }
   HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
-    return IsEqualIID(iid, iid_) ? S_OK : S_FALSE;
+    return IsEqualIID(iid, iid_) || OtherInterface(iid) != nullptr ? S_OK : S_FALSE;
   }
 
  protected:
   virtual ~ComServerObject() { ServerObjectDestroyed(); }
+
+  // Another interface the object serves (an object's dual interface for
+  // late binding): the pointer QueryInterface hands out, else null.
+  virtual void* OtherInterface(REFIID) { return nullptr; }
 
   // Runs one operation; an exception never crosses the COM boundary: it
   // becomes a failing status with its text as error info.
@@ -114,9 +119,17 @@ struct ServedClasses {
 // DllRegisterServer writes each class under
 // HKEY_LOCAL_MACHINE\Software\Classes: the CLSID key with InprocServer32
 // (this DLL's full path, ThreadingModel Apartment) and ProgID, and the
-// ProgID key with its CLSID. DllUnregisterServer removes the keys of each
-// class this DLL serves; a class registered from another copy of the DLL
-// stays as it is.
+// ProgID key with its CLSID. DllInstall(TRUE, L"user") writes the same
+// under HKEY_CURRENT_USER\Software\Classes (regsvr32 /n /i:user), needing
+// no rights. DllUnregisterServer, and DllInstall(FALSE, ...) for its place,
+// remove the keys of each class this DLL serves; a class registered from
+// another copy of the DLL stays as it is, and they then fail with
+// SELFREG_E_CLASS rather than report a removal that did not happen.
 const ServedClasses& ServerClasses();
+
+// The full path of the server this kit is linked into (the kit is linked
+// into each server, so the module holding it is the server), its file named
+// as on the disk; empty when it cannot be told.
+std::wstring ServerPath();
 
 #endif  // VANDREL_PLATFORM_COM_SERVER_H_

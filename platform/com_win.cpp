@@ -2,6 +2,7 @@
 // this thread's single-threaded apartment and turning failing statuses into
 // exceptions with the component's error info.
 #include "platform/com.h"
+#include "platform/com_registration.h"
 #include "platform/com_status.h"
 
 namespace {
@@ -91,4 +92,84 @@ void* CreateComObject(const std::string& prog_id, REFIID iid) {
   SysFreeString(name);
   if (FAILED(status)) throw EOleException(StatusText(status), status);
   return CreateComObject(class_id, iid);
+}
+
+namespace {
+
+// The file of the module whose code an interface's first method is in:
+// the server that made the object.
+std::wstring ServingModule(IUnknown* object) {
+  HMODULE module = nullptr;
+  void* first_method = (*reinterpret_cast<void***>(object))[0];
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCWSTR>(first_method), &module))
+    return L"";
+  return ModuleFileName(module);
+}
+
+// The server registered for the class, for the user or for the machine,
+// that lives in `folder`; empty when neither does.
+std::wstring RegisteredIn(const std::wstring& folder, REFCLSID class_id) {
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    std::wstring server = RegisteredServer(root, class_id);
+    if (!server.empty() && SameFile(FolderOf(server), folder)) return server;
+  }
+  return L"";
+}
+
+// What COM does for an in-process server, done on the file named: load
+// it, ask its class factory, make the object. The library stays loaded
+// for the process's life, as a server COM loaded would until
+// CoFreeUnusedLibraries.
+void* CreateFromFile(const std::wstring& server, REFCLSID class_id, REFIID iid) {
+  HMODULE library = LoadLibraryExW(server.c_str(), nullptr,
+                                   LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (library == nullptr) {
+    HRESULT status = HRESULT_FROM_WIN32(GetLastError());
+    throw EOleException(StatusText(status), status);
+  }
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+  if (get == nullptr) throw EOleException(StatusText(CO_E_ERRORINDLL), CO_E_ERRORINDLL);
+  IClassFactory* factory = nullptr;
+  HRESULT status = get(class_id, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(status) || factory == nullptr)
+    throw EOleException(StatusText(FAILED(status) ? status : E_POINTER), status);
+  IUnknown* unknown = nullptr;
+  status = factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  factory->Release();
+  if (FAILED(status) || unknown == nullptr)
+    throw EOleException(StatusText(FAILED(status) ? status : E_POINTER), status);
+  return QueryOrRaise(unknown, iid);
+}
+
+}  // namespace
+
+void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
+                                REFIID iid, std::string* other_folder) {
+  EnterApartment();
+  BSTR folder_text = Utf8ToBstr(folder);
+  std::wstring wide_folder(folder_text, SysStringLen(folder_text));
+  SysFreeString(folder_text);
+  while (!wide_folder.empty() &&
+         (wide_folder.back() == L'\\' || wide_folder.back() == L'/'))
+    wide_folder.pop_back();
+  std::wstring own = RegisteredIn(wide_folder, class_id);
+  void* object = nullptr;
+  // A copy registered here that does not load (deleted, damaged) leaves
+  // the choice to the system's registration; the folder line tells.
+  if (!own.empty()) {
+    try {
+      object = CreateFromFile(own, class_id, iid);
+    } catch (const EOleException&) {
+    }
+  }
+  if (object == nullptr) object = CreateComObject(class_id, iid);
+  std::wstring used = FolderOf(ServingModule(static_cast<IUnknown*>(object)));
+  other_folder->clear();
+  if (!used.empty() && !SameFile(used, wide_folder))
+    *other_folder = WideToUtf8(used.c_str(), used.size());
+  return object;
 }

@@ -5,9 +5,10 @@
 constexpr char kCaption[] = "Registrar QORBIX";
 constexpr char kNotRegistered[] = "QORBIX NO REGISTRADO";
 constexpr char kRegisteredIn[] = "QORBIX ESTA REGISTRADO EN";
-// Five lines, wrapped by the control that shows them.
+// Two paragraphs. The first is left to the control to wrap: a break of
+// ours after "cumplir" left that word alone on a line of the dialog.
 constexpr char kInstructions[] =
-    "Este programa registrará QORBIX en su sistema. Asegurese de cumplir \n"
+    "Este programa registrará QORBIX en su sistema. Asegurese de cumplir "
     "con los siguientes requisitos: \n"
     "\n"
     "- Si esta en Windows Vista o superior ejecute esta aplicación en modo \n"

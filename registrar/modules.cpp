@@ -9,6 +9,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // The class registry of the user's session, found as vandrel finds it:
 // the dialog is a program of its own and reads its own environment.
 ClassRegistryPaths SessionClassRegistry() {
@@ -16,6 +17,7 @@ ClassRegistryPaths SessionClassRegistry() {
                                 EnvironmentValue("XDG_CONFIG_HOME"),
                                 EnvironmentValue("HOME"));
 }
+#endif
 
 }  // namespace
 
@@ -34,11 +36,22 @@ std::string FolderOfComponentModule(const std::vector<std::string>& modules) {
   return folder;
 }
 
-std::string FindRegisteredFolder() {
+std::string FindRegisteredFolder() { return FindRegisteredFolder(OwnFolder()); }
+
+std::string FindRegisteredFolder(const std::string& own_folder) {
+  (void)own_folder;
   try {
     // Only loads the library; the object's operations are never called.
+#ifdef _WIN32
+    // As vandrel.exe chooses: the copy registered in this folder, for the
+    // user or the machine, first.
+    std::string other_folder;
+    ComPtr<Iwsaa> wsaa(static_cast<Iwsaa*>(
+        CreateComObjectPreferring(own_folder, CLSID_Cowsaa, IID_Iwsaa, &other_folder)));
+#else
     ComPtr<Iwsaa> wsaa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa,
                                                          SessionClassRegistry());
+#endif
     return FolderOfComponentModule(LoadedModulePaths());
   } catch (const std::exception&) {
     // Not registered, or its library does not load: nothing to show.

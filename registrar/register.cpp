@@ -14,16 +14,26 @@ std::string NotRegisteredMessage(const std::string& own_folder) {
          "verifique las instrucciones. " + own_folder;
 }
 
+std::string RegisteredForUserMessage(const std::string& own_folder) {
+  return RegisteredMessage(own_folder) +
+         ", solo para este usuario (no hacen falta derechos de administrador).";
+}
+
+const char kOfferMachine[] =
+    "¿Desea registrarlo también para todos los usuarios de esta PC? "
+    "Windows pedirá derechos de administrador.";
+
 std::string RegisterComponent(const std::string& own_folder,
                               const std::function<void(bool)>& busy,
-                              bool* registered) {
+                              bool* registered, Scope scope) {
   *registered = false;
   // Lets go of a library loaded by an earlier look, so that the one
   // registered now is loaded afresh.
   CoFreeUnusedLibraries();
-  if (!RunRegsvr(own_folder, busy)) return kRegsvrNotStarted;
-  if (!SameFolder(FindRegisteredFolder(), own_folder))
+  if (!RunRegsvr(own_folder, busy, scope)) return kRegsvrNotStarted;
+  if (!SameFolder(FindRegisteredFolder(own_folder), own_folder))
     return NotRegisteredMessage(own_folder);
   *registered = true;
-  return RegisteredMessage(own_folder);
+  return scope == Scope::kUser ? RegisteredForUserMessage(own_folder)
+                               : RegisteredMessage(own_folder);
 }

@@ -57,8 +57,10 @@ std::string MemoText(const std::string& text) {
 
 }  // namespace
 
-RegistrarForm::RegistrarForm()
-    : form_font_(Tahoma(kFormFontHeight)), label_font_(Tahoma(kLabelFontHeight)) {}
+RegistrarForm::RegistrarForm(Scope scope)
+    : scope_(scope),
+      form_font_(Tahoma(kFormFontHeight)),
+      label_font_(Tahoma(kLabelFontHeight)) {}
 
 RegistrarForm::~RegistrarForm() {
   DeleteObject(form_font_);
@@ -180,9 +182,15 @@ void RegistrarForm::OnRegisterClick() {
   std::string message = RegisterComponent(
       OwnFolder(),
       [](bool busy) { SetCursor(LoadCursor(nullptr, busy ? IDC_WAIT : IDC_ARROW)); },
-      &registered);
+      &registered, scope_);
   if (registered) ShowRegistrationState();
   ShowMessage(message);
+  // The second choice: every user of the PC, through Windows' prompt; the
+  // elevated copy shows the dialog again.
+  if (registered && scope_ == Scope::kUser &&
+      MessageBoxW(GetActiveWindow(), Widen(kOfferMachine).c_str(),
+                  Widen(kMessageTitle).c_str(), MB_YESNO) == IDYES)
+    RunElevated(OwnExecutable(), "withuac");
   EnableWindow(register_button_, TRUE);
   // The disabled button lost the focus; the keyboard gets it back.
   SendMessageW(form_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(register_button_), TRUE);

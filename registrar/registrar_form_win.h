@@ -17,7 +17,7 @@
 
 class RegistrarForm {
  public:
-  RegistrarForm();
+  explicit RegistrarForm(Scope scope);
   ~RegistrarForm();
   RegistrarForm(const RegistrarForm&) = delete;
   RegistrarForm& operator=(const RegistrarForm&) = delete;
@@ -46,6 +46,7 @@ class RegistrarForm {
   void PlaceOnScreen();
   void SetStatus(const char* caption, COLORREF color);
 
+  Scope scope_;
   HWND form_ = nullptr;
   HFONT form_font_ = nullptr;
   HFONT label_font_ = nullptr;

@@ -60,11 +60,25 @@ std::string FolderOfComponentModule(const std::vector<std::string>& modules);
 // be created. Creates a Cowsaa object so that its library is loaded, reads
 // the module list of this process and releases the object again.
 std::string FindRegisteredFolder();
+// The same, the copy registered in `own_folder` (for the user or the
+// machine) taken first on Windows, as vandrel.exe takes it.
+std::string FindRegisteredFolder(const std::string& own_folder);
 
 // The messages of a registration.
 extern const char kRegsvrNotStarted[];
 std::string RegisteredMessage(const std::string& own_folder);
 std::string NotRegisteredMessage(const std::string& own_folder);
+
+// Where a registration writes: for the user who runs the program, which
+// needs no rights (Windows: regsvr32 /n /i:user), or for every user of the
+// machine, which needs an administrator. Linux's regsvr decides by itself
+// (the user's file unless run as root).
+enum class Scope { kUser, kMachine };
+
+// The message of a registration for the user alone, and the question that
+// then offers the machine's.
+std::string RegisteredForUserMessage(const std::string& own_folder);
+extern const char kOfferMachine[];
 
 // What a click on the dialog's button does between disabling and enabling
 // it: unloads unused component libraries, runs the registration tool
@@ -73,14 +87,15 @@ std::string NotRegisteredMessage(const std::string& own_folder);
 // *registered tells whether the registration took effect.
 std::string RegisterComponent(const std::string& own_folder,
                               const std::function<void(bool)>& busy,
-                              bool* registered);
+                              bool* registered, Scope scope = Scope::kMachine);
 
 // Starts kRegsvrFile silently on the component in `own_folder`, with that
 // folder as working folder, and waits until it ends, at most
 // kRegistrationWaitMs, with `busy(true)` before and `busy(false)` after the
 // wait. False when it could not be started; then nothing is waited for.
 bool RunRegsvr(const std::string& own_folder,
-               const std::function<void(bool)>& busy);
+               const std::function<void(bool)>& busy,
+               Scope scope = Scope::kMachine);
 
 enum class Elevation {
   kDone,         // the elevated copy started (Windows) or ran and ended well

@@ -21,12 +21,13 @@ std::wstring SystemRegsvr() {
 }  // namespace
 
 bool RunRegsvr(const std::string& own_folder,
-               const std::function<void(bool)>& busy) {
+               const std::function<void(bool)>& busy, Scope scope) {
   std::wstring program = SystemRegsvr();
   if (program.empty()) return false;
   // A Windows file name holds no double quote, so the quoted path stays
   // one argument whatever the folder is called.
   std::wstring parameters = L"\"" + Widen(own_folder + kComponentFile) + L"\" /s";
+  if (scope == Scope::kUser) parameters += L" /n /i:user";
   std::wstring folder = Widen(own_folder);
 
   SHELLEXECUTEINFOW info = {};

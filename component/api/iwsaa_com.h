@@ -4,6 +4,8 @@
 #ifndef VANDREL_COMPONENT_API_IWSAA_COM_H_
 #define VANDREL_COMPONENT_API_IWSAA_COM_H_
 
+#include <type_traits>
+
 #include "component/api/operation_types.h"
 #include "platform/unknown.h"
 
@@ -22,5 +24,20 @@ class Iwsaa : public IUnknown, public ComOperationTypes {
 #include "component/api/wsaa_operations.def"
 };
 static_assert(sizeof(Iwsaa) == sizeof(void*), "Iwsaa is a bare vtable");
+static_assert(!std::is_base_of_v<IDispatch, Iwsaa> && std::is_base_of_v<IUnknown, Iwsaa>,
+              "Iwsaa derives from IUnknown alone (see Iwsfev1)");
+
+// {03AF661C-D9B3-4462-9CA4-A1899E12CE59}
+inline constexpr IID IID_IwsaaDual = {
+    0x03af661c, 0xd9b3, 0x4462, {0x9c, 0xa4, 0xa1, 0x89, 0x9e, 0x12, 0xce, 0x59}};
+
+// Iwsaa's operations as a dual interface for late binding (see Iwsfev1Dual).
+class IwsaaDual : public IDispatch, public ComOperationTypes {
+ public:
+#define OPERATION(name, params, args) \
+  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#include "component/api/wsaa_operations.def"
+};
+static_assert(sizeof(IwsaaDual) == sizeof(void*), "IwsaaDual is a bare vtable");
 
 #endif  // VANDREL_COMPONENT_API_IWSAA_COM_H_

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/com_dispatch.h"
 #include "platform/com_server.h"
 #include "platform/com_text.h"
 
@@ -79,11 +80,35 @@ template <class T>
 void ClearOut(T) {}
 inline void ClearOut(BSTR* out) { *out = nullptr; }
 
-template <class Interface, class Native>
-class NativeServer : public ComServerObject<Interface> {
+// The object serves Interface, early bound, and Dual (with IDispatch) to
+// late-bound callers: the operations the derived server defines once
+// implement both, as they share their names and parameters. Interface's
+// layout stays what early-bound callers were built against.
+template <class Interface, class Dual, class Native>
+class NativeServer : public ComServerObject<Interface>, public DispatchOf<Dual> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    return ComServerObject<Interface>::QueryInterface(iid, object);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return ComServerObject<Interface>::AddRef();
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    return ComServerObject<Interface>::Release();
+  }
+
  protected:
-  NativeServer(REFIID iid, std::unique_ptr<Native> native)
-      : ComServerObject<Interface>(iid), native_(std::move(native)) {}
+  NativeServer(REFIID iid, REFIID dual_iid, std::unique_ptr<Native> native)
+      : ComServerObject<Interface>(iid),
+        DispatchOf<Dual>(dual_iid),
+        dual_iid_(dual_iid),
+        native_(std::move(native)) {}
+
+  void* OtherInterface(REFIID iid) override {
+    if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, dual_iid_))
+      return static_cast<Dual*>(this);
+    return nullptr;
+  }
 
   // `operation` calls native_ and returns its status.
   template <class Operation>
@@ -115,6 +140,7 @@ class NativeServer : public ComServerObject<Interface> {
     };
   }
 
+  IID dual_iid_;
   std::unique_ptr<Native> native_;
 };
 

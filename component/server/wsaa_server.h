@@ -9,10 +9,10 @@
 #include "component/api/iwsaa.h"
 #include "component/server/native_server.h"
 
-class WsaaServer : public NativeServer<Iwsaa, WsaaNative> {
+class WsaaServer : public NativeServer<Iwsaa, IwsaaDual, WsaaNative> {
  public:
   explicit WsaaServer(std::unique_ptr<WsaaNative> native)
-      : NativeServer(IID_Iwsaa, std::move(native)) {}
+      : NativeServer(IID_Iwsaa, IID_IwsaaDual, std::move(native)) {}
 
 #define OPERATION(name, params, args)              \
   HRESULT STDMETHODCALLTYPE name params override { \

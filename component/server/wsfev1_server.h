@@ -11,10 +11,11 @@
 #include "component/api/iwsfev1.h"
 #include "component/server/native_server.h"
 
-class Wsfev1Server : public NativeServer<Iwsfev1, Wsfev1Native> {
+// Each operation below implements it in Iwsfev1 and in Iwsfev1Dual.
+class Wsfev1Server : public NativeServer<Iwsfev1, Iwsfev1Dual, Wsfev1Native> {
  public:
   explicit Wsfev1Server(std::unique_ptr<Wsfev1Native> native)
-      : NativeServer(IID_Iwsfev1, std::move(native)) {}
+      : NativeServer(IID_Iwsfev1, IID_Iwsfev1Dual, std::move(native)) {}
 
 #define OPERATION(name, params, args)                \
   HRESULT STDMETHODCALLTYPE name params override {   \

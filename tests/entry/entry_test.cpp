@@ -16,6 +16,15 @@ const char kCreateMessage[] =
     "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
     "contextual).";
 
+// The console line after it: registering without administrator rights.
+std::string CreateHint() {
+  return ts::WindowsBuildUnderTest()
+             ? "Sin derechos de administrador, registrelo solo para su usuario: "
+               "regsvr32 /n /i:user qorbix.dll, en la carpeta de vandrel.exe."
+             : "Sin derechos de administrador, registrelo solo para su usuario: "
+               "./regsvr libqorbix.so, en la carpeta de vandrel.";
+}
+
 class Entry : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,6 +57,32 @@ class Entry : public ::testing::Test {
 
   ts::TempDir dir_;
 };
+
+// Windows: the component registered in vandrel's own folder, for the user
+// alone (regsvr32 /n /i:user), serves although the machine's registration
+// names another folder; without one there, the console names the folder
+// whose copy serves. (Wine reads no per-user class itself: vandrel finds
+// it.)
+TEST_F(Entry, ComponentRegisteredInItsOwnFolderIsPreferred) {
+  if (!ts::WindowsBuildUnderTest()) GTEST_SKIP() << "the registry of Windows";
+  ts::TempDir other;
+  ASSERT_EQ(ts::RegisterTestComponent(other.path()).exit_code, 0);
+  ts::WriteFile(dir_ / "testcomponent.dll", ts::ReadFile(ts::TestComponentPath()));
+  auto regsvr = [&](std::vector<std::string> flags) {
+    std::vector<std::string> argv = {dir_ / "regsvr", "/s"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.push_back(dir_ / "libtestcomponent.so");
+    return ts::RunProcess(argv, Options()).exit_code;
+  };
+  ASSERT_EQ(regsvr({"/n", "/i:user"}), 0);
+  auto r = Vandrel({"clr"});
+  EXPECT_EQ(r.out, "clr\n");
+
+  ASSERT_EQ(regsvr({"/u", "/n", "/i:user"}), 0);
+  r = Vandrel({"clr"});
+  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " +
+                       other.path() + " (la carpeta de vandrel.exe no tiene uno registrado).\n");
+}
 
 TEST_F(Entry, NoArgumentsSaysSoAndEnds) {
   auto o = Options();
@@ -137,7 +172,7 @@ TEST_F(Entry, UnregisteredComponentThenPause) {
   o.stdin_text = "\n";
   auto r = Vandrel({"aut", "-cuit", "20", "-stop", "1", "-salida", "r.txt"}, o);
   EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida r.txt\n") + kCreateMessage +
-                       "\nPresione una tecla para continuar\n");
+                       "\n" + CreateHint() + "\nPresione una tecla para continuar\n");
   EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"),
             std::string("codigo=0\r\ndescripcion=") + kCreateMessage + "\r\n");
 
@@ -172,7 +207,7 @@ TEST_F(Entry, UnwritableResultFileIsToldAndThePauseStillHappens) {
   EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida /nonexistent/r.txt\n") +
                        kCreateMessage +
                        "\nCannot create file \"/nonexistent/r.txt\". No such file or "
-                       "directory\nPresione una tecla para continuar\n");
+                       "directory\n" + CreateHint() + "\nPresione una tecla para continuar\n");
 }
 
 TEST_F(Entry, HostileCommandLinesNeverCrash) {

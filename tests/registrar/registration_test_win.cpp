@@ -78,6 +78,32 @@ TEST_F(RegistrationTest, AClickRegistersTheOwnFolderOverAnother) {
   EXPECT_EQ(FindRegisteredFolder(), own);
 }
 
+// Not elevated, a click registers for the user alone (HKCU), over the
+// machine's registration of another folder, and says so. Wine does not
+// merge HKCU's classes: the copy is found as vandrel.exe finds it.
+TEST_F(RegistrationTest, AClickForTheUserWritesTheUsersClasses) {
+  RegisterFrom(Install("other") + kComponentFile);
+  std::string own = Install("user");
+  bool registered = false;
+  std::string message = RegisterComponent(
+      own, [](bool) {}, &registered, Scope::kUser);
+  EXPECT_EQ(message, "QORBIX registrado exitosamente en " + own +
+                         ", solo para este usuario (no hacen falta derechos de "
+                         "administrador).");
+  EXPECT_TRUE(registered);
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER,
+                         L"Software\\Classes\\CLSID\\{687598D0-D442-4C8F-A89D-"
+                         L"B817EFB62C7E}\\InprocServer32",
+                         nullptr, RRF_RT_REG_SZ, nullptr, value, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Narrow(value), own + kComponentFile);
+  EXPECT_EQ(FindRegisteredFolder(own), own);
+  EXPECT_EQ(FindRegisteredFolder(), temp_.Folder("other"));  // the machine's
+  ::Regsvr32(L"/s /u /n /i:user \"" + Widen(own + kComponentFile) + L"\"");
+}
+
 TEST_F(RegistrationTest, WithoutTheComponentInTheOwnFolderNothingChanges) {
   std::string other = Install("other");
   RegisterFrom(other + kComponentFile);

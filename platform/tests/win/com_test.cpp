@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com.h"
+#include "platform/com_registration.h"
 #include "platform/tests/win/kit_probe.h"
 #include "tests/support/win_test_support.h"
 
@@ -13,15 +14,20 @@ namespace {
 
 std::wstring ProbeDll() { return ProgramFolder() + L"kit_probe.dll"; }
 
-// The default value of an HKLM\Software\Classes key; "" when missing.
-std::wstring ClassesValue(const std::wstring& key, const wchar_t* name = nullptr) {
-  wchar_t value[1024];
-  DWORD size = sizeof value;
-  std::wstring path = L"Software\\Classes\\" + key;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_SZ,
-                   nullptr, value, &size) != ERROR_SUCCESS)
-    return L"";
-  return value;
+// A value of a Software\Classes key of HKLM (or of `root`); "" when missing.
+std::wstring ClassesValue(const std::wstring& key, const wchar_t* name = nullptr,
+                          HKEY root = HKEY_LOCAL_MACHINE) {
+  return RegistryText(root, L"Software\\Classes\\" + key, name);
+}
+
+// A copy of the probe in a folder of its own under the program's, made
+// anew.
+std::wstring ProbeCopy(const std::wstring& folder_name) {
+  std::wstring folder = ProgramFolder() + folder_name;
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::wstring copy = folder + L"\\kit_probe.dll";
+  CopyFileW(ProgramFolder().append(L"kit_probe.dll").c_str(), copy.c_str(), FALSE);
+  return copy;
 }
 
 const wchar_t kProbeClassKey[] =
@@ -127,13 +133,84 @@ TEST_F(ComTest, UnregistrationRemovesTheKeysOfThisCopyOnly) {
   CreateDirectoryW(copy_folder.c_str(), nullptr);
   std::wstring copy = copy_folder + L"kit_probe.dll";
   ASSERT_TRUE(CopyFileW(ProbeDll().c_str(), copy.c_str(), FALSE));
-  EXPECT_EQ(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
+  // ... and says so: regsvr32 /u of a copy that is not registered fails.
+  EXPECT_NE(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
   EXPECT_NE(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
 
   EXPECT_EQ(Regsvr32(L"/u /s \"" + ProbeDll() + L"\""), 0u);
   EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
   EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID"), L"");
   EXPECT_THROW(Probe(), EOleException);
+}
+
+// regsvr32 /n /i:user: the user's classes, with the same keys, and the
+// machine's left alone; /u /n /i:user removes them again. The file is
+// registered under its own name, whatever case regsvr32 was given.
+TEST_F(ComTest, PerUserRegistrationWritesTheUsersClassesOnly) {
+  std::wstring copy = ProbeCopy(L"per_user");
+  std::wstring shouted = FolderOf(copy) + L"\\KIT_PROBE.DLL";
+  ASSERT_EQ(Regsvr32(L"/s /n /i:user \"" + shouted + L"\""), 0u);
+  std::wstring server = std::wstring(kProbeClassKey) + L"\\InprocServer32";
+  EXPECT_EQ(ClassesValue(server, nullptr, HKEY_CURRENT_USER), copy);
+  EXPECT_EQ(ClassesValue(server, L"ThreadingModel", HKEY_CURRENT_USER), L"Apartment");
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID", nullptr,
+                         HKEY_CURRENT_USER),
+            kProgIdKitProbe);
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr,
+                         HKEY_CURRENT_USER),
+            L"{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}");
+  EXPECT_TRUE(SameFile(ClassesValue(server), ProbeDll()));  // HKLM's as it was
+
+  ASSERT_EQ(Regsvr32(L"/s /u /n /i:user \"" + copy + L"\""), 0u);
+  EXPECT_EQ(ClassesValue(server, nullptr, HKEY_CURRENT_USER), L"");
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr,
+                         HKEY_CURRENT_USER),
+            L"");
+  EXPECT_TRUE(SameFile(ClassesValue(server), ProbeDll()));
+  // Neither place but these two.
+  EXPECT_NE(Regsvr32(L"/s /n /i:everyone \"" + copy + L"\""), 0u);
+}
+
+TEST_F(ComTest, MachineRegistrationTakesTheFilesOwnName) {
+  std::wstring copy = ProbeCopy(L"per_machine");
+  ASSERT_EQ(Regsvr32(L"/s \"" + FolderOf(copy) + L"\\Kit_Probe.DLL\""), 0u);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), copy);
+  ASSERT_EQ(Regsvr32(L"/s /n /i:machine \"" + ProbeDll() + L"\""), 0u);
+  EXPECT_TRUE(SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"),
+                       ProbeDll()));
+}
+
+// The server registered in the caller's folder wins, for the user or for
+// the machine; from a folder without one, the machine's (here wine's
+// only) registration serves and its folder is named.
+TEST_F(ComTest, CreationPrefersTheServerRegisteredInTheGivenFolder) {
+  std::wstring elsewhere = ProbeCopy(L"elsewhere");
+  std::wstring own = ProbeCopy(L"own");
+  ASSERT_EQ(Regsvr32(L"/s \"" + elsewhere + L"\""), 0u);
+  ASSERT_EQ(Regsvr32(L"/s /n /i:user \"" + own + L"\""), 0u);
+  auto folder_of = [](const std::wstring& dll) {
+    return WideToUtf8(FolderOf(dll).c_str(), FolderOf(dll).size());
+  };
+  auto loaded = [](const std::wstring& dll) {
+    return GetModuleHandleW(dll.c_str()) != nullptr;
+  };
+
+  std::string other = "not set";
+  ComPtr<IKitProbe> probe(static_cast<IKitProbe*>(CreateComObjectPreferring(
+      folder_of(own) + "\\", CLSID_KitProbe, IID_IKitProbe, &other)));
+  EXPECT_EQ(other, "");
+  EXPECT_TRUE(loaded(own));
+  EXPECT_FALSE(loaded(elsewhere));
+
+  std::wstring nowhere = FolderOf(ProbeCopy(L"unregistered"));
+  ComPtr<IKitProbe> served(static_cast<IKitProbe*>(CreateComObjectPreferring(
+      WideToUtf8(nowhere.c_str(), nowhere.size()), CLSID_KitProbe, IID_IKitProbe,
+      &other)));
+  EXPECT_EQ(other, folder_of(elsewhere));
+  EXPECT_TRUE(loaded(elsewhere));
+
+  EXPECT_EQ(Regsvr32(L"/s /u /n /i:user \"" + own + L"\""), 0u);
+  EXPECT_EQ(Regsvr32(L"/s \"" + ProbeDll() + L"\""), 0u);
 }
 
 TEST(Regsvr32, ExitCodesTellWhatFailed) {
