@@ -272,8 +272,12 @@ TEST_F(VandrelRun, NothingIsSentWhenTheCaeCouldNotBeWritten) {
       ASSERT_FALSE(o.console.empty()) << command;
       EXPECT_EQ(o.console[0].rfind(c.message, 0), 0u) << command << "\n" << o.console[0];
       ASSERT_EQ(o.vouchers.size(), 1u);
+      // The message up to a path, which the Windows build writes in its own
+      // form ("Z:\\tmp\\...").
       if (c.error_in_rows)
-        EXPECT_EQ(o.vouchers[0].rfind("15|||" + c.message, 0), 0u) << o.vouchers[0];
+        EXPECT_EQ(o.vouchers[0].rfind("15|||" + c.message.substr(0, c.message.find(dir_.path())), 0),
+                  0u)
+            << o.vouchers[0];
       else
         EXPECT_EQ(o.vouchers[0], "15|||");
     }
