@@ -16,6 +16,8 @@
 //                                                   statement, in this process)
 //        bench_voucher_run --make FOLDER ROWS      (the shop's tables alone, to
 //                                                   measure a statement by hand)
+//        bench_voucher_run --append FOLDER NRO     (a row appended as the shop's
+//                                                   application does)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -196,7 +198,13 @@ int main(int argc, char** argv) {
     v.rows = std::atoi(argv[3]);
     v.tipo = 6;
     v.pos = 1;
+    v.fecha = e2e::TodayInArgentina();
+    v.associated = false;
     bench_support::MakeShopTables(argv[2], v);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--append") {
+    bench_support::AppendAsTheShop(argv[2], 1, 9, std::atoi(argv[3]));
     return 0;
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
