@@ -97,7 +97,7 @@ void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first
         entries_ += last_code_ != 0;
         if (!keep_all_ && entries_ > kMaxCodes * kWorthRowsPerKey) {
           form_ = Form::kCounted;
-          std::vector<uint8_t>().swap(codes_);
+          LargeVector<uint8_t>().swap(codes_);
         }
         break;
       case Form::kCounted:
@@ -166,7 +166,7 @@ void ColumnKeys::ToNumbers() {
   numbers_.reserve(records_);
   for (uint8_t code : codes_) numbers_.push_back(code != 0 ? of[code - 1] : kNoNumber);
   form_ = Form::kNumbers;
-  std::vector<uint8_t>().swap(codes_);
+  LargeVector<uint8_t>().swap(codes_);
   std::vector<uint8_t>().swap(slots_);
 }
 
@@ -180,12 +180,12 @@ void ColumnKeys::ToEntries() {
       if (numbers_[r] != kNoNumber) all_.push_back(KeyEntry(NumberKey(numbers_[r]), r));
   }
   form_ = Form::kEntries;
-  std::vector<uint8_t>().swap(codes_);
+  LargeVector<uint8_t>().swap(codes_);
   std::vector<uint8_t>().swap(slots_);
-  std::vector<uint32_t>().swap(numbers_);
+  LargeVector<uint32_t>().swap(numbers_);
 }
 
-void ColumnKeys::Finish(std::vector<KeyEntry>* scratch) {
+void ColumnKeys::Finish(KeyEntries* scratch) {
   if (form_ == Form::kLost) return;  // kept_ stays false
   if (form_ == Form::kCodes || form_ == Form::kCounted) {
     distinct_ = static_cast<uint32_t>(dictionary_.size());
@@ -200,7 +200,7 @@ void ColumnKeys::Finish(std::vector<KeyEntry>* scratch) {
     ToEntries();
   if (form_ == Form::kNumbers) {
     if (entries_ > 0) SortByNumber(numbers_, low_, high_, &order_, &ends_);
-    std::vector<uint32_t>().swap(numbers_);
+    LargeVector<uint32_t>().swap(numbers_);
     distinct_ = 0;
     for (size_t n = 0; n < ends_.size(); ++n) distinct_ += ends_[n] != (n == 0 ? 0 : ends_[n - 1]);
   } else {
@@ -233,11 +233,11 @@ size_t ColumnKeys::Take(size_t most, std::vector<Key>* keys, std::vector<uint32_
 }
 
 void ColumnKeys::Release() {
-  std::vector<uint8_t>().swap(codes_);
-  std::vector<uint32_t>().swap(numbers_);
-  std::vector<uint32_t>().swap(order_);
-  std::vector<uint32_t>().swap(ends_);
-  std::vector<KeyEntry>().swap(all_);
+  LargeVector<uint8_t>().swap(codes_);
+  LargeVector<uint32_t>().swap(numbers_);
+  LargeVector<uint32_t>().swap(order_);
+  LargeVector<uint32_t>().swap(ends_);
+  KeyEntries().swap(all_);
 }
 
 }  // namespace dbf

@@ -125,7 +125,7 @@ TEST(ColumnKeys, EveryKindOfColumnComesOutInKeyOrder) {
 
     ColumnKeys keys(f, static_cast<uint32_t>(values.size()));
     AddAll(&keys, f, records, values.size());
-    std::vector<KeyEntry> scratch;
+    KeyEntries scratch;
     keys.Finish(&scratch);
     EXPECT_EQ(keys.Entries(), expected.size());
     EXPECT_EQ(keys.Distinct(), Distinct(expected));
@@ -146,7 +146,7 @@ TEST(ColumnKeys, AColumnOfFewKeysIsCountedUntilMoreCome) {
     few.push_back(i % 11 == 0 ? "" : Number(i % 40, 0));
     then_more.push_back(Number(i < 17000 ? i % 40 : i, 0));
   }
-  std::vector<KeyEntry> scratch;
+  KeyEntries scratch;
   {
     SCOPED_TRACE("few keys");
     const std::string records = Records(f, few);
