@@ -82,7 +82,9 @@ ColumnKeys::ColumnKeys(const Field& field, uint32_t records, bool keep_all)
       keep_all_(keep_all),
       last_(field.length, '\0'),
       slots_(kSlots) {
-  codes_.reserve(records);
+  // No room for every record's code up front: a column stays codes for
+  // its first few thousand records only, unless it keeps all of them.
+  if (keep_all) codes_.reserve(records);
 }
 
 void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first,
