@@ -233,10 +233,14 @@ void File::Restamp() {
 }
 
 void File::Read(uint32_t first, uint32_t count, std::string* out) const {
+  out->resize(size_t{count} * header_.record_length);
+  Read(first, count, &(*out)[0]);
+}
+
+void File::Read(uint32_t first, uint32_t count, char* out) const {
   const uint64_t length = uint64_t{count} * header_.record_length;
   const uint64_t at = header_.header_length + uint64_t{first} * header_.record_length;
-  out->resize(length);
-  int64_t n = file_->ReadAt(at, &(*out)[0], length);
+  int64_t n = file_->ReadAt(at, out, length);
   if (n < 0) FailIo("leer sus registros");
   if (static_cast<uint64_t>(n) < length)
     FailFormat("el archivo termina dentro del registro " +

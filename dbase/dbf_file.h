@@ -75,6 +75,7 @@ class File {
 
   // Raw records [first, first + count), deletion flags included.
   void Read(uint32_t first, uint32_t count, std::string* out) const;
+  void Read(uint32_t first, uint32_t count, char* out) const;  // room for them all
 
   // Writes: the exclusive lock must be held.
   uint32_t Append(const std::string& record);  // returns its number

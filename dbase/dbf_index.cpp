@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dbase/large_array.h"
+
 namespace dbf {
 namespace {
 
@@ -36,10 +38,10 @@ bool Scan(const File& file, uint32_t end, Fn fn) {
   const Header& h = file.GetHeader();
   const uint32_t blocks = std::max<uint32_t>(1, kChunkBytes / h.record_length / kSumRecords);
   const uint32_t per_chunk = blocks * kSumRecords;
-  std::string chunk;
+  LargeVector<char> chunk(std::min<uint64_t>(per_chunk, end) * h.record_length);
   for (uint64_t first = 0; first < end; first += per_chunk) {
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_chunk, end - first));
-    file.Read(static_cast<uint32_t>(first), n, &chunk);
+    file.Read(static_cast<uint32_t>(first), n, chunk.data());
     if (!fn(chunk.data(), static_cast<uint32_t>(first), n)) return false;
   }
   return true;
@@ -345,7 +347,7 @@ void Index::Store(const File& file, const std::vector<int>& columns,
                   std::vector<ColumnKeys>* keys, std::vector<std::vector<uint64_t>>* sums) {
   IndexWriter writer;
   const bool to_file = !unwritable_ && writer.Open(path_, FileMode(file.Path()));
-  std::vector<KeyEntry> scratch;
+  KeyEntries scratch;
   for (size_t c = 0; c < columns.size(); ++c) {
     ColumnKeys& k = (*keys)[c];
     k.Finish(&scratch);

@@ -82,7 +82,9 @@ ColumnKeys::ColumnKeys(const Field& field, uint32_t records, bool keep_all)
       keep_all_(keep_all),
       last_(field.length, '\0'),
       slots_(kSlots) {
-  codes_.reserve(records);
+  // No room for every record's code up front: a column stays codes for
+  // its first few thousand records only, unless it keeps all of them.
+  if (keep_all) codes_.reserve(records);
 }
 
 void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first,
@@ -97,7 +99,7 @@ void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first
         entries_ += last_code_ != 0;
         if (!keep_all_ && entries_ > kMaxCodes * kWorthRowsPerKey) {
           form_ = Form::kCounted;
-          std::vector<uint8_t>().swap(codes_);
+          LargeVector<uint8_t>().swap(codes_);
         }
         break;
       case Form::kCounted:
@@ -166,7 +168,7 @@ void ColumnKeys::ToNumbers() {
   numbers_.reserve(records_);
   for (uint8_t code : codes_) numbers_.push_back(code != 0 ? of[code - 1] : kNoNumber);
   form_ = Form::kNumbers;
-  std::vector<uint8_t>().swap(codes_);
+  LargeVector<uint8_t>().swap(codes_);
   std::vector<uint8_t>().swap(slots_);
 }
 
@@ -180,12 +182,12 @@ void ColumnKeys::ToEntries() {
       if (numbers_[r] != kNoNumber) all_.push_back(KeyEntry(NumberKey(numbers_[r]), r));
   }
   form_ = Form::kEntries;
-  std::vector<uint8_t>().swap(codes_);
+  LargeVector<uint8_t>().swap(codes_);
   std::vector<uint8_t>().swap(slots_);
-  std::vector<uint32_t>().swap(numbers_);
+  LargeVector<uint32_t>().swap(numbers_);
 }
 
-void ColumnKeys::Finish(std::vector<KeyEntry>* scratch) {
+void ColumnKeys::Finish(KeyEntries* scratch) {
   if (form_ == Form::kLost) return;  // kept_ stays false
   if (form_ == Form::kCodes || form_ == Form::kCounted) {
     distinct_ = static_cast<uint32_t>(dictionary_.size());
@@ -200,7 +202,7 @@ void ColumnKeys::Finish(std::vector<KeyEntry>* scratch) {
     ToEntries();
   if (form_ == Form::kNumbers) {
     if (entries_ > 0) SortByNumber(numbers_, low_, high_, &order_, &ends_);
-    std::vector<uint32_t>().swap(numbers_);
+    LargeVector<uint32_t>().swap(numbers_);
     distinct_ = 0;
     for (size_t n = 0; n < ends_.size(); ++n) distinct_ += ends_[n] != (n == 0 ? 0 : ends_[n - 1]);
   } else {
@@ -233,11 +235,11 @@ size_t ColumnKeys::Take(size_t most, std::vector<Key>* keys, std::vector<uint32_
 }
 
 void ColumnKeys::Release() {
-  std::vector<uint8_t>().swap(codes_);
-  std::vector<uint32_t>().swap(numbers_);
-  std::vector<uint32_t>().swap(order_);
-  std::vector<uint32_t>().swap(ends_);
-  std::vector<KeyEntry>().swap(all_);
+  LargeVector<uint8_t>().swap(codes_);
+  LargeVector<uint32_t>().swap(numbers_);
+  LargeVector<uint32_t>().swap(order_);
+  LargeVector<uint32_t>().swap(ends_);
+  KeyEntries().swap(all_);
 }
 
 }  // namespace dbf

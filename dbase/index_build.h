@@ -53,7 +53,7 @@ class ColumnKeys {
 
   // After the last record: counts the keys, and sorts them when the
   // column is worth pages.
-  void Finish(std::vector<KeyEntry>* scratch);
+  void Finish(KeyEntries* scratch);
   // While adding: false once the column can no longer be worth pages, so
   // that nothing more need be known of it; true again never.
   bool MayBeKept() const { return form_ != Form::kCounted && form_ != Form::kLost; }
@@ -88,16 +88,16 @@ class ColumnKeys {
   uint32_t last_number_ = kNoNumber;
   // kCodes: 0 for no key, else 1 + the key's place in `dictionary_`,
   // which `slots_` finds; kCounted keeps the dictionary only.
-  std::vector<uint8_t> codes_;
+  LargeVector<uint8_t> codes_;
   std::vector<Key> dictionary_;
   std::vector<uint8_t> slots_;
   // kNumbers: each record's number (kNoNumber for none), all in [low_,
   // high_]; sorted into `order_` and `ends_`.
-  std::vector<uint32_t> numbers_;
+  LargeVector<uint32_t> numbers_;
   uint32_t low_ = kNoNumber, high_ = 0;
-  std::vector<uint32_t> order_, ends_;
+  LargeVector<uint32_t> order_, ends_;
   // kEntries.
-  std::vector<KeyEntry> all_;
+  KeyEntries all_;
   size_t taken_ = 0;
   uint32_t taken_number_ = 0;
   uint32_t entries_ = 0, distinct_ = 0;

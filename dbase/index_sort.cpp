@@ -14,8 +14,8 @@ constexpr size_t kBuckets = size_t{1} << kDigitBits;
 
 }  // namespace
 
-void SortByKey(std::vector<KeyEntry>* entries, std::vector<KeyEntry>* scratch) {
-  std::vector<KeyEntry>& a = *entries;
+void SortByKey(KeyEntries* entries, KeyEntries* scratch) {
+  KeyEntries& a = *entries;
   const size_t n = a.size();
   Key all = ~Key{0}, any = 0;
   bool sorted = true;
@@ -44,9 +44,9 @@ void SortByKey(std::vector<KeyEntry>* entries, std::vector<KeyEntry>* scratch) {
   if (from != a.data()) a.swap(*scratch);
 }
 
-void SortByNumber(const std::vector<uint32_t>& numbers, uint32_t low, uint32_t high,
-                  std::vector<uint32_t>* order, std::vector<uint32_t>* ends) {
-  std::vector<uint32_t>& at = *ends;
+void SortByNumber(const LargeVector<uint32_t>& numbers, uint32_t low, uint32_t high,
+                  LargeVector<uint32_t>* order, LargeVector<uint32_t>* ends) {
+  LargeVector<uint32_t>& at = *ends;
   at.assign(size_t{high - low} + 1, 0);
   for (uint32_t n : numbers)
     if (n != kNoNumber) ++at[n - low];

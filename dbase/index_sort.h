@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbase/index_key.h"
+#include "dbase/large_array.h"
 
 namespace dbf {
 
@@ -19,19 +20,20 @@ struct KeyEntry {  // 12 bytes: a million records of a column in 12 MB
   uint32_t record;
 };
 #pragma pack(pop)
+using KeyEntries = LargeVector<KeyEntry>;
 
 // Sorts entries given in ascending record order by key, keeping that
 // order among equal keys: a radix sort over only the bits in which the
 // keys differ. `scratch` is room that the caller may reuse.
-void SortByKey(std::vector<KeyEntry>* entries, std::vector<KeyEntry>* scratch);
+void SortByKey(KeyEntries* entries, KeyEntries* scratch);
 
 // Whole numbers in [0, kNoNumber), one per record or kNoNumber for none,
 // put in order by counting: `order` receives the records that have one,
 // by number and then by record, and `ends[n - low]` the place in `order`
 // just past number n's records. Every number lies in [low, high].
 constexpr uint32_t kNoNumber = UINT32_MAX;
-void SortByNumber(const std::vector<uint32_t>& numbers, uint32_t low, uint32_t high,
-                  std::vector<uint32_t>* order, std::vector<uint32_t>* ends);
+void SortByNumber(const LargeVector<uint32_t>& numbers, uint32_t low, uint32_t high,
+                  LargeVector<uint32_t>* order, LargeVector<uint32_t>* ends);
 
 }  // namespace dbf
 

@@ -5,8 +5,9 @@
 // with the index a run leaves, right after the shop's own application
 // appended a row, and with no index file at all; and the voucher
 // selection over every voucher of 100,002 and 1,000,002 rows, run as a
-// process of its own. Wall time (median) and peak memory
-// (largest) of each process.
+// process of its own. Wall time (median) and peak memory (largest) of
+// each process; and, beside them, one plain read of fact_e.dbf, the least
+// that checking the index after another program's change can cost.
 //
 // The first run on fresh tables is shown apart: it may pay for building
 // what later runs reuse.
@@ -16,6 +17,8 @@
 //                                                   statement, in this process)
 //        bench_voucher_run --make FOLDER ROWS      (the shop's tables alone, to
 //                                                   measure a statement by hand)
+//        bench_voucher_run --append FOLDER NRO     (a row appended as the shop's
+//                                                   application does)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -160,6 +163,22 @@ class Shop {
       if (entry.path().extension() == ".vandrel-index") std::filesystem::remove(entry.path());
   }
 
+  // One plain read of fact_e.dbf from the system's cache, in 1 MB reads:
+  // the least that checking the index against a table another program
+  // changed can cost, as loaded as the machine is right now.
+  double ReadOnce() const {
+    const std::string path = dir_ / "fact_e.dbf";
+    int fd = open(path.c_str(), O_RDONLY);
+    std::string buffer(1 << 20, '\0');
+    auto start = std::chrono::steady_clock::now();
+    for (off_t at = 0;; at += static_cast<off_t>(buffer.size()))
+      if (pread(fd, &buffer[0], buffer.size(), at) <= 0) break;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    close(fd);
+    return ms;
+  }
+
   Measure Selection(const std::string& self) {
     return Run({self, "--select", dir_.path()}, dir_.path(), {});
   }
@@ -196,7 +215,13 @@ int main(int argc, char** argv) {
     v.rows = std::atoi(argv[3]);
     v.tipo = 6;
     v.pos = 1;
+    v.fecha = e2e::TodayInArgentina();
+    v.associated = false;
     bench_support::MakeShopTables(argv[2], v);
+    return 0;
+  }
+  if (argc == 4 && std::string(argv[1]) == "--append") {
+    bench_support::AppendAsTheShop(argv[2], 1, 9, std::atoi(argv[3]));
     return 0;
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe").string();
@@ -222,6 +247,11 @@ int main(int argc, char** argv) {
               shop.AppendAsTheShop(++nro);
               return shop.Vandrel("aut", nro);
             }));
+      std::vector<double> reads;
+      for (int i = 0; i < runs; ++i) reads.push_back(shop.ReadOnce());
+      std::sort(reads.begin(), reads.end());
+      std::printf("%-28s %8d rows: median of %d: %8.1f ms\n", "one read of fact_e.dbf", rows, runs,
+                  reads[reads.size() / 2]);
       Print("aut without index files", rows, Repeat(runs, [&](int) {
               shop.RemoveIndexFiles();
               return shop.Vandrel("aut", ++nro);

@@ -91,6 +91,7 @@ struct Case {
   char type;
   int length, decimals;
   std::function<std::string(int record, std::mt19937& random)> value;
+  int records = 3000;
 };
 
 TEST(ColumnKeys, EveryKindOfColumnComesOutInKeyOrder) {
@@ -112,6 +113,11 @@ TEST(ColumnKeys, EveryKindOfColumnComesOutInKeyOrder) {
       {"whole numbers, the same run of them", 'N', 8, 0,
        [](int i, std::mt19937&) { return Number(i / 3 + 1, 0); }},
       {"nothing but blanks", 'N', 5, 0, [](int, std::mt19937&) { return std::string(); }},
+      // As large as the arrays that take huge pages.
+      {"a large table's voucher numbers", 'N', 8, 0,
+       [](int i, std::mt19937&) { return Number(i / 3 + 1, 0); }, 300000},
+      {"a large table's texts", 'C', 12, 0,
+       [](int, std::mt19937& r) { return "client " + std::to_string(r() % 90000); }, 300000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,13 +125,13 @@ TEST(ColumnKeys, EveryKindOfColumnComesOutInKeyOrder) {
     f.type = c.type;
     std::mt19937 random(5);
     std::vector<std::string> values;
-    for (int i = 0; i < 3000; ++i) values.push_back(c.value(i, random));
+    for (int i = 0; i < c.records; ++i) values.push_back(c.value(i, random));
     const std::string records = Records(f, values);
     const auto expected = Expected(f, records, values.size());
 
     ColumnKeys keys(f, static_cast<uint32_t>(values.size()));
     AddAll(&keys, f, records, values.size());
-    std::vector<KeyEntry> scratch;
+    KeyEntries scratch;
     keys.Finish(&scratch);
     EXPECT_EQ(keys.Entries(), expected.size());
     EXPECT_EQ(keys.Distinct(), Distinct(expected));
@@ -146,7 +152,7 @@ TEST(ColumnKeys, AColumnOfFewKeysIsCountedUntilMoreCome) {
     few.push_back(i % 11 == 0 ? "" : Number(i % 40, 0));
     then_more.push_back(Number(i < 17000 ? i % 40 : i, 0));
   }
-  std::vector<KeyEntry> scratch;
+  KeyEntries scratch;
   {
     SCOPED_TRACE("few keys");
     const std::string records = Records(f, few);

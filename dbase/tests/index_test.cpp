@@ -234,6 +234,14 @@ TEST_F(IndexAnswers, AnotherProgramsChangesAreFollowedWithoutMakingTheIndexAgain
          PyDbf({"append", Path("fact_e.dbf"), "2", "11"});
          PyDbf({"set", Path("fact_e.dbf"), "88", "nro", "4"});
        }},
+      // The append leaves the stamp of an append: the rewrite before it
+      // must still be found among the old records.
+      {"a number and a type changed in place, then appended",
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "3", "nro", "9"});
+         PyDbf({"set", Path("fact_e.dbf"), "50", "tipo_comp", "6"});
+         PyDbf({"append", Path("fact_e.dbf"), "1", "6"});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
