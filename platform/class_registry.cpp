@@ -133,10 +133,17 @@ std::string RegisterClasses(const ClassRegistryPaths& paths,
 
 std::string UnregisterClasses(const ClassRegistryPaths& paths,
                               const std::vector<std::string>& classes,
-                              const std::string& library_path) {
-  return Update(paths, [&](Entries* entries) {
-    for (const auto& name : classes) Remove(entries, name, &library_path);
+                              const std::string& library_path, KeptClass* kept) {
+  KeptClass first;
+  std::string error = Update(paths, [&](Entries* entries) {
+    for (const auto& name : classes) {
+      Remove(entries, name, &library_path);
+      std::string other = Find(*entries, name);
+      if (!other.empty() && first.library.empty()) first = {name, other};
+    }
   });
+  if (kept != nullptr) *kept = first;
+  return error;
 }
 
 }  // namespace class_registry

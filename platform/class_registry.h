@@ -26,10 +26,17 @@ std::string RegisterClasses(const ClassRegistryPaths& paths,
                             const std::vector<std::string>& classes,
                             const std::string& library_path);
 
-// Removes the classes' entries that point at library_path.
+// Removes the classes' entries that point at library_path. An entry of
+// another library stays; when there is one, *kept (if given) gets the
+// first such class and its library, else both are cleared.
+struct KeptClass {
+  std::string class_name;
+  std::string library;
+};
 std::string UnregisterClasses(const ClassRegistryPaths& paths,
                               const std::vector<std::string>& classes,
-                              const std::string& library_path);
+                              const std::string& library_path,
+                              KeptClass* kept = nullptr);
 
 }  // namespace class_registry
 
