@@ -63,6 +63,26 @@ TEST(RegsvrNotice, OnlyAVisibleRegsvrIsToldWhereTheClassStays) {
             "ejecute: regsvr /u \"/mi negocio/libqorbix.so\"");
 }
 
+// The copy registered in a given folder is found in the user's file or the
+// system's, whichever names it; the plain lookup keeps the user's first.
+TEST_F(Registry, TheCopyInAGivenFolderIsFoundInEitherFile) {
+  using namespace class_registry;
+  for (const char* folder : {"own", "other", "elsewhere"})
+    std::filesystem::create_directories(dir_ / folder);
+  std::string own = (dir_ / "own/libqorbix.so").string();
+  std::string other = (dir_ / "other/libqorbix.so").string();
+  ClassRegistryPaths user{"", (dir_ / "user").string(), (dir_ / "system").string()};
+  ClassRegistryPaths system{"", "", user.system_file};
+  ASSERT_EQ(RegisterClasses({user.user_file, ""}, {"Cowsfev1"}, other), "");
+  ASSERT_EQ(RegisterClasses({user.system_file, ""}, {"Cowsfev1"}, own), "");
+  EXPECT_EQ(LookupLibrary(user, "Cowsfev1"), other);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "own").string() + "/"), own);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "other").string()), other);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "elsewhere").string()), "");
+  EXPECT_EQ(LookupLibraryIn(system, "Cowsfev1", (dir_ / "other").string()), "");
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsaa", (dir_ / "own").string()), "");
+}
+
 TEST(RegistryPaths, OverrideThenTheUsersFile) {
   ClassRegistryPaths p = MakeClassRegistryPaths("/r/classes", "/x", "/home/shop");
   EXPECT_EQ(p.override_file, "/r/classes");
