@@ -11,8 +11,9 @@ namespace {
 
 const wchar_t kClassesRoot[] = L"Software\\Classes\\";
 
-// The DLL's bitness, not the library's SYSKIND: widl marks the library it
-// makes win32 whatever it describes, and a 64-bit caller looks for win64.
+// The DLL's own bitness, which is what a caller that can load it looks up
+// (a 64-bit process reads win64), whatever SYSKIND the library was built
+// with.
 const wchar_t* const kPlatform = sizeof(void*) == 8 ? L"win64" : L"win32";
 
 // What the keys need of a type library.
