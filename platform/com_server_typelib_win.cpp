@@ -37,8 +37,10 @@ void ReadInterfaces(ITypeLib* library, LibraryFacts* facts) {
     if (FAILED(library->GetTypeInfo(i, &info))) continue;
     TYPEATTR* attr = nullptr;
     if (SUCCEEDED(info->GetTypeAttr(&attr))) {
-      bool dual = (attr->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION)) != 0;
-      if ((attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) && dual) {
+      // What the universal marshaler can carry from the description.
+      bool automation = (attr->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION)) != 0;
+      if ((attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) &&
+          automation) {
         BSTR name = nullptr;
         library->GetDocumentation(static_cast<INT>(i), &name, nullptr, nullptr, nullptr);
         facts->interfaces.emplace_back(GuidText(attr->guid), BstrText(name));
