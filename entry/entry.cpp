@@ -12,6 +12,12 @@ const char kConnectionString[] =
     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;Extended Properties=dBase "
     "III;Persist Security Info=False";
 
+#ifdef _WIN32
+const char kProgramName[] = "vandrel.exe";
+#else
+const char kProgramName[] = "vandrel";
+#endif
+
 }  // namespace
 
 EComponentNotCreated::EComponentNotCreated()
@@ -29,31 +35,23 @@ EComponentNotCreated::EComponentNotCreated()
 }
 #endif
 
-#ifdef _WIN32
+// The copy registered in vandrel's own folder serves first; when another
+// folder's serves, the console says which.
 ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
   std::string other_folder;
   ComPtr<Iwsfev1> component;
   try {
-    component = ComPtr<Iwsfev1>(static_cast<Iwsfev1*>(CreateComObjectPreferring(
-        settings.app_dir, CLSID_Cowsfev1, IID_Iwsfev1, &other_folder)));
+    component = CreateComInstancePreferring<Iwsfev1>(
+        settings.app_dir, CLSID_Cowsfev1, IID_Iwsfev1, settings.class_registry, &other_folder);
   } catch (...) {
     throw EComponentNotCreated();
   }
   if (!other_folder.empty())
     ConsoleWriteLine("Se usa el componente QORBIX registrado en la carpeta " + other_folder +
-                         " (la carpeta de vandrel.exe no tiene uno registrado).",
+                         " (la carpeta de " + kProgramName + " no tiene uno registrado).",
                      settings.ansi_code_page);
   return component;
 }
-#else
-ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
-  try {
-    return CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, settings.class_registry);
-  } catch (...) {
-    throw EComponentNotCreated();
-  }
-}
-#endif
 
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                             const std::string& ansi_code_page) {

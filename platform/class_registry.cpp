@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 namespace class_registry {
 namespace {
 
-const char kSystemRegistry[] = "/etc/vandrel/classes";
-
 typedef std::vector<std::pair<std::string, std::string>> Entries;
 
 Entries Read(const std::string& path) {
@@ -111,12 +109,27 @@ std::string LookupLibrary(const ClassRegistryPaths& paths,
     std::string library = Find(Read(paths.user_file), class_name);
     if (!library.empty()) return library;
   }
-  return Find(Read(kSystemRegistry), class_name);
+  return Find(Read(paths.system_file), class_name);
+}
+
+std::string LookupLibraryIn(const ClassRegistryPaths& paths,
+                            const std::string& class_name,
+                            const std::string& folder) {
+  std::vector<std::string> files = {paths.override_file};
+  if (paths.override_file.empty()) files = {paths.user_file, paths.system_file};
+  for (const std::string& file : files) {
+    if (file.empty()) continue;
+    std::string library = Find(Read(file), class_name);
+    std::error_code ec;
+    if (!library.empty() && fs::equivalent(fs::path(library).parent_path(), folder, ec))
+      return library;
+  }
+  return "";
 }
 
 std::string WritableRegistryPath(const ClassRegistryPaths& paths) {
   if (!paths.override_file.empty()) return paths.override_file;
-  if (geteuid() == 0) return kSystemRegistry;
+  if (geteuid() == 0) return paths.system_file;
   return paths.user_file;
 }
 
@@ -133,10 +146,17 @@ std::string RegisterClasses(const ClassRegistryPaths& paths,
 
 std::string UnregisterClasses(const ClassRegistryPaths& paths,
                               const std::vector<std::string>& classes,
-                              const std::string& library_path) {
-  return Update(paths, [&](Entries* entries) {
-    for (const auto& name : classes) Remove(entries, name, &library_path);
+                              const std::string& library_path, KeptClass* kept) {
+  KeptClass first;
+  std::string error = Update(paths, [&](Entries* entries) {
+    for (const auto& name : classes) {
+      Remove(entries, name, &library_path);
+      std::string other = Find(*entries, name);
+      if (!other.empty() && first.library.empty()) first = {name, other};
+    }
   });
+  if (kept != nullptr) *kept = first;
+  return error;
 }
 
 }  // namespace class_registry

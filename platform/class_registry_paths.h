@@ -9,6 +9,7 @@
 struct ClassRegistryPaths {
   std::string override_file;  // when set, the only file looked up and written
   std::string user_file;      // the user's file; "" when the user has none
+  std::string system_file = "/etc/vandrel/classes";  // every user's
 };
 
 // From the settings of a program's environment: VANDREL_REGISTRY, then

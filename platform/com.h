@@ -39,6 +39,13 @@ void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
 // any failure.
 void* CreateComObject(const std::string& class_name, const char* iid,
                       const ClassRegistryPaths& registry);
+// The stand-in of Windows' CreateComObjectPreferring: the class's library
+// registered in `folder`, in any of the registry's files, first; else as
+// CreateComObject. `other_folder` gets the library's folder when it is not
+// `folder`, else is left empty.
+void* CreateComObjectPreferring(const std::string& folder, const std::string& class_name,
+                                const char* iid, const ClassRegistryPaths& registry,
+                                std::string* other_folder);
 
 // Unloads the libraries whose objects are all released.
 void CoFreeUnusedLibraries();
@@ -83,6 +90,23 @@ ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid,
   return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid)));
 #else
   return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid, registry)));
+#endif
+}
+
+// The copy registered in `folder` first (CreateComObjectPreferring), on
+// either system.
+template <class T, class ClassId, class InterfaceId>
+ComPtr<T> CreateComInstancePreferring(const std::string& folder, const ClassId& class_id,
+                                      const InterfaceId& iid,
+                                      const ClassRegistryPaths& registry,
+                                      std::string* other_folder) {
+#ifdef _WIN32
+  (void)registry;
+  return ComPtr<T>(
+      static_cast<T*>(CreateComObjectPreferring(folder, class_id, iid, other_folder)));
+#else
+  return ComPtr<T>(static_cast<T*>(
+      CreateComObjectPreferring(folder, class_id, iid, registry, other_folder)));
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "platform/class_registry.h"
@@ -32,6 +33,26 @@ void* LoadLibrary(const std::string& path) {
   return handle;
 }
 
+// Creates the class from `library`, the registry's entry for it.
+void* CreateFromLibrary(const std::string& library, const std::string& class_name,
+                        const char* iid) {
+  void* handle = LoadLibrary(library);
+  auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(handle, kDllCreateObject));
+  if (create == nullptr)
+    throw EOleException(StatusText(CLASS_E_CLASSNOTAVAILABLE),
+                        CLASS_E_CLASSNOTAVAILABLE);
+  IUnknown* unknown = nullptr;
+  HRESULT status = create(class_name.c_str(), &unknown);
+  if (Failed(status) || unknown == nullptr)
+    throw EOleException(StatusText(Failed(status) ? status : E_POINTER), status);
+  void* object = nullptr;
+  status = unknown->QueryInterface(iid, &object);
+  unknown->Release();
+  if (Failed(status) || object == nullptr)
+    throw EOleException(StatusText(E_NOINTERFACE), E_NOINTERFACE);
+  return object;
+}
+
 }  // namespace
 
 void OleCheck(HRESULT status, IUnknown* object) {
@@ -47,20 +68,32 @@ void* CreateComObject(const std::string& class_name, const char* iid,
   std::string library = class_registry::LookupLibrary(registry, class_name);
   if (library.empty())
     throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
-  void* handle = LoadLibrary(library);
-  auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(handle, kDllCreateObject));
-  if (create == nullptr)
-    throw EOleException(StatusText(CLASS_E_CLASSNOTAVAILABLE),
-                        CLASS_E_CLASSNOTAVAILABLE);
-  IUnknown* unknown = nullptr;
-  HRESULT status = create(class_name.c_str(), &unknown);
-  if (Failed(status) || unknown == nullptr)
-    throw EOleException(StatusText(Failed(status) ? status : E_POINTER), status);
+  return CreateFromLibrary(library, class_name, iid);
+}
+
+void* CreateComObjectPreferring(const std::string& folder, const std::string& class_name,
+                                const char* iid, const ClassRegistryPaths& registry,
+                                std::string* other_folder) {
+  std::string library = class_registry::LookupLibraryIn(registry, class_name, folder);
   void* object = nullptr;
-  status = unknown->QueryInterface(iid, &object);
-  unknown->Release();
-  if (Failed(status) || object == nullptr)
-    throw EOleException(StatusText(E_NOINTERFACE), E_NOINTERFACE);
+  // A copy registered here that does not load (deleted, damaged) leaves
+  // the choice to the registry's lookup; the folder line tells.
+  if (!library.empty()) {
+    try {
+      object = CreateFromLibrary(library, class_name, iid);
+    } catch (const EOleException&) {
+    }
+  }
+  if (object == nullptr) {
+    library = class_registry::LookupLibrary(registry, class_name);
+    if (library.empty())
+      throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
+    object = CreateFromLibrary(library, class_name, iid);
+  }
+  std::string used = std::filesystem::path(library).parent_path().string();
+  std::error_code ec;
+  other_folder->clear();
+  if (!std::filesystem::equivalent(used, folder, ec)) *other_folder = used;
   return object;
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/class_registry.h"
+#include "platform/regsvr_notice.h"
 
 std::atomic<int>& LiveComObjects() {
   static std::atomic<int> live{0};
@@ -18,8 +19,14 @@ HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
   if (dladdr(anchor, &info) == 0 || info.dli_fname == nullptr) return E_FAIL;
   char full[PATH_MAX];
   if (realpath(info.dli_fname, full) == nullptr) return E_FAIL;
-  std::string error = unregister
-                          ? class_registry::UnregisterClasses(registry, classes, full)
-                          : class_registry::RegisterClasses(registry, classes, full);
-  return error.empty() ? S_OK : E_FAIL;
+  if (!unregister)
+    return class_registry::RegisterClasses(registry, classes, full).empty() ? S_OK : E_FAIL;
+  // Another copy's registration stays, and the removal does not pass for
+  // done: regsvr fails, and without /s names the copy that keeps it.
+  class_registry::KeptClass kept;
+  if (!class_registry::UnregisterClasses(registry, classes, full, &kept).empty())
+    return E_FAIL;
+  if (kept.library.empty()) return S_OK;
+  TellRegsvrUser(KeptRegistrationText(kept.class_name, full, kept.library));
+  return SELFREG_E_CLASS;
 }

@@ -16,6 +16,15 @@ std::wstring GuidText(REFGUID guid);
 std::wstring RegistryText(HKEY root, const std::wstring& path,
                           const wchar_t* name = nullptr);
 
+// Sets the default (name null) or a named REG_SZ value of the key at
+// `path` under `root`, creating the key. An ERROR_ code.
+LONG SetRegistryText(HKEY root, const std::wstring& path, const wchar_t* name,
+                     const std::wstring& value);
+
+// Removes the key at `path` with everything under it; a key already gone
+// is no failure. An ERROR_ code.
+LONG DeleteRegistryTree(HKEY root, const std::wstring& path);
+
 // The InprocServer32 path registered for the class under `root`
 // (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE), Software\Classes; empty when
 // the class is not registered there.

@@ -16,6 +16,25 @@ std::wstring RegistryText(HKEY root, const std::wstring& path,
   return value;
 }
 
+LONG SetRegistryText(HKEY root, const std::wstring& path, const wchar_t* name,
+                     const std::wstring& value) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueExW(key, name, 0, REG_SZ,
+                      reinterpret_cast<const BYTE*>(value.c_str()),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  return rc;
+}
+
+LONG DeleteRegistryTree(HKEY root, const std::wstring& path) {
+  LONG rc = RegDeleteTreeW(root, path.c_str());
+  if (rc == ERROR_SUCCESS) rc = RegDeleteKeyW(root, path.c_str());
+  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+}
+
 std::wstring RegisteredServer(HKEY root, REFCLSID class_id) {
   return RegistryText(root, L"Software\\Classes\\CLSID\\" + GuidText(class_id) +
                                 L"\\InprocServer32");

@@ -121,10 +121,13 @@ struct ServedClasses {
 // (this DLL's full path, ThreadingModel Apartment) and ProgID, and the
 // ProgID key with its CLSID. DllInstall(TRUE, L"user") writes the same
 // under HKEY_CURRENT_USER\Software\Classes (regsvr32 /n /i:user), needing
-// no rights. DllUnregisterServer, and DllInstall(FALSE, ...) for its place,
-// remove the keys of each class this DLL serves; a class registered from
-// another copy of the DLL stays as it is, and they then fail with
-// SELFREG_E_CLASS rather than report a removal that did not happen.
+// no rights. Both also write the type library the DLL carries, if any
+// (com_server_typelib.h). DllUnregisterServer, and DllInstall(FALSE, ...)
+// for its place, remove the keys of each class this DLL serves and its
+// type library's; a class registered from another copy of the DLL stays as
+// it is, and they then fail with SELFREG_E_CLASS rather than report a
+// removal that did not happen (regsvr32 without /s also shows where the
+// class stays, regsvr_notice.h).
 const ServedClasses& ServerClasses();
 
 // The full path of the server this kit is linked into (the kit is linked

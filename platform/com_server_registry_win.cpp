@@ -12,25 +12,12 @@
 
 #include "platform/com_server.h"
 #include "platform/com_registration.h"
+#include "platform/com_server_typelib.h"
+#include "platform/regsvr_notice.h"
 
 namespace {
 
 const wchar_t kClassesRoot[] = L"Software\\Classes\\";
-
-// Sets the default (name empty) or named REG_SZ value of the key at `path`
-// under `root`, creating the key.
-LONG SetText(HKEY root, const std::wstring& path, const wchar_t* name,
-             const std::wstring& value) {
-  HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &key, nullptr);
-  if (rc != ERROR_SUCCESS) return rc;
-  rc = RegSetValueExW(key, name, 0, REG_SZ,
-                      reinterpret_cast<const BYTE*>(value.c_str()),
-                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
-  return rc;
-}
 
 std::wstring ClassKey(const ServedClass& served) {
   return std::wstring(kClassesRoot) + L"CLSID\\" + GuidText(*served.class_id);
@@ -41,38 +28,37 @@ LONG WriteClassKeys(HKEY root, const ServedClass& served,
   std::wstring clsid = GuidText(*served.class_id);
   std::wstring class_key = ClassKey(served);
   std::wstring prog_key = std::wstring(kClassesRoot) + served.prog_id;
-  LONG rc = SetText(root, class_key, nullptr, served.name);
+  LONG rc = SetRegistryText(root, class_key, nullptr, served.name);
   if (rc == ERROR_SUCCESS)
-    rc = SetText(root, class_key + L"\\InprocServer32", nullptr, server);
+    rc = SetRegistryText(root, class_key + L"\\InprocServer32", nullptr, server);
   if (rc == ERROR_SUCCESS)
-    rc = SetText(root, class_key + L"\\InprocServer32", L"ThreadingModel",
-                 L"Apartment");
+    rc = SetRegistryText(root, class_key + L"\\InprocServer32", L"ThreadingModel",
+                         L"Apartment");
   if (rc == ERROR_SUCCESS)
-    rc = SetText(root, class_key + L"\\ProgID", nullptr, served.prog_id);
-  if (rc == ERROR_SUCCESS) rc = SetText(root, prog_key, nullptr, served.name);
+    rc = SetRegistryText(root, class_key + L"\\ProgID", nullptr, served.prog_id);
+  if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, prog_key, nullptr, served.name);
   if (rc == ERROR_SUCCESS)
-    rc = SetText(root, prog_key + L"\\CLSID", nullptr, clsid);
+    rc = SetRegistryText(root, prog_key + L"\\CLSID", nullptr, clsid);
   return rc;
 }
 
-LONG DeleteTree(HKEY root, const std::wstring& path) {
-  LONG rc = RegDeleteTreeW(root, path.c_str());
-  if (rc == ERROR_SUCCESS) rc = RegDeleteKeyW(root, path.c_str());
-  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
-}
-
+// Removes the class's keys when they name `server`. Another copy's
+// registration stays: *kept gets that copy's path and the caller is told
+// nothing went.
 LONG RemoveClassKeys(HKEY root, const ServedClass& served,
-                     const std::wstring& server) {
+                     const std::wstring& server, std::wstring* kept) {
   std::wstring clsid = GuidText(*served.class_id);
   std::wstring class_key = ClassKey(served);
   std::wstring prog_key = std::wstring(kClassesRoot) + served.prog_id;
   std::wstring registered = RegisteredServer(root, *served.class_id);
   if (registered.empty()) return ERROR_SUCCESS;
-  // Another copy's registration stays; the caller is told it did not go.
-  if (!SameFile(registered, server)) return ERROR_ALREADY_REGISTERED;
-  LONG rc = DeleteTree(root, class_key);
+  if (!SameFile(registered, server)) {
+    *kept = registered;
+    return ERROR_ALREADY_REGISTERED;
+  }
+  LONG rc = DeleteRegistryTree(root, class_key);
   if (rc == ERROR_SUCCESS && RegistryText(root, prog_key + L"\\CLSID") == clsid)
-    rc = DeleteTree(root, prog_key);
+    rc = DeleteRegistryTree(root, prog_key);
   return rc;
 }
 
@@ -84,24 +70,39 @@ HRESULT Register(HKEY root) {
     LONG rc = WriteClassKeys(root, classes.items[i], server);
     if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
   }
-  return S_OK;
+  LONG rc = WriteTypeLibKeys(root, server);
+  return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
 }
 
 // A class registered from another copy of the DLL is left as it is, and
 // the call fails with SELFREG_E_CLASS, so that regsvr32 /u of a copy that
-// is not the registered one never reports success; vandrel.exe names the
-// folder whose copy serves.
+// is not the registered one never reports success, /s or not; without /s
+// the user is also told, in words, which folder keeps it. vandrel.exe
+// names that folder too when it runs.
 HRESULT Unregister(HKEY root) {
   std::wstring server = ServerPath();
   if (server.empty()) return HRESULT_FROM_WIN32(GetLastError());
   const ServedClasses& classes = ServerClasses();
-  HRESULT status = S_OK;
+  const ServedClass* kept_class = nullptr;
+  std::wstring kept;
   for (size_t i = 0; i < classes.count; ++i) {
-    LONG rc = RemoveClassKeys(root, classes.items[i], server);
-    if (rc == ERROR_ALREADY_REGISTERED) status = SELFREG_E_CLASS;
-    else if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+    std::wstring other;
+    LONG rc = RemoveClassKeys(root, classes.items[i], server, &other);
+    if (rc == ERROR_ALREADY_REGISTERED) {
+      if (kept_class == nullptr) {
+        kept_class = &classes.items[i];
+        kept = other;
+      }
+    } else if (rc != ERROR_SUCCESS) {
+      return HRESULT_FROM_WIN32(rc);
+    }
   }
-  return status;
+  if (kept_class == nullptr) {
+    LONG rc = RemoveTypeLibKeys(root, server);
+    return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
+  }
+  TellRegsvrUser(server, KeptRegistrationText(kept_class->prog_id, server, kept, root));
+  return SELFREG_E_CLASS;
 }
 
 bool Is(const wchar_t* text, const wchar_t* word) {

@@ -9,15 +9,14 @@
 
 namespace {
 
-#ifndef _WIN32
 // The class registry of the user's session, found as vandrel finds it:
-// the dialog is a program of its own and reads its own environment.
+// the dialog is a program of its own and reads its own environment
+// (Windows reads its own registry and leaves this aside).
 ClassRegistryPaths SessionClassRegistry() {
   return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
                                 EnvironmentValue("XDG_CONFIG_HOME"),
                                 EnvironmentValue("HOME"));
 }
-#endif
 
 }  // namespace
 
@@ -39,19 +38,12 @@ std::string FolderOfComponentModule(const std::vector<std::string>& modules) {
 std::string FindRegisteredFolder() { return FindRegisteredFolder(OwnFolder()); }
 
 std::string FindRegisteredFolder(const std::string& own_folder) {
-  (void)own_folder;
   try {
     // Only loads the library; the object's operations are never called.
-#ifdef _WIN32
-    // As vandrel.exe chooses: the copy registered in this folder, for the
-    // user or the machine, first.
+    // As vandrel chooses: the copy registered in this folder first.
     std::string other_folder;
-    ComPtr<Iwsaa> wsaa(static_cast<Iwsaa*>(
-        CreateComObjectPreferring(own_folder, CLSID_Cowsaa, IID_Iwsaa, &other_folder)));
-#else
-    ComPtr<Iwsaa> wsaa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa,
-                                                         SessionClassRegistry());
-#endif
+    ComPtr<Iwsaa> wsaa = CreateComInstancePreferring<Iwsaa>(
+        own_folder, CLSID_Cowsaa, IID_Iwsaa, SessionClassRegistry(), &other_folder);
     return FolderOfComponentModule(LoadedModulePaths());
   } catch (const std::exception&) {
     // Not registered, or its library does not load: nothing to show.

@@ -4,5 +4,5 @@
 #include "registrar/registration.h"
 
 const char kPathDelim = '\\';
-const char kComponentFile[] = "QORBIX.dll";
+const char kComponentFile[] = "qorbix.dll";
 const char kRegsvrFile[] = "Regsvr32.exe";

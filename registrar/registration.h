@@ -61,7 +61,7 @@ std::string FolderOfComponentModule(const std::vector<std::string>& modules);
 // the module list of this process and releases the object again.
 std::string FindRegisteredFolder();
 // The same, the copy registered in `own_folder` (for the user or the
-// machine) taken first on Windows, as vandrel.exe takes it.
+// machine) taken first, as vandrel takes it.
 std::string FindRegisteredFolder(const std::string& own_folder);
 
 // The messages of a registration.

@@ -4,6 +4,7 @@
 
 #include "platform/class_registry.h"
 #include "platform/com.h"
+#include "platform/regsvr_notice.h"
 
 namespace {
 
@@ -27,10 +28,59 @@ TEST_F(Registry, RegisterReplacesAndUnregisterOnlyItsOwn) {
   EXPECT_EQ(LookupLibrary(paths_, "cowsfev1"), "/a/libqorbix.so");
   EXPECT_EQ(RegisterClasses(paths_, {"Cowsfev1", "Cowsaa"}, "/b/libqorbix.so"), "");
   EXPECT_EQ(LookupLibrary(paths_, "Cowsaa"), "/b/libqorbix.so");
-  EXPECT_EQ(UnregisterClasses(paths_, {"Cowsfev1", "Cowsaa"}, "/a/libqorbix.so"), "");
+  // Another copy's entries stay, and the caller learns which copy keeps
+  // them, so that the removal is not reported as done.
+  KeptClass kept;
+  EXPECT_EQ(UnregisterClasses(paths_, {"Cowsfev1", "Cowsaa"}, "/a/libqorbix.so", &kept), "");
   EXPECT_EQ(LookupLibrary(paths_, "Cowsaa"), "/b/libqorbix.so");
-  EXPECT_EQ(UnregisterClasses(paths_, {"Cowsfev1", "Cowsaa"}, "/b/libqorbix.so"), "");
+  EXPECT_EQ(kept.class_name, "Cowsfev1");
+  EXPECT_EQ(kept.library, "/b/libqorbix.so");
+  EXPECT_EQ(UnregisterClasses(paths_, {"Cowsfev1", "Cowsaa"}, "/b/libqorbix.so", &kept), "");
   EXPECT_EQ(LookupLibrary(paths_, "Cowsaa"), "");
+  EXPECT_EQ(kept.library, "");
+}
+
+// The library speaks only inside regsvr run without /s, naming the folder
+// that keeps the class and the command that removes it there.
+TEST(RegsvrNotice, OnlyAVisibleRegsvrIsToldWhereTheClassStays) {
+  struct Case {
+    std::vector<std::string> args;
+    bool shows;
+  } cases[] = {
+      {{"./regsvr", "/u", "libqorbix.so"}, true},
+      {{"/opt/shop/regsvr", "-u", "/opt/shop/libqorbix.so"}, true},
+      {{"regsvr", "/u", "/s", "libqorbix.so"}, false},
+      {{"regsvr", "-s", "/u", "libqorbix.so"}, false},
+      {{"/usr/bin/vandrel", "aut"}, false},
+      {{"./myregsvr", "/u", "libqorbix.so"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RegsvrShowsMessages(c.args), c.shows) << testing::PrintToString(c.args);
+  EXPECT_EQ(KeptRegistrationText("Cowsfev1", "/a/libqorbix.so", "/mi negocio/libqorbix.so"),
+            "No se quitó el registro: Cowsfev1 sigue registrado en la carpeta /mi negocio. "
+            "Este archivo (/a/libqorbix.so) es otra copia. Para quitar el registro, "
+            "ejecute: regsvr /u \"/mi negocio/libqorbix.so\"");
+}
+
+// The copy registered in a given folder is found in the user's file or the
+// system's, whichever names it; the plain lookup keeps the user's first.
+TEST_F(Registry, TheCopyInAGivenFolderIsFoundInEitherFile) {
+  using namespace class_registry;
+  for (const char* folder : {"own", "other", "elsewhere"})
+    std::filesystem::create_directories(dir_ / folder);
+  std::string own = (dir_ / "own/libqorbix.so").string();
+  std::string other = (dir_ / "other/libqorbix.so").string();
+  ClassRegistryPaths user{"", (dir_ / "user").string(), (dir_ / "system").string()};
+  ClassRegistryPaths system{"", "", user.system_file};
+  ASSERT_EQ(RegisterClasses({user.user_file, ""}, {"Cowsfev1"}, other), "");
+  ASSERT_EQ(RegisterClasses({user.system_file, ""}, {"Cowsfev1"}, own), "");
+  EXPECT_EQ(LookupLibrary(user, "Cowsfev1"), other);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "own").string() + "/"), own);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "other").string()), other);
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsfev1", (dir_ / "elsewhere").string()), "");
+  EXPECT_EQ(LookupLibraryIn(system, "Cowsfev1", (dir_ / "other").string()), "");
+  EXPECT_EQ(LookupLibraryIn(user, "Cowsaa", (dir_ / "own").string()), "");
 }
 
 TEST(RegistryPaths, OverrideThenTheUsersFile) {

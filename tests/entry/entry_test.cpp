@@ -84,6 +84,24 @@ TEST_F(Entry, ComponentRegisteredInItsOwnFolderIsPreferred) {
                        other.path() + " (la carpeta de vandrel.exe no tiene uno registrado).\n");
 }
 
+// Linux: a component registered in another folder serves and the console
+// names that folder; once vandrel's own folder's copy is registered, it
+// serves without a word. (Its preference over another file's entry is
+// the registry's, in platform.unit.)
+TEST_F(Entry, ComponentOfAnotherFolderIsNamed) {
+  if (ts::WindowsBuildUnderTest()) GTEST_SKIP() << "ComponentRegisteredInItsOwnFolderIsPreferred";
+  ts::TempDir other;
+  std::string library = other.path() + "/libtestcomponent.so";
+  ts::WriteFile(library, ts::ReadFile(ts::TestComponentPath()));
+  ASSERT_EQ(ts::RunProcess({dir_ / "regsvr", "/s", library}, Options()).exit_code, 0);
+  auto r = Vandrel({"clr"});
+  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " +
+                       other.path() + " (la carpeta de vandrel no tiene uno registrado).\n");
+  RegisterComponent();
+  r = Vandrel({"clr"});
+  EXPECT_EQ(r.out, "clr\n");
+}
+
 TEST_F(Entry, NoArgumentsSaysSoAndEnds) {
   auto o = Options();
   o.keep_stdin_open = true;  // it must not wait for the user

@@ -26,7 +26,7 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 install() {
   mkdir -p "$work/$1"
   cp "$registrar" "$work/$1/registrar.exe"
-  [ "${2:-}" = without-component ] || cp "$component" "$work/$1/QORBIX.dll"
+  [ "${2:-}" = without-component ] || cp "$component" "$work/$1/qorbix.dll"
 }
 
 regsvr32() {
@@ -95,7 +95,7 @@ expect_trace() {
 # Registered from another folder; the click registers the own folder.
 install old
 install "shop main"
-regsvr32 "$(winpath "$work/old/QORBIX.dll")"
+regsvr32 "$(winpath "$work/old/qorbix.dll")"
 click_through "shop main" registrar
 own=$(winpath "$work/shop main/")
 expect_trace "shop main" \
@@ -105,8 +105,22 @@ expect_trace "shop main" \
   "memo2: $own" \
   "message: QORBIX registrado exitosamente en $own"
 
+# regsvr32 /u of the old folder's copy, which is no longer the registered
+# one: the component says in a box of its own where the class stays, and
+# the registration of "shop main" stays.
+"$wine" explorer "/desktop=$desktop" regsvr32 /u "$(winpath "$work/old/qorbix.dll")" \
+  </dev/null >"$work/unregister.err" 2>&1 &
+pids+=($!)
+await window_of qorbix.dll
+shot regsvr32-other-copy
+xdotool windowfocus --sync "$(window_of qorbix.dll)" key Return
+await no_window qorbix.dll
+"$wine" reg query 'HKLM\Software\Classes\CLSID\{687598D0-D442-4C8F-A89D-B817EFB62C7E}\InprocServer32' \
+  </dev/null 2>/dev/null | tr -d '\r' | grep -qF "$own" ||
+  fail "regsvr32 /u of another copy removed the registration"
+
 # Not registered, and the folder lacks the component: nothing changes.
-regsvr32 /u "$own\\QORBIX.dll"
+regsvr32 /u "$own\\qorbix.dll"
 install broken without-component
 click_through broken registrar-failed
 expect_trace broken \

@@ -71,6 +71,26 @@ TEST_F(RegistrationTest, ARegisteredLibraryThatIsGoneGivesNoFolder) {
   EXPECT_EQ(FindRegisteredFolder(), "");
 }
 
+// regsvr /u of a copy that is not the registered one leaves the
+// registration, fails (silent or not, so a script sees it) and, unless
+// silent, says which folder keeps the class.
+TEST_F(RegistrationTest, UnregisteringAnotherCopyFailsAndNamesTheFolderThatKeepsIt) {
+  std::string other = Install("other");
+  std::string own = Install("own");
+  RegisterFrom(other);
+  std::string regsvr = testing_support::DistDir() + "/regsvr";
+  auto quiet = RunProcess({regsvr, "/u", "/s", own + kComponentFile});
+  EXPECT_EQ(quiet.exit_code, 5);
+  EXPECT_EQ(quiet.err, "");
+  auto told = RunProcess({regsvr, "/u", own + kComponentFile});
+  EXPECT_EQ(told.exit_code, 5);
+  EXPECT_NE(told.err.find("sigue registrado en la carpeta " +
+                          other.substr(0, other.size() - 1) + "."),
+            std::string::npos)
+      << told.err;
+  EXPECT_EQ(FindRegisteredFolder(), other);
+}
+
 TEST_F(RegistrationTest, AClickRegistersTheOwnFolderOverAnother) {
   RegisterFrom(Install("other"));
   // No shell sees the folder's name, so none of this can change the command.

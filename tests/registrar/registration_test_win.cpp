@@ -79,8 +79,9 @@ TEST_F(RegistrationTest, AClickRegistersTheOwnFolderOverAnother) {
 }
 
 // Not elevated, a click registers for the user alone (HKCU), over the
-// machine's registration of another folder, and says so. Wine does not
-// merge HKCU's classes: the copy is found as vandrel.exe finds it.
+// machine's registration of another folder, and says so, under the file's
+// own name as it ships. Wine does not merge HKCU's classes: the copy is
+// found as vandrel.exe finds it.
 TEST_F(RegistrationTest, AClickForTheUserWritesTheUsersClasses) {
   RegisterFrom(Install("other") + kComponentFile);
   std::string own = Install("user");
@@ -98,7 +99,7 @@ TEST_F(RegistrationTest, AClickForTheUserWritesTheUsersClasses) {
                          L"B817EFB62C7E}\\InprocServer32",
                          nullptr, RRF_RT_REG_SZ, nullptr, value, &size),
             ERROR_SUCCESS);
-  EXPECT_EQ(Narrow(value), own + kComponentFile);
+  EXPECT_EQ(Narrow(value), own + "qorbix.dll");
   EXPECT_EQ(FindRegisteredFolder(own), own);
   EXPECT_EQ(FindRegisteredFolder(), temp_.Folder("other"));  // the machine's
   ::Regsvr32(L"/s /u /n /i:user \"" + Widen(own + kComponentFile) + L"\"");

@@ -17,6 +17,11 @@ class TempFolder {
       : path_(std::filesystem::temp_directory_path() /
               ("registrar-" + std::to_string(GetCurrentProcessId()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    // A DLL still loaded when an earlier run ended its test keeps that
+    // run's folder, and wine gives a fresh prefix server's processes the
+    // same ids again: that folder is an earlier run's, not this one's.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {

@@ -4,14 +4,17 @@
 // one the C++ interface gives it; the same object serves both interfaces.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
 #include "platform/com.h"
+#include "platform/com_registration.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -119,6 +122,103 @@ TEST_F(DispatchTest, CallsByNameReachTheSameObject) {
   SysFreeString(exception.bstrSource);
   SysFreeString(exception.bstrHelpFile);
   late->Release();
+}
+
+// The type library's keys, written with the classes and removed with
+// them: found by its LIBID as a VB6 or VBA reference finds it, and its
+// dual interfaces carried between apartments by the universal marshaler
+// (which reads them from the library the keys name).
+const wchar_t kLibId[] = L"{1B64A642-3752-4509-8CE0-BF775086797D}";
+const wchar_t kUniversalMarshalerId[] = L"{00020424-0000-0000-C000-000000000046}";
+
+std::wstring ClassesValue(HKEY root, const std::wstring& key,
+                          const wchar_t* name = nullptr) {
+  return RegistryText(root, L"Software\\Classes\\" + key, name);
+}
+
+std::wstring LibraryServer(HKEY root) {
+  return ClassesValue(root, std::wstring(L"TypeLib\\") + kLibId + L"\\1.0\\0\\" +
+                                (sizeof(void*) == 8 ? L"win64" : L"win32"));
+}
+
+// Marshals the object's Iwsfev1Dual to a thread of the multi-threaded
+// apartment and calls it by name from there; this thread serves the call.
+HRESULT CallFromAnotherApartment(IUnknown* object) {
+  IStream* stream = nullptr;
+  HRESULT status = CoMarshalInterThreadInterfaceInStream(IID_Iwsfev1Dual, object, &stream);
+  if (FAILED(status)) return status;
+  HRESULT called = E_FAIL;
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IDispatch* there = nullptr;
+    called = CoGetInterfaceAndReleaseStream(stream, IID_Iwsfev1Dual,
+                                            reinterpret_cast<void**>(&there));
+    if (SUCCEEDED(called)) {
+      LPOLESTR name = const_cast<LPOLESTR>(L"ItemCae");
+      DISPID id = 0;
+      called = there->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
+      there->Release();
+    }
+    CoUninitialize();
+    done = true;
+  });
+  // The object's apartment answers the other thread's calls through its
+  // messages until the caller is done.
+  while (!done) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(5);
+  }
+  caller.join();
+  return called;
+}
+
+TEST_F(DispatchTest, TheTypeLibraryIsRegisteredAndRemovedWithTheClasses) {
+  const std::wstring dll = ProgramFolder() + L"testcomponent.dll";
+  EXPECT_TRUE(SameFile(LibraryServer(HKEY_LOCAL_MACHINE), dll));
+  EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, std::wstring(L"TypeLib\\") + kLibId +
+                                                 L"\\1.0\\FLAGS"),
+            L"0");
+  for (const IID* iid : {&IID_Iwsfev1Dual, &IID_IwsaaDual}) {
+    std::wstring key = L"Interface\\" + GuidText(*iid);
+    EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, key + L"\\ProxyStubClsid32"),
+              kUniversalMarshalerId);
+    EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, key + L"\\TypeLib"), kLibId);
+  }
+  GUID libid = {};
+  ASSERT_EQ(CLSIDFromString(kLibId, &libid), S_OK);
+  BSTR found = nullptr;
+  ASSERT_EQ(QueryPathOfRegTypeLib(libid, 1, 0, 0, &found), S_OK);
+  EXPECT_TRUE(SameFile(std::wstring(found, SysStringLen(found)), dll));
+  SysFreeString(found);
+  {
+    ComPtr<Iwsfev1> object = CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
+    EXPECT_EQ(CallFromAnotherApartment(object.Get()), S_OK);
+  }
+
+  // For the user: the same keys under HKCU, the machine's left alone.
+  std::wstring copy_folder = ProgramFolder() + L"typelib_user";
+  CreateDirectoryW(copy_folder.c_str(), nullptr);
+  std::wstring copy = copy_folder + L"\\testcomponent.dll";
+  ASSERT_TRUE(CopyFileW(dll.c_str(), copy.c_str(), FALSE));
+  ASSERT_EQ(Regsvr32(L"/s /n /i:user \"" + copy + L"\""), 0u);
+  EXPECT_EQ(LibraryServer(HKEY_CURRENT_USER), copy);
+  EXPECT_EQ(ClassesValue(HKEY_CURRENT_USER,
+                         L"Interface\\" + GuidText(IID_Iwsfev1Dual) + L"\\ProxyStubClsid32"),
+            kUniversalMarshalerId);
+  EXPECT_TRUE(SameFile(LibraryServer(HKEY_LOCAL_MACHINE), dll));
+  ASSERT_EQ(Regsvr32(L"/s /u /n /i:user \"" + copy + L"\""), 0u);
+  EXPECT_EQ(LibraryServer(HKEY_CURRENT_USER), L"");
+  EXPECT_EQ(ClassesValue(HKEY_CURRENT_USER, L"Interface\\" + GuidText(IID_Iwsfev1Dual)), L"");
+
+  // Another copy's /u leaves the machine's as it is; this copy's removes it.
+  EXPECT_NE(Regsvr32(L"/s /u \"" + copy + L"\""), 0u);
+  EXPECT_TRUE(SameFile(LibraryServer(HKEY_LOCAL_MACHINE), dll));
+  ASSERT_EQ(Regsvr32(L"/s /u \"" + dll + L"\""), 0u);
+  EXPECT_EQ(LibraryServer(HKEY_LOCAL_MACHINE), L"");
+  EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, L"Interface\\" + GuidText(IID_Iwsfev1Dual)), L"");
+  EXPECT_NE(QueryPathOfRegTypeLib(libid, 1, 0, 0, &found), S_OK);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ port=$(sed -n 's|^listening on https://127.0.0.1:\([0-9]*\).*|\1|p' "$work/liste
 [ -n "$port" ] || { cat "$work/sandbox.log"; exit 1; }
 
 wine regsvr32 /s "Z:$work/app/qorbix.dll"
+# The type library is registered with the classes, naming this DLL.
+wine reg query 'HKLM\Software\Classes\TypeLib\{1B64A642-3752-4509-8CE0-BF775086797D}\1.0\0\win64' \
+	2>/dev/null | tr -d '\r' | tr '\\' / | grep -qiF "$work/app/qorbix.dll" ||
+	{ echo "qorbix.dll's type library is not registered" >&2; exit 1; }
 url="https://localhost:$port"
 export QORBIX_CA_FILE="Z:$work/pki/ca.crt"
 export QORBIX_TA_CACHE="Z:$work/tickets"

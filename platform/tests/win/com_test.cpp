@@ -7,6 +7,7 @@
 
 #include "platform/com.h"
 #include "platform/com_registration.h"
+#include "platform/regsvr_notice.h"
 #include "platform/tests/win/kit_probe.h"
 #include "tests/support/win_test_support.h"
 
@@ -133,9 +134,20 @@ TEST_F(ComTest, UnregistrationRemovesTheKeysOfThisCopyOnly) {
   CreateDirectoryW(copy_folder.c_str(), nullptr);
   std::wstring copy = copy_folder + L"kit_probe.dll";
   ASSERT_TRUE(CopyFileW(ProbeDll().c_str(), copy.c_str(), FALSE));
-  // ... and says so: regsvr32 /u of a copy that is not registered fails.
+  // ... and says so: regsvr32 /u of a copy that is not registered fails,
+  // silent or not (wine's regsvr32 has no window: only its own command
+  // line tells the server to speak).
   EXPECT_NE(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
-  EXPECT_NE(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
+  EXPECT_TRUE(SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"),
+                       ProbeDll()));
+  // The same for the user's registration of another copy.
+  std::wstring user_copy = ProbeCopy(L"kept_for_user");
+  ASSERT_EQ(Regsvr32(L"/s /n /i:user \"" + user_copy + L"\""), 0u);
+  EXPECT_NE(Regsvr32(L"/s /u /n /i:user \"" + copy + L"\""), 0u);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32", nullptr,
+                         HKEY_CURRENT_USER),
+            user_copy);
+  ASSERT_EQ(Regsvr32(L"/s /u /n /i:user \"" + user_copy + L"\""), 0u);
 
   EXPECT_EQ(Regsvr32(L"/u /s \"" + ProbeDll() + L"\""), 0u);
   EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), L"");
@@ -211,6 +223,40 @@ TEST_F(ComTest, CreationPrefersTheServerRegisteredInTheGivenFolder) {
 
   EXPECT_EQ(Regsvr32(L"/s /u /n /i:user \"" + own + L"\""), 0u);
   EXPECT_EQ(Regsvr32(L"/s \"" + ProbeDll() + L"\""), 0u);
+}
+
+// The server speaks only inside regsvr32 run without /s, and then names
+// the folder that keeps the registration and the command that removes it.
+TEST(Regsvr32, OnlyAVisibleRegsvr32IsToldWhereTheClassStays) {
+  struct Case {
+    const wchar_t* command_line;
+    bool shows;
+  } cases[] = {
+      {L"regsvr32 /u qorbix.dll", true},
+      {L"\"C:\\Windows\\System32\\REGSVR32.EXE\" /U \"C:\\a b\\qorbix.dll\"", true},
+      {L"regsvr32.exe /n /i:user /u qorbix.dll", true},
+      {L"regsvr32 /u /s qorbix.dll", false},
+      {L"regsvr32 -S /u qorbix.dll", false},
+      {L"C:\\Windows\\System32\\regsvr32.exe /s /u /n /i:user qorbix.dll", false},
+      {L"msiexec.exe /i shop.msi", false},
+      {L"C:\\tools\\myregsvr32.exe /u qorbix.dll", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RegsvrShowsMessages(c.command_line), c.shows)
+        << WideToUtf8(c.command_line, wcslen(c.command_line));
+
+  std::wstring machine = KeptRegistrationText(L"Qorbix.Cowsfev1", L"C:\\A\\qorbix.dll",
+                                              L"C:\\Mi Negocio\\qorbix.dll",
+                                              HKEY_LOCAL_MACHINE);
+  EXPECT_NE(machine.find(L"sigue registrado para todos los usuarios de esta PC en la "
+                         L"carpeta C:\\Mi Negocio."),
+            std::wstring::npos);
+  EXPECT_NE(machine.find(L"regsvr32 /u \"C:\\Mi Negocio\\qorbix.dll\""), std::wstring::npos);
+  std::wstring user = KeptRegistrationText(L"Qorbix.Cowsfev1", L"C:\\A\\qorbix.dll",
+                                           L"C:\\B\\qorbix.dll", HKEY_CURRENT_USER);
+  EXPECT_NE(user.find(L"para este usuario en la carpeta C:\\B."), std::wstring::npos);
+  EXPECT_NE(user.find(L"regsvr32 /u /n /i:user \"C:\\B\\qorbix.dll\""),
+            std::wstring::npos);
 }
 
 TEST(Regsvr32, ExitCodesTellWhatFailed) {
