@@ -1,6 +1,5 @@
 #include "run_context/drawn_qr.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -14,8 +13,8 @@ namespace {
 constexpr size_t kLargestImage = 32 * 1024;
 
 std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[i] = "0123456789ABCDEF"[value & 15];
   return text;
 }
 
