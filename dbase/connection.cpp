@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -80,6 +81,16 @@ struct DbConnection::Impl {
   sqlite3* db = nullptr;
   std::map<std::string, std::string> files;  // table name -> its file
   dbf::LockPatience patience;                // shared with every file
+  // The statements PrepareKept made, the last one used first: a run's
+  // per-voucher statements are a few texts run once a voucher, and
+  // parsing them again each time cost as much as running them.
+  std::list<std::pair<std::string, sqlite3_stmt*>> kept;
+  static constexpr size_t kMostKept = 32;
+
+  void FinalizeKept() {
+    for (auto& entry : kept) sqlite3_finalize(entry.second);
+    kept.clear();
+  }
 
   std::vector<std::string> FilesFor(const std::string& table) const {
     std::vector<std::string> found;
@@ -219,6 +230,7 @@ void DbConnection::Open() {
 
 void DbConnection::Close() {
   if (impl_->db == nullptr) return;
+  impl_->FinalizeKept();
   sqlite3_close_v2(impl_->db);
   impl_->db = nullptr;
   impl_->files.clear();
@@ -249,4 +261,22 @@ sqlite3_stmt* DbConnection::Prepare(const std::string& sql) {
     }
     throw EDatabaseError(impl_->Explain(message, sql));
   }
+}
+
+sqlite3_stmt* DbConnection::PrepareKept(const std::string& sql) {
+  auto& kept = impl_->kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->first != sql) continue;
+    kept.splice(kept.begin(), kept, it);
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* stmt = Prepare(sql);
+  if (kept.size() >= Impl::kMostKept) {
+    sqlite3_finalize(kept.back().second);
+    kept.pop_back();
+  }
+  kept.emplace_front(sql, stmt);
+  return stmt;
 }

@@ -51,6 +51,11 @@ class DbConnection {
   // is the file <name>.dbf of the data source, found in any letter case.
   // The caller finalizes the statement. Raises EDatabaseError.
   sqlite3_stmt* Prepare(const std::string& sql);
+  // The same, for a statement run again and again: the connection keeps
+  // the last few it prepared, and gives one back reset, its parameters
+  // NULL. The caller resets it after use, and never finalizes it; it holds
+  // until Close. Raises EDatabaseError.
+  sqlite3_stmt* PrepareKept(const std::string& sql);
 
   // The columns of a table as its file declares them, in file order, so
   // that optional columns can be found before a statement names them.

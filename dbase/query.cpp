@@ -130,8 +130,10 @@ struct DbQuery::Impl {
   std::vector<DbField> fields;  // the current row, unpacked
   bool active = false;
 
+  // Kept by the connection, and reset once run, so that no cursor (and
+  // no file lock) outlives the call.
   Statement Prepare() {
-    Statement stmt(connection.Prepare(sql), sqlite3_finalize);
+    Statement stmt(connection.PrepareKept(sql), sqlite3_reset);
     Bind(stmt.get(), params);
     return stmt;
   }

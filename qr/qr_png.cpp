@@ -25,6 +25,8 @@ Symbol Encode(const std::string& text) {
   return Symbol(code, QRcode_free);
 }
 
+// One pixel row per row of modules, copied to the module's other rows: an
+// image is drawn for every CAE, so the per-pixel work counts.
 BitImage Draw(const QRcode& code) {
   const int modules = code.width + 2 * kQrQuietModules;
   const int scale = (kQrMinPixels + modules - 1) / modules;
@@ -32,14 +34,17 @@ BitImage Draw(const QRcode& code) {
   r.pixels = modules * scale;
   r.row_bytes = (static_cast<size_t>(r.pixels) + 7) / 8;
   r.bytes.assign(r.row_bytes * r.pixels, 0xFF);
-  for (int y = 0; y < r.pixels; ++y) {
-    int my = y / scale - kQrQuietModules;
-    if (my < 0 || my >= code.width) continue;
-    for (int x = 0; x < r.pixels; ++x) {
-      int mx = x / scale - kQrQuietModules;
-      bool dark = mx >= 0 && mx < code.width && (code.data[my * code.width + mx] & 1);
-      if (dark) r.Row(y)[x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+  for (int my = 0; my < code.width; ++my) {
+    const int top = (my + kQrQuietModules) * scale;
+    uint8_t* row = r.Row(top);
+    for (int mx = 0; mx < code.width; ++mx) {
+      if (!(code.data[my * code.width + mx] & 1)) continue;
+      const int left = (mx + kQrQuietModules) * scale;
+      for (int x = left; x < left + scale; ++x)
+        row[x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
     }
+    for (int y = top + 1; y < top + scale; ++y)
+      std::memcpy(r.Row(y), row, r.row_bytes);
   }
   return r;
 }

@@ -28,6 +28,11 @@ class FactEWriter {
   // The CAE the rows hold other than `cae`; empty when they hold none or
   // that very one.
   std::string OtherCae(const VoucherKey& voucher, const std::string& cae);
+  // Whether every row of the voucher already holds `cae`, `due` and no
+  // error, and `image_name` in qr where WriteQrImageName would write it:
+  // what WriteCae and WriteQrImageName would leave.
+  bool Holds(const VoucherKey& voucher, const std::string& cae, const std::string& due,
+             const std::string& image_name);
   // cae and vto, and error emptied.
   void WriteCae(const VoucherKey& voucher, const std::string& cae, const std::string& due);
   // The message goes into error; a CAE in the rows stays, with its due
@@ -43,7 +48,12 @@ class FactEWriter {
   void WriteQrImageName(const VoucherKey& voucher, const std::string& image_name);
 
  private:
+  // fact_e's qr column, looked up at the first use in a run: its
+  // declaration is read from the file, and a run writes a name a voucher.
+  const DbConnection::Column* QrColumn();
+
   DbConnection* tables_;
+  std::optional<std::optional<DbConnection::Column>> qr_column_;
 };
 
 #endif  // VANDREL_RUN_CONTEXT_FACT_E_WRITER_H_

@@ -2,7 +2,12 @@
 
 bool QrColumnTakes(DbConnection& tables, const std::string& image_name) {
   DbConnection::Column column;
-  if (!tables.FindColumn("fact_e", "qr", &column)) return false;
+  return tables.FindColumn("fact_e", "qr", &column) && QrColumnTakes(&column, image_name);
+}
+
+bool QrColumnTakes(const DbConnection::Column* found, const std::string& image_name) {
+  if (found == nullptr) return false;
+  const DbConnection::Column& column = *found;
   const std::string name = "FACT_E." + column.name;
   if (column.type != 'C')
     throw Exception("La columna " + name +

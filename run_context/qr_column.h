@@ -13,5 +13,7 @@
 // the column, when it is not a text column at least as wide as
 // `image_name`.
 bool QrColumnTakes(DbConnection& tables, const std::string& image_name);
+// The same for the column as found (null: there is none).
+bool QrColumnTakes(const DbConnection::Column* column, const std::string& image_name);
 
 #endif  // VANDREL_RUN_CONTEXT_QR_COLUMN_H_

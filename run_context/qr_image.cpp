@@ -3,7 +3,9 @@
 #include "platform/whole_file.h"
 #include "qr/qr_png.h"
 
-void QrImage::Write(const std::string& url) const {
+std::string QrImage::Write(const std::string& url) const {
   MakeFolder(app_dir_ + "qr");
-  WriteWholeFile(Path(), QrPng(url));
+  std::string png = QrPng(url);
+  WriteWholeFile(Path(), png);
+  return png;
 }

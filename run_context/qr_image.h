@@ -15,8 +15,9 @@ class QrImage {
   // Relative to the program's folder, as the rows name it.
   const std::string& Name() const { return name_; }
   std::string Path() const { return app_dir_ + name_; }
-  // Draws `url`; raises when the image cannot be drawn or written.
-  void Write(const std::string& url) const;
+  // Draws `url` and returns the bytes written; raises when the image
+  // cannot be drawn or written.
+  std::string Write(const std::string& url) const;
 
  private:
   std::string app_dir_;

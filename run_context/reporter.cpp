@@ -111,12 +111,14 @@ void OutcomeReporter::RefuseOtherCae(const VoucherKey& v, const std::string& cae
 // the URL, empty when it cannot be built. Never raises: the CAE is recorded
 // and stays, so a QR code that cannot be made is a warning naming the
 // image, and the rows name an image only once it exists.
-std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows) {
+// An image from the journal that stands as drawing would leave it is kept.
+std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows, Source source) {
   QrImage image(settings_.app_dir, qr);
   std::string url;
   try {
     url = AfipQrUrl(qr);
-    image.Write(url);
+    if (source != Source::kJournal || !drawn_qr_.Stands(image, url))
+      drawn_qr_.Drew(image, url, image.Write(url));
     if (name_in_rows) rows_.WriteQrImageName(qr.voucher, image.Name());
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + image.Path() +
@@ -183,7 +185,8 @@ bool OutcomeReporter::ConfirmFromJournal(const VoucherKey& voucher, const SaleRe
                                          const std::string& recorded_cae) {
   std::optional<JournalEntry> entry = FindInJournal(voucher, sale);
   if (!entry || entry->code != recorded_cae || entry->kind != "CAE") return false;
-  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true);
+  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true, false,
+            Source::kJournal);
   return true;
 }
 
@@ -219,38 +222,46 @@ bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleR
   if (!entry) return false;
   if (entry->kind == "CAEA") {
     // Issued under a CAEA on an earlier run: nothing to ask anyone.
-    RecordCae(voucher, entry->code, entry->due, sale, true, true);
+    RecordCae(voucher, entry->code, entry->due, sale, true, true, Source::kJournal);
     return true;
   }
   ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
                    journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
                    TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
-  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true);
+  RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true, false,
+            Source::kJournal);
   return true;
 }
 
 void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
                                 const std::string& due, const AuthorizedSale& sale,
-                                bool journaled, bool anticipated) {
+                                bool journaled, bool anticipated, Source source) {
   const AfipQr qr{settings_.cuit, voucher, sale, cae, anticipated};
-  if (rows_.Open()) StoreCae(qr, due, journaled);
+  bool rows_hold = rows_.Open() && StoreCae(qr, due, journaled, source);
   if (anticipated)
     ConsoleWriteLine("Contingencia: CAEA " + cae + " VTO: " + due +
                          " (pendiente de informar a AFIP)",
                      settings_.ansi_code_page);
   else
     ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
-  std::string qr_url = RecordQr(qr, true);
+  std::string qr_url = RecordQr(qr, !rows_hold, source);
   if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
 }
 
 // Another program's lock right after a grant is waited out up to
 // VANDREL_ESPERA seconds. Rows that still cannot take the CAE (a lock held
 // longer, a table the engine cannot write) never cost it: it is told on
-// every other channel, and the run ends there.
-void OutcomeReporter::StoreCae(const AfipQr& qr, const std::string& due, bool journaled) {
+// every other channel, and the run ends there. Rows of a CAE from the
+// journal that already hold it, its image's name included, are left as
+// they are; returns true then.
+bool OutcomeReporter::StoreCae(const AfipQr& qr, const std::string& due, bool journaled,
+                               Source source) {
   try {
     LockWait wait(rows_, settings_.lock_wait_seconds);
+    if (source == Source::kJournal && RowsHold(qr, due)) {
+      recorded_.insert(qr.voucher);
+      return true;
+    }
     RefuseOtherCae(qr.voucher, qr.cae);
     rows_.WriteCae(qr.voucher, qr.cae, due);
   } catch (const EAfipError&) {
@@ -259,6 +270,16 @@ void OutcomeReporter::StoreCae(const AfipQr& qr, const std::string& due, bool jo
     TellCaeNotStored(qr, due, journaled, e.what());
   }
   recorded_.insert(qr.voucher);
+  return false;
+}
+
+// Rows that cannot be read are written as any others, which then decides.
+bool OutcomeReporter::RowsHold(const AfipQr& qr, const std::string& due) {
+  try {
+    return rows_.Holds(qr.voucher, qr.cae, due, QrImage(settings_.app_dir, qr).Name());
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due,

@@ -22,6 +22,7 @@
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
 #include "run_context/cae_journal.h"
+#include "run_context/drawn_qr.h"
 #include "run_context/result_file.h"
 #include "run_context/sale_record.h"
 #include "run_context/settings.h"
@@ -34,7 +35,12 @@ class OutcomeReporter {
   // after the reporter exists.
   explicit OutcomeReporter(const RunSettings& settings)
       : settings_(settings), journal_(settings.app_dir),
-        result_file_(settings.output_file, settings.ansi_code_page) {}
+        result_file_(settings.output_file, settings.ansi_code_page),
+        drawn_qr_(settings.app_dir) {}
+  // Notes the QR images this run drew, for the next run to keep.
+  ~OutcomeReporter() { drawn_qr_.Save(); }
+  OutcomeReporter(const OutcomeReporter&) = delete;
+  OutcomeReporter& operator=(const OutcomeReporter&) = delete;
 
   // The tables' rows and the component's error code and exchange are
   // written once the entry has made them; null again before it closes them.
@@ -105,17 +111,23 @@ class OutcomeReporter {
   std::optional<JournalEntry> FindInJournal(const VoucherKey& voucher, const SaleRecord& sale);
   bool JournalCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
                   const SaleRecord& sale, const char* kind = "CAE");
+  // How a CAE reaches RecordCae: just granted, or from the journal, whose
+  // rows and QR image a run before may have left as this one would.
+  enum class Source { kGrant, kJournal };
   void RecordCae(const VoucherKey& voucher, const std::string& cae, const std::string& due,
-                 const AuthorizedSale& sale, bool journaled, bool anticipated = false);
-  void StoreCae(const AfipQr& qr, const std::string& due, bool journaled);
+                 const AuthorizedSale& sale, bool journaled, bool anticipated = false,
+                 Source source = Source::kGrant);
+  bool StoreCae(const AfipQr& qr, const std::string& due, bool journaled, Source source);
+  bool RowsHold(const AfipQr& qr, const std::string& due);
   [[noreturn]] void TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
                                      const std::string& reason);
   void RefuseOtherCae(const VoucherKey& voucher, const std::string& cae);
-  std::string RecordQr(const AfipQr& qr, bool name_in_rows);
+  std::string RecordQr(const AfipQr& qr, bool name_in_rows, Source source = Source::kGrant);
 
   const RunSettings& settings_;
   CaeJournal journal_;
   ResultFile result_file_;
+  DrawnQrImages drawn_qr_;
   FactEWriter rows_{nullptr};
   Iwsfev1* component_ = nullptr;
   std::set<VoucherKey> recorded_;

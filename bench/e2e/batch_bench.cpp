@@ -9,10 +9,13 @@
 //     in the journal).
 //
 // usage: bench_e2e_batch [LATENCY_MS] [N...]   (default: 150 100 1000)
+// BENCH_BATCH_ONLY=1 leaves out the one-by-one run; BENCH_WRAP, a command
+// (a profiler, say), is put before every timed `vandrel aut`.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,15 @@ namespace {
 
 std::string Rows(int vouchers) {
   return bench_support::FinalConsumerVouchers(vouchers, e2e::TodayInArgentina());
+}
+
+// BENCH_WRAP's words, split at spaces.
+std::vector<std::string> Wrapper() {
+  std::vector<std::string> words;
+  const char* wrap = std::getenv("BENCH_WRAP");
+  std::istringstream in(wrap != nullptr ? wrap : "");
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -70,8 +82,10 @@ class Shop {
     if (!lote.empty()) o.env.push_back({"VANDREL_LOTE", lote});
     long solicitar = sandbox_->Calls("FECAESolicitar");
     long consultar = sandbox_->Calls("FECompConsultar");
+    std::vector<std::string> argv = Wrapper();
+    argv.insert(argv.end(), {dir_ / "vandrel", "aut", "-cuit", e2e::kIssuerCuit});
     auto start = std::chrono::steady_clock::now();
-    ts::ProcessResult r = ts::RunProcess({dir_ / "vandrel", "aut", "-cuit", e2e::kIssuerCuit}, o);
+    ts::ProcessResult r = ts::RunProcess(argv, o);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int approved = Count(r.out, "Felicitaciones");
     std::printf("%-58s %7.2f s  %5d approved  %4ld FECAESolicitar  %4ld FECompConsultar%s\n",
@@ -100,7 +114,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < counts.size(); ++i) {
     int n = counts[i];
     std::string label = std::to_string(n) + " vouchers";
-    if (i == 0) {
+    const char* batch_only = std::getenv("BENCH_BATCH_ONLY");
+    if (i == 0 && !(batch_only != nullptr && std::string(batch_only) == "1")) {
       Shop alone(pki.path(), latency);
       alone.Tables(Rows(n));
       alone.Aut((label + ", one by one (VANDREL_LOTE=1)").c_str(), n, "1");

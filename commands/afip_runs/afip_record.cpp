@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run_context/afip_error.h"
+#include "run_context/voucher_statement.h"
 
 namespace {
 
@@ -110,12 +111,8 @@ std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale,
 }
 
 std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
-  char sql[192];
-  std::snprintf(sql, sizeof sql,
-                "select cae from fact_e where tipo_comp=%d and pos=%d and "
-                "nro = %d and cae <> '' ",
-                v.tipo, v.pos, v.nro);
-  work.SetSQL(sql);
+  work.SetSQL("select cae from fact_e where " VANDREL_VOUCHER_CONDITION " and cae <> '' ");
+  BindVoucher(work, v);
   work.Open();
   return work.RecordCount() != 0 ? work.Fields(0).AsString() : std::string();
 }

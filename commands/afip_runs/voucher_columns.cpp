@@ -4,6 +4,7 @@
 
 #include "platform/rtl.h"
 #include "run_context/afip_error.h"
+#include "run_context/voucher_statement.h"
 
 namespace {
 
@@ -76,12 +77,8 @@ const std::vector<OptionalColumn>& OwnHeaderColumns() {
   return own;
 }
 
-std::string HeaderStatement(const std::vector<OptionalColumn>& columns,
-                            const VoucherKey& v) {
-  char key[128];
-  std::snprintf(key, sizeof key, " from fact_e where tipo_comp=%d and pos=%d and nro = %d ",
-                v.tipo, v.pos, v.nro);
-  return "select total, " + SelectList(columns) + key;
+std::string HeaderStatement(const std::vector<OptionalColumn>& columns) {
+  return "select total, " + SelectList(columns) + " from fact_e where " VANDREL_VOUCHER_CONDITION;
 }
 
 // A row's total counts only where it is set (positive): 0 or a negative
@@ -127,7 +124,8 @@ HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
   HeaderValues values;
   std::vector<OptionalColumn> present = OwnHeaderColumns();
   for (const OptionalColumn& c : columns.Header()) present.push_back(c);
-  work.SetSQL(HeaderStatement(present, v));
+  work.SetSQL(HeaderStatement(present));
+  BindVoucher(work, v);
   work.Open();
   if (work.RecordCount() == 0) return values;
   std::vector<std::string> first;

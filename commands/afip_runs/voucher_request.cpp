@@ -10,37 +10,32 @@
 #include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
 #include "run_context/vat_rates.h"
+#include "run_context/voucher_statement.h"
 
 namespace {
 
-// Every per-voucher statement takes type, point of sale and number.
+// Every per-voucher statement names the voucher by parameters
+// (BindVoucher): one text for every voucher, prepared once.
+#define KEY VANDREL_VOUCHER_CONDITION
 const char kOtherTaxesSum[] =
-    "select sum(base*alic/100) as importe from fact_tr where tipo_comp=%d "
-    "and pos=%d and nro = %d ";
+    "select sum(base*alic/100) as importe from fact_tr where " KEY;
 const char kExempt[] =
-    "select distinct parcial as exento from fact_e where tipo_comp=%d and "
-    "pos=%d and nro = %d and iva=0 ";
+    "select distinct parcial as exento from fact_e where " KEY " and iva=0 ";
 const char kNonTaxed[] =
-    "select distinct parcial as exento from fact_e where tipo_comp=%d and "
-    "pos=%d and nro = %d and iva=-1 ";
+    "select distinct parcial as exento from fact_e where " KEY " and iva=-1 ";
 const char kVatRows[] =
     "select iva as alic, parcial, parcial*iva/100 as importe_iva from fact_e "
-    "where tipo_comp=%d and pos=%d and nro = %d and iva not in(0, -1) ";
+    "where " KEY " and iva not in(0, -1) ";
 const char kTaxRows[] =
-    "select id, base, alic, base*alic/100 as importe, desc from fact_tr "
-    "where tipo_comp=%d and pos=%d and nro = %d ";
-const char kAssociatedRows[] =
-    "select ca_tipo, ca_pos, ca_nro from fact_ca where tipo_comp=%d and "
-    "pos=%d and nro = %d ";
+    "select id, base, alic, base*alic/100 as importe, desc from fact_tr where " KEY;
+const char kAssociatedRows[] = "select ca_tipo, ca_pos, ca_nro from fact_ca where " KEY;
 // With fact_ca's optional columns: the present ones go in place of %s.
-const char kAssociatedDetailRows[] =
-    "select ca_tipo, ca_pos, ca_nro, %s from fact_ca where tipo_comp=%d and "
-    "pos=%d and nro = %d ";
+const char kAssociatedDetailRows[] = "select ca_tipo, ca_pos, ca_nro, %s from fact_ca where " KEY;
+#undef KEY
 
 void OpenFor(DbQuery& work, const char* statement, const VoucherKey& v) {
-  char sql[512];
-  std::snprintf(sql, sizeof sql, statement, v.tipo, v.pos, v.nro);
-  work.SetSQL(sql);
+  work.SetSQL(statement);
+  BindVoucher(work, v);
   work.Open();
 }
 
@@ -168,9 +163,9 @@ void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) 
 void ReadAssociatedDetails(const VoucherKey& v, const std::vector<OptionalColumn>& present,
                            DbQuery& work, VoucherRows* rows) {
   char sql[512];
-  std::snprintf(sql, sizeof sql, kAssociatedDetailRows, SelectList(present).c_str(),
-                v.tipo, v.pos, v.nro);
+  std::snprintf(sql, sizeof sql, kAssociatedDetailRows, SelectList(present).c_str());
   work.SetSQL(sql);
+  BindVoucher(work, v);
   work.Open();
   for (work.First(); !work.Eof(); work.Next()) {
     AssociatedLine line;

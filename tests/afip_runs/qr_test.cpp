@@ -1,7 +1,11 @@
 // AFIP's QR code of every voucher that gets a CAE, read back as a phone
 // would: the image under the program's folder decoded by zbarimg, its URL
 // in the result file, its name in fact_e's qr column.
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/afip_qr.h"
@@ -224,6 +228,96 @@ TEST_F(VandrelRun, QrOfALaterRunTellsTheQuoteTheVoucherWasGrantedWith) {
     ASSERT_EQ(qr.error, "") << ts::ReadFile(dir_ / "r.txt");
     EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "121", "DOL",
                                             "1180.5", 80, "20222222223", "12345678901234"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct FileState {
+  std::string bytes;
+  struct timespec modified = {};
+  bool operator==(const FileState& o) const {
+    return bytes == o.bytes && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileState StateOf(const std::string& path) {
+  FileState s;
+  s.bytes = ts::ReadFile(path);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) s.modified = st.st_mtim;
+  return s;
+}
+
+// Voucher 15 with its image's name in qr; `extra` goes into both rows.
+Tables Voucher15(const std::string& extra = "") {
+  return Tables().E(1, 3, 15, 100, 21, extra).E(1, 3, 15, 50, 10.5, extra).ExtraColumns("qr C(40)");
+}
+
+// A voucher whose CAE stands in its rows and in the journal is reported
+// as before, but its rows and its image, already as the run would leave
+// them, are not written again.
+TEST_F(VandrelRun, AConfirmedVoucherLeavesRowsAndImageAsTheyStand) {
+  MakeTables(Voucher15());
+  Outcome first = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
+  const FileState image = StateOf(dir_ / kImage15);
+  const FileState table = StateOf(dir_ / "fact_e.dbf");
+  Script("Authorize fail no debia pedirse\n");
+  Outcome again = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
+
+  EXPECT_EQ(again.console, first.console);
+  EXPECT_EQ(again.result_file, first.result_file);
+  EXPECT_EQ(again.vouchers, first.vouchers);
+  EXPECT_TRUE(StateOf(dir_ / kImage15) == image) << "the image was written again";
+  EXPECT_TRUE(StateOf(dir_ / "fact_e.dbf") == table) << "the rows were written again";
+}
+
+// Whatever no longer stands as the run would leave it is written again:
+// the image, drawn anew to the same bytes, and the rows.
+TEST_F(VandrelRun, AConfirmedVoucherRewritesWhatNoLongerStands) {
+  const std::string cae = "\"cae\": \"12345678901234\", \"vto\": \"20261225\"";
+  const std::string named = cae + ", \"qr\": \"" + kImage15 + "\"";
+  struct Case {
+    const char* name;
+    std::string rows;  // voucher 15's rows as the case leaves them
+    std::function<void()> change;
+  } cases[] = {
+      {"image removed", named, [&] { std::remove((dir_ / kImage15).c_str()); }},
+      {"image changed", named,
+       [&] { ts::WriteFile(dir_ / kImage15, ts::ReadFile(dir_ / kImage15) + "x"); }},
+      {"image changed, its note garbled", named,
+       [&] {
+         ts::WriteFile(dir_ / kImage15, "not a png");
+         ts::WriteFile(dir_ / "vandrel-qr.index", "qr/20111111112-1-3-15.png;zz;\n");
+       }},
+      {"image changed, its note lost", named,
+       [&] {
+         ts::WriteFile(dir_ / kImage15, "not a png");
+         std::remove((dir_ / "vandrel-qr.index").c_str());
+       }},
+      {"no name in qr", cae, [] {}},
+      {"another name in qr", cae + ", \"qr\": \"qr/otro.png\"", [] {}},
+      {"an error beside the CAE", named + ", \"error\": \"Error de login\"", [] {}},
+      {"another due date", "\"cae\": \"12345678901234\", \"vto\": \"20261224\", \"qr\": \"" +
+                               std::string(kImage15) + "\"", [] {}},
+  };
+  MakeTables(Voucher15());
+  Outcome first = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
+  const std::string png = ts::ReadFile(dir_ / kImage15);
+  Script("Authorize fail no debia pedirse\n");
+  for (const Case& c : cases) {
+    MakeTables(Voucher15(c.rows));
+    c.change();
+    Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
+    EXPECT_EQ(o.console, first.console) << c.name;
+    EXPECT_EQ(o.result_file, first.result_file) << c.name;
+    EXPECT_EQ(o.vouchers, first.vouchers) << c.name;
+    EXPECT_EQ(QrColumn(dir_ / "fact_e.dbf"), (std::vector<std::string>{kImage15, kImage15}))
+        << c.name;
+    EXPECT_TRUE(ts::ReadFile(dir_ / kImage15) == png) << c.name;
   }
 }
 
