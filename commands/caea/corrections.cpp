@@ -29,7 +29,8 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
   DbQuery selection(tables);
   DbQuery work(tables);
   RequestColumns columns(tables);
-  AfipQuotes quotes(settings.ansi_code_page);
+  // As when it was issued: with the rate of its rows.
+  AfipQuotes quotes = AfipQuotes::OwnRatesOnly(settings.ansi_code_page);
   for (CaeaVoucher& kept : store.All()) {
     if (kept.state != "pendiente" || kept.reason.empty() || !HasRows(work, kept.voucher))
       continue;
