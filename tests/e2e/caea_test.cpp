@@ -61,7 +61,7 @@ class Caea : public VandrelE2e {
   ProcessResult Run(std::vector<std::string> args, long long ahead = 0) {
     args.insert(args.begin(), dir_ / "vandrel");
     ProcessOptions o = Options();
-    o.env.push_back({"VANDREL_PTOVTA_CAEA", "5,6"});
+    o.env.push_back({"VANDREL_PTOVTA_CAEA", caea_points_});
     if (ahead != 0) {
       args.insert(args.begin(), {"/usr/bin/faketime", "-f", "+" + std::to_string(ahead)});
       o.env.push_back({"FAKETIME_DONT_FAKE_MONOTONIC", "1"});
@@ -77,6 +77,8 @@ class Caea : public VandrelE2e {
   ProcessResult Aut(long long ahead = 0) {
     return Run({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, ahead);
   }
+
+  std::string caea_points_ = "5,6";
 
   // The sandbox again on the same state, its clock `ahead` seconds ahead:
   // AFIP on a day to come.
@@ -444,6 +446,32 @@ TEST_F(Caea, InformsInBatchesOfAfipsLimit) {
   EXPECT_EQ(Count(r.out, "informado a la AFIP"), 10) << r.out;
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 6);
   EXPECT_EQ(sandbox_->Calls("FECompTotXRequest"), 1);
+}
+
+// diag checks VANDREL_PTOVTA_CAEA against AFIP's list of points of sale,
+// and leaves the contingency vouchers of fact_e out of the CAE checks.
+TEST_F(Caea, DiagChecksTheContingencyPoints) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  ProcessResult r = Run({"diag", "-cuit", kIssuerCuit});
+  for (const char* line :
+       {"Puntos de venta: OK (habilitados para CAE: 1)\n",
+        "Puntos de venta de contingencia: OK (habilitados para CAEA: 5, 6)\n",
+        "Numeracion tipo 6, punto de venta 5: OK (punto de venta de contingencia (CAEA))\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+
+  caea_points_ = "1,5,7";
+  r = Run({"diag", "-cuit", kIssuerCuit});
+  EXPECT_NE(r.out.find("Puntos de venta de contingencia: El punto de venta 1 de "
+                       "VANDREL_PTOVTA_CAEA es para CAE en AFIP (CAE - Ws), no para CAEA"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("El punto de venta 7 de VANDREL_PTOVTA_CAEA no figura en AFIP como "
+                       "punto de venta para CAEA. Habilite"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("punto de venta 5 de VANDREL"), std::string::npos) << r.out;
 }
 
 }  // namespace
