@@ -32,6 +32,17 @@ long long SecondsUntil(const std::string& date, int hhmm = 1200) {
   return static_cast<long long>(timegm(&t)) - static_cast<long long>(std::time(nullptr));
 }
 
+// libfaketime, as Debian's faketime package installs it.
+std::string FakeTimeLibrary() {
+  std::error_code error;
+  for (const auto& arch : fs::directory_iterator("/usr/lib", error)) {
+    const fs::path library = arch.path() / "faketime/libfaketime.so.1";
+    if (fs::exists(library)) return library.string();
+  }
+  ADD_FAILURE() << "libfaketime is not installed (scripts/install-deps.sh installs it)";
+  return "";
+}
+
 // The yyyymmdd `days` after one.
 std::string DayAfter(const std::string& date, int days) {
   std::tm t{};
@@ -63,7 +74,10 @@ class Caea : public VandrelE2e {
     ProcessOptions o = Options();
     o.env.push_back({"VANDREL_PTOVTA_CAEA", caea_points_});
     if (ahead != 0) {
-      args.insert(args.begin(), {"/usr/bin/faketime", "-f", "+" + std::to_string(ahead)});
+      // Preloaded rather than through the faketime command, so that it
+      // also reaches vandrel.exe through the Windows build's launcher.
+      o.env.push_back({"LD_PRELOAD", FakeTimeLibrary()});
+      o.env.push_back({"FAKETIME", "+" + std::to_string(ahead)});
       o.env.push_back({"FAKETIME_DONT_FAKE_MONOTONIC", "1"});
       o.env.push_back({"TZ", "<-03>3"});
     }
