@@ -307,6 +307,19 @@ TEST_F(Caea, RejectedStaysPendingAndShown) {
   EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
   EXPECT_EQ(Informed(), 0);
 
+  // Rows that cannot make the voucher (dollars with no rate of their own)
+  // are told, and leave the kept detail as it was.
+  std::string dollars = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
+  dollars.pop_back();
+  MakeTables(dir_.path(), "{\"fact_e\": [" + dollars +
+                              ", \"moneda\": \"DOL\", \"mismon\": \"N\"}], \"columns\": "
+                              "{\"fact_e\": \"moneda C(3); cotiz N(12,6); mismon C(1)\"}}");
+  r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("nro 1: no se toman sus filas de FACT_E. El comprobante"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
+
   // The shop writes the voucher again, to a registered buyer: that is what
   // AFIP is informed of.
   std::string row = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
