@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Writes `bytes` beside `path`, then renames the new file over it. (Not
 // "ReplaceFile": <windows.h> takes that name for a macro.) Raises
@@ -21,6 +22,10 @@ bool CreatePrivateFile(const std::string& path, const std::string& bytes);
 // Creates the folder `path` when it is missing; its parent must exist.
 // Raises EInOutError naming `path` when it cannot be made.
 void MakeFolder(const std::string& path);
+
+// The names (UTF-8, in no order) of the files in the folder `path`,
+// without its subfolders; none when there is no such folder.
+std::vector<std::string> FileNames(const std::string& path);
 
 // Removes the file `path` when it is there; a file that cannot be removed
 // stays, unreported.

@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,20 @@ void MakeFolder(const std::string& path) {
   if (error == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
   if (error == EEXIST) error = ENOTDIR;
   throw EInOutError("Cannot create folder \"" + path + "\". " + std::strerror(error));
+}
+
+std::vector<std::string> FileNames(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(path.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = readdir(folder)) {
+    struct stat st;
+    const std::string name = entry->d_name;
+    if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      names.push_back(name);
+  }
+  closedir(folder);
+  return names;
 }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }

@@ -139,6 +139,22 @@ void MakeFolder(const std::string& path) {
   throw EInOutError("Cannot create folder \"" + path + "\". " + SystemErrorText(error));
 }
 
+// The wide functions: a narrow name is in the ANSI code page, which cannot
+// hold every folder a shop's program may sit in.
+std::vector<std::string> FileNames(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileExW(WidePath(path + "/*").c_str(), FindExInfoBasic, &found,
+                              FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
 void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {

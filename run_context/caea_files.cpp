@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <map>
 
 #include "platform/append_file.h"
@@ -245,12 +244,11 @@ std::optional<CaeaVoucher> CaeaVoucherStore::Find(const VoucherKey& voucher) con
 std::vector<CaeaVoucher> CaeaVoucherStore::All() const {
   std::vector<CaeaVoucher> all;
   const std::string prefix = std::string(1, files_.Environment()) + "-" + files_.Cuit() + "-";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(files_.VoucherFolder(), error)) {
-    std::string name = entry.path().filename().string();
+  for (const std::string& name : FileNames(files_.VoucherFolder())) {
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
-    if (std::optional<CaeaVoucher> v = ReadVoucher(entry.path().string())) all.push_back(*v);
+    if (std::optional<CaeaVoucher> v = ReadVoucher(files_.VoucherFolder() + "/" + name))
+      all.push_back(*v);
   }
   std::sort(all.begin(), all.end(),
             [](const CaeaVoucher& a, const CaeaVoucher& b) { return a.voucher < b.voucher; });

@@ -35,6 +35,13 @@ CaeaFiles FilesOf(const RunSettings& settings) {
 void WarnCaeaDeadline(const RunSettings& settings) try {
   const CaeaFiles files = FilesOf(settings);
   const Kept k = Count(files);
+  if (k.expired > 0)
+    ConsoleWriteLine("Atencion: " + std::to_string(k.expired) +
+                         " comprobante(s) de contingencia (CAEA) vencidos: no se informaron a "
+                         "la AFIP antes de su plazo y la AFIP ya no los recibe. Regularicelos "
+                         "ante la AFIP; vandrel caea -cuit " + files.Cuit() +
+                         " -informar 1 los detalla.",
+                     settings.ansi_code_page);
   if (k.pending == 0 || TodayDate() < AddDays(k.nearest, -kWarnDays)) return;
   ConsoleWriteLine("Atencion: hay " + std::to_string(k.pending) +
                        " comprobante(s) de contingencia (CAEA) sin informar a la AFIP; el plazo "

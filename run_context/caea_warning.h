@@ -1,6 +1,7 @@
 // The warning "aut", "cmp", "caea" and "diag" give while vouchers issued
 // under a CAEA wait to be informed and their deadline (FchTopeInf) is 3
-// days away or less, or passed.
+// days away or less, or passed; and, on every run, of those that expired
+// uninformed ("vencido"), which AFIP no longer takes.
 #ifndef VANDREL_RUN_CONTEXT_CAEA_WARNING_H_
 #define VANDREL_RUN_CONTEXT_CAEA_WARNING_H_
 

@@ -4,6 +4,8 @@
 set -e
 # libgnutls28-dev: the sandbox serves its mode without secure renegotiation
 # through GnuTLS, as OpenSSL's server always offers it.
+# faketime: the CAEA tests run vandrel on days to come (a period ended, a
+# deadline passed) with its clock moved by libfaketime.
 # fluid: Debian's FLTK CMake files name /usr/bin/fluid among their targets,
 # and configuring fails without it, although the dialog never uses it.
 PACKAGES="
@@ -14,7 +16,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread zbar-tools
   xvfb xauth xdotool x11-apps imagemagick fonts-liberation
-  hyperfine
+  hyperfine faketime
 "
 # shellcheck disable=SC2086
 "$(dirname "$0")/install-missing.sh" $PACKAGES

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "commands/afip_runs/required_values.h"
+#include "commands/afip_runs/voucher_columns.h"
 #include "platform/program.h"
 #include "run_context/afip_error.h"
 
@@ -28,6 +29,13 @@ double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v,
                            const std::vector<OptionalColumn>& present) {
   auto known = known_.find(currency);
   if (known != known_.end()) return known->second;
+  if (own_rates_only_)
+    throw EAfipError(
+        v.tipo, v.pos, v.nro,
+        FillColumnMessage("El comprobante " + VoucherText(v) + " esta en moneda " + currency +
+                              " y es de un punto de venta de contingencia (CAEA): se emite sin "
+                              "consultar a la AFIP, asi que debe llevar su propia cotizacion",
+                          kRate, present, ""));
   if (!wsfe.CurrencyQuote(currency)) {
     std::string why = wsfe.ErrorDescription();
     if (!why.empty() && why.back() == '.') why.pop_back();

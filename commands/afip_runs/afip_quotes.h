@@ -1,7 +1,8 @@
 // AFIP's quote of a foreign currency, for the vouchers whose rows give no
 // rate of their own (cotiz blank, 0 or the default 1): asked of AFIP once
 // per currency and run, and told on the console, so the shop sees which
-// rate its vouchers went out with.
+// rate its vouchers went out with. A voucher issued under a CAEA is made
+// with no network at all: it must carry its own rate, none is asked.
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
 
@@ -17,6 +18,13 @@ class AfipQuotes {
  public:
   // The console line of each quote is written in `ansi_code_page`.
   explicit AfipQuotes(const std::string& ansi_code_page) : ansi_code_page_(ansi_code_page) {}
+  // Quotes that never ask AFIP: every foreign-currency voucher is refused
+  // for its missing rate (the contingency points of sale's).
+  static AfipQuotes OwnRatesOnly(const std::string& ansi_code_page) {
+    AfipQuotes q(ansi_code_page);
+    q.own_rates_only_ = true;
+    return q;
+  }
 
   // AFIP's rate of `currency` for `voucher`. When AFIP gives none (or
   // refuses the request), an EAfipError for the voucher with AFIP's reason
@@ -27,6 +35,7 @@ class AfipQuotes {
  private:
   const std::string& ansi_code_page_;
   std::map<std::string, double> known_;
+  bool own_rates_only_ = false;
 };
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_

@@ -82,7 +82,7 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
     // Outcomes keep the selection's order: what is gathered goes first.
     if (settings.IsCaeaPoint(voucher.pos)) SendHeld(batch, contingency, reporter);
-    if (contingency.Issued(wsfe, columns, quotes, voucher, selection, work)) continue;
+    if (contingency.Issued(wsfe, columns, voucher, selection, work)) continue;
     if (contingency.Failed()) continue;
     try {
       contingency.LogInOnce(wsfe, voucher);

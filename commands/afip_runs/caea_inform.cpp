@@ -5,14 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "commands/afip_runs/batch.h"
 #include "platform/program.h"
 #include "run_context/caea_files.h"
 #include "run_context/voucher_key.h"
 
 namespace {
 
-// AFIP's usual most details per request (FECompTotXRequest).
-constexpr size_t kBatch = 250;
 constexpr int32_t kNotFound = 602;
 constexpr int32_t kAlreadyReported = 10307;
 
@@ -27,7 +26,8 @@ class Informer {
       : wsfe_(wsfe),
         settings_(settings),
         files_(settings.app_dir, settings.modo == 0 ? 'H' : 'P', settings.cuit),
-        store_(files_) {}
+        store_(files_),
+        limit_(settings) {}
 
   void Run() {
     std::map<std::pair<int32_t, int32_t>, std::vector<CaeaVoucher>> batches;
@@ -44,11 +44,13 @@ class Informer {
       }
       batches[{v.voucher.pos, v.voucher.tipo}].push_back(v);
     }
+    // As many per request as "aut" sends: VANDREL_LOTE, or AFIP's limit.
+    const size_t most = batches.empty() ? 1 : static_cast<size_t>(limit_.Get(wsfe_));
     for (auto& [key, vouchers] : batches)
-      for (size_t at = 0; at < vouchers.size(); at += kBatch)
+      for (size_t at = 0; at < vouchers.size(); at += most)
         Send(key.first, key.second,
              std::vector<CaeaVoucher>(vouchers.begin() + at,
-                                      vouchers.begin() + std::min(vouchers.size(), at + kBatch)));
+                                      vouchers.begin() + std::min(vouchers.size(), at + most)));
     ReportNoActivity();
   }
 
@@ -166,6 +168,7 @@ class Informer {
   const RunSettings& settings_;
   CaeaFiles files_;
   CaeaVoucherStore store_;
+  BatchLimit limit_;
 };
 
 }  // namespace

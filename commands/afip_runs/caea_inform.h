@@ -1,6 +1,6 @@
 // Informing AFIP of the vouchers issued under a CAEA (FECAEARegInformativo),
 // from their details kept in vandrel-caea/, in batches per point of sale
-// and type:
+// and type as large as aut's (VANDREL_LOTE, or FECompTotXRequest's limit):
 // - accepted: done, never sent again;
 // - refused: AFIP's reason kept and shown, still pending;
 // - past the CAEA's deadline (FchTopeInf): "vencido", shown on every run,

@@ -17,7 +17,8 @@ Contingency::Contingency(const RunSettings& settings, OutcomeReporter& reporter)
     : settings_(settings),
       reporter_(reporter),
       files_(settings.app_dir, settings.modo == 0 ? 'H' : 'P', settings.cuit),
-      store_(files_) {}
+      store_(files_),
+      own_rates_(AfipQuotes::OwnRatesOnly(settings.ansi_code_page)) {}
 
 void Contingency::CheckDate(const VoucherKey& v, const std::string& date,
                             const CaeaCode& code) const {
@@ -49,9 +50,9 @@ void Contingency::CheckNumber(const VoucherKey& v) {
                 ", el numero que corresponde es el " + std::to_string(last + 1) + ".");
 }
 
-void Contingency::Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                        const VoucherKey& v, DbQuery& selection, DbQuery& work) {
-  SaleRecord sale = BuildRequest(wsfe, columns, quotes, v, selection, work);
+void Contingency::Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, const VoucherKey& v,
+                        DbQuery& selection, DbQuery& work) {
+  SaleRecord sale = BuildRequest(wsfe, columns, own_rates_, v, selection, work);
   if (reporter_.CompleteFromJournal(v, sale)) return;
   if (std::optional<CaeaVoucher> kept = store_.Find(v)) {
     if (SameSaleRecord(kept->sale, sale))

@@ -25,11 +25,12 @@ class Contingency {
   bool Takes(const VoucherKey& voucher) const { return settings_.IsCaeaPoint(voucher.pos); }
 
   // Issues the voucher at the selection's row under its CAEA, or raises
-  // EAfipError for it. A voucher issued on an earlier run (its journal
+  // EAfipError for it; a foreign-currency voucher must give its own rate,
+  // none is asked of AFIP. A voucher issued on an earlier run (its journal
   // line, or its kept detail of the same sale) is reported again as it
   // was, never issued twice.
-  void Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-             const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+  void Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, const VoucherKey& voucher,
+             DbQuery& selection, DbQuery& work);
 
   // Said after the failure of a CAE voucher that got no answer from AFIP:
   // the contingency point of sale the shop may issue on meanwhile and
@@ -44,6 +45,7 @@ class Contingency {
   OutcomeReporter& reporter_;
   CaeaFiles files_;
   CaeaVoucherStore store_;
+  AfipQuotes own_rates_;
   // The last number per point of sale and type, worked out once a run.
   std::map<std::pair<int32_t, int32_t>, int32_t> last_;
 };

@@ -19,11 +19,11 @@ ContingencyRun::ContingencyRun(const RunSettings& settings, OutcomeReporter& rep
   WarnCaeaDeadline(settings);
 }
 
-bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
+bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns,
                             const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
   if (!issue_.Takes(voucher)) return false;
   try {
-    issue_.Issue(wsfe, columns, quotes, voucher, selection, work);
+    issue_.Issue(wsfe, columns, voucher, selection, work);
   } catch (...) {
     // The run ends at its first failure, as it always did.
     if (failed_) RaiseHeld();

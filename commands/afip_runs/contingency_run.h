@@ -21,8 +21,8 @@ class ContingencyRun {
   // True when the voucher is a contingency one, issued (or reported as
   // issued on an earlier run). Its refusal raises: the run ends with it,
   // or with the CAE voucher's failure held before it.
-  bool Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-              const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+  bool Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, const VoucherKey& voucher,
+              DbQuery& selection, DbQuery& work);
 
   bool Failed() const { return failed_ != nullptr; }
   void LogInOnce(Wsfev1Proxy& wsfe, const VoucherKey& voucher);

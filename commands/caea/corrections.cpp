@@ -5,6 +5,7 @@
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/voucher_request.h"
 #include "platform/program.h"
+#include "run_context/afip_error.h"
 #include "run_context/cae_journal.h"
 #include "run_context/caea_files.h"
 
@@ -29,7 +30,8 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
   DbQuery selection(tables);
   DbQuery work(tables);
   RequestColumns columns(tables);
-  AfipQuotes quotes(settings.ansi_code_page);
+  // As when it was issued: with the rate of its rows.
+  AfipQuotes quotes = AfipQuotes::OwnRatesOnly(settings.ansi_code_page);
   for (CaeaVoucher& kept : store.All()) {
     if (kept.state != "pendiente" || kept.reason.empty() || !HasRows(work, kept.voucher))
       continue;
@@ -39,7 +41,19 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
     one.pos = kept.voucher.pos;
     one.desde = one.hasta = kept.voucher.nro;
     OpenVoucherSelection(one, tables, selection, reporter);
-    SaleRecord sale = BuildRequest(wsfe, columns, quotes, kept.voucher, selection, work);
+    SaleRecord sale;
+    try {
+      sale = BuildRequest(wsfe, columns, quotes, kept.voucher, selection, work);
+    } catch (const EAfipError& e) {
+      // Rows that cannot make a voucher leave the kept one as it is; the
+      // other vouchers are still informed.
+      ConsoleWriteLine("Comprobante tipo " + std::to_string(kept.voucher.tipo) +
+                           ", punto de venta " + std::to_string(kept.voucher.pos) + ", nro " +
+                           std::to_string(kept.voucher.nro) +
+                           ": no se toman sus filas de FACT_E. " + e.what(),
+                       settings.ansi_code_page);
+      continue;
+    }
     if (SameSaleRecord(sale, kept.sale)) continue;
     std::string detail = wsfe.CaeaDetail(kept.voucher.tipo, kept.caea, JournalTime());
     if (detail.empty()) {

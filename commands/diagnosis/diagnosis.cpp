@@ -18,6 +18,7 @@ const char kClock[] = "Reloj";
 const char kService[] = "Servidores de AFIP";
 const char kLogin[] = "Ingreso a AFIP";
 const char kPoints[] = "Puntos de venta";
+const char kCaeaPoints[] = "Puntos de venta de contingencia";
 const char kNumbering[] = "Numeracion";
 
 const char kNoComponent[] = "porque el componente no funciona";
@@ -38,12 +39,21 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
     unreadable = e.what();
   }
   report.Print(kPoints, CheckPointsOfSale(wsfe, settings, series));
+  if (!settings.caea_points.empty())
+    report.Print(kCaeaPoints, CheckContingencyPoints(wsfe, settings));
   if (!unreadable.empty()) {
     report.Print(kNumbering, CheckLine::Problem("No se pudo leer FACT_E: " + unreadable));
     return;
   }
   if (series.empty()) report.Print(kNumbering, CheckLine::Ok("FACT_E no tiene comprobantes"));
-  for (const TableSeries& s : series) report.Print(SeriesName(s), CheckNumbering(wsfe, s));
+  for (const TableSeries& s : series) {
+    // AFIP learns of a contingency voucher only when it is informed: its
+    // number was checked against the last issued when it was issued.
+    if (settings.IsCaeaPoint(s.pos))
+      report.Print(SeriesName(s), CheckLine::Ok("punto de venta de contingencia (CAEA)"));
+    else
+      report.Print(SeriesName(s), CheckNumbering(wsfe, s));
+  }
 }
 
 }  // namespace
@@ -61,8 +71,8 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
   bool pair = false;
   report.Print(kFiles, CheckIssuerFiles(settings, std::time(nullptr), &pair));
   if (!component) {
-    for (const char* name : {kClock, kService, kLogin, kPoints, kNumbering})
-      report.Skip(name, kNoComponent);
+    for (const char* name : {kClock, kService, kLogin, kPoints, kCaeaPoints, kNumbering})
+      if (name != kCaeaPoints || !settings.caea_points.empty()) report.Skip(name, kNoComponent);
     report.PrintSummary();
     return;
   }
@@ -84,6 +94,7 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
     CheckTables(wsfe, settings, tables, report);
   } else {
     report.Skip(kPoints, why_not);
+    if (!settings.caea_points.empty()) report.Skip(kCaeaPoints, why_not);
     report.Skip(kNumbering, why_not);
   }
   report.PrintSummary();

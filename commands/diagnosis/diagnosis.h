@@ -6,9 +6,10 @@
 //   3. the computer's clock against the time WSAA answers with;
 //   4. WSFEv1 answers (FEDummy);
 //   5. a login is granted, or the kept ticket still serves;
-//   6. fact_e's points of sale are enabled for the web services;
+//   6. fact_e's points of sale are enabled for the web services, and the
+//      contingency ones (VANDREL_PTOVTA_CAEA) for CAEA;
 //   7. per type and point of sale of fact_e, AFIP's last authorised number
-//      beside the table's next one.
+//      beside the table's next one (not on a contingency point of sale).
 // It runs against homologation or production as "aut" would (-modo), and
 // writes nothing into the tables. A failing check does not hide the ones
 // after it; those that depend on it say they were not checked.

@@ -71,7 +71,8 @@ CheckLine CheckPointsOfSale(Wsfev1Proxy& wsfe, const RunSettings& settings,
     std::string enabled;
     for (const std::string& nro : usable) enabled += (enabled.empty() ? "" : ", ") + nro;
     std::set<int32_t> table_points;
-    for (const TableSeries& s : series) table_points.insert(s.pos);
+    for (const TableSeries& s : series)
+      if (!settings.IsCaeaPoint(s.pos)) table_points.insert(s.pos);
     for (int32_t pos : table_points) {
       const std::string nro = std::to_string(pos);
       if (usable.count(nro)) continue;
@@ -85,6 +86,65 @@ CheckLine CheckPointsOfSale(Wsfev1Proxy& wsfe, const RunSettings& settings,
     const std::string list = enabled.empty() ? "ninguno" : enabled;
     if (problems.empty()) return CheckLine::Ok("habilitados para CAE: " + list);
     return CheckLine::Problem(problems + "Habilitados para CAE: " + list + ". " + kEnableIt);
+  } catch (const std::exception& e) {
+    return CheckLine::Problem(e.what());
+  }
+}
+
+namespace {
+
+const char kEnableCaea[] =
+    "Habilite en AFIP un punto de venta para CAEA (seccion \"Cuando AFIP no responde: CAEA\" "
+    "de la guia) y pongalo en VANDREL_PTOVTA_CAEA.";
+
+// What keeps contingency point of sale `pos` from CAEA vouchers, as
+// AFIP lists it; "" when nothing.
+std::string NotForCaea(Wsfev1Proxy& wsfe, int32_t pos) {
+  const std::string nro = std::to_string(pos);
+  std::string listed_as;
+  for (int32_t i = 0; i < wsfe.PointOfSaleCount(); ++i) {
+    if (wsfe.PointOfSaleField(i, "Nro") != nro) continue;
+    const std::string kind = wsfe.PointOfSaleField(i, "EmisionTipo");
+    if (kind.rfind("CAEA", 0) != 0) {
+      listed_as = kind;
+      continue;
+    }
+    const std::string closed = wsfe.PointOfSaleField(i, "FchBaja");
+    if (wsfe.PointOfSaleField(i, "Bloqueado") == "S")
+      return "El punto de venta de contingencia " + nro + " esta bloqueado en AFIP.";
+    if (!closed.empty() && closed != "NULL")
+      return "El punto de venta de contingencia " + nro + " fue dado de baja en AFIP (" +
+             closed + ").";
+    return "";
+  }
+  if (!listed_as.empty())
+    return "El punto de venta " + nro + " de VANDREL_PTOVTA_CAEA es para CAE en AFIP (" +
+           listed_as + "), no para CAEA: la AFIP rechazaria sus comprobantes al informarlos.";
+  return "El punto de venta " + nro +
+         " de VANDREL_PTOVTA_CAEA no figura en AFIP como punto de venta para CAEA.";
+}
+
+}  // namespace
+
+CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings) {
+  try {
+    if (!wsfe.PointsOfSale()) {
+      if (wsfe.ErrorCode() != kNoneListed) return CheckLine::Problem(wsfe.ErrorDescription());
+      if (settings.modo == 0)
+        return CheckLine::Ok("AFIP no informa ninguno; en homologacion acepta cualquiera");
+      return CheckLine::Problem("AFIP no tiene puntos de venta habilitados para web services de "
+                                "la CUIT " + Number(settings.cuit) + ". " + kEnableCaea);
+    }
+    std::string problems, good;
+    for (int32_t pos : settings.caea_points) {
+      const std::string why = NotForCaea(wsfe, pos);
+      if (why.empty())
+        good += (good.empty() ? "" : ", ") + std::to_string(pos);
+      else
+        problems += why + " ";
+    }
+    if (problems.empty()) return CheckLine::Ok("habilitados para CAEA: " + good);
+    return CheckLine::Problem(problems + kEnableCaea);
   } catch (const std::exception& e) {
     return CheckLine::Problem(e.what());
   }

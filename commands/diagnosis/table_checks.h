@@ -24,9 +24,15 @@ struct TableSeries {
 // error (a missing table, say).
 std::vector<TableSeries> ReadTableSeries(DbConnection& tables);
 
-// FEParamGetPtosVenta against the points of sale of `series`.
+// FEParamGetPtosVenta against the points of sale of `series`; the
+// contingency ones (VANDREL_PTOVTA_CAEA) are left to the next check.
 CheckLine CheckPointsOfSale(Wsfev1Proxy& wsfe, const RunSettings& settings,
                             const std::vector<TableSeries>& series);
+
+// FEParamGetPtosVenta against VANDREL_PTOVTA_CAEA: each must be listed for
+// CAEA, neither blocked nor closed. A CAE point of sale would issue
+// vouchers AFIP refuses when they are informed, days later.
+CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings);
 
 // FECompUltimoAutorizado against the series' next number.
 CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& series);

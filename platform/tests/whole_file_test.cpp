@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,23 @@ TEST_F(WholeFile, ReadsSmallFilesWholeAndRefusesLargeOnes) {
   std::ofstream(Path("empty"), std::ios::binary).flush();
   ASSERT_TRUE(ReadWholeFile(Path("empty"), 10, &read));
   EXPECT_EQ(read, "");
+}
+
+// Names outside the ANSI code page (UTF-8 "ñ"), both in the folder's path
+// and in a file's: listed as written, subfolders left out.
+TEST_F(WholeFile, ListsTheFilesOfAFolder) {
+  const std::string folder = Path("carpeta-a\xc3\xb1o");
+  EXPECT_TRUE(FileNames(folder).empty());
+  MakeFolder(folder);
+  MakeFolder(folder + "/sub");
+  WriteWholeFile(folder + "/H-\xc3\xb1.txt", "x");
+  WriteWholeFile(folder + "/b.txt", "y");
+  std::vector<std::string> names = FileNames(folder);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"H-\xc3\xb1.txt", "b.txt"}));
+  std::string read;
+  ASSERT_TRUE(ReadWholeFile(folder + "/" + names[0], 10, &read));
+  EXPECT_EQ(read, "x");
 }
 
 }  // namespace

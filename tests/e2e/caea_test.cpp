@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -18,6 +19,42 @@ namespace {
 
 constexpr int kCaePos = 1;
 constexpr int kCaeaPos = 5;
+constexpr int kOtherCaeaPos = 6;
+
+// Seconds from now to `hhmm` (Argentine time) on the day yyyymmdd.
+long long SecondsUntil(const std::string& date, int hhmm = 1200) {
+  std::tm t{};
+  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+  t.tm_mon = std::stoi(date.substr(4, 2)) - 1;
+  t.tm_mday = std::stoi(date.substr(6, 2));
+  t.tm_hour = hhmm / 100 + 3;  // UTC-03:00
+  t.tm_min = hhmm % 100;
+  return static_cast<long long>(timegm(&t)) - static_cast<long long>(std::time(nullptr));
+}
+
+// libfaketime, as Debian's faketime package installs it.
+std::string FakeTimeLibrary() {
+  std::error_code error;
+  for (const auto& arch : fs::directory_iterator("/usr/lib", error)) {
+    const fs::path library = arch.path() / "faketime/libfaketime.so.1";
+    if (fs::exists(library)) return library.string();
+  }
+  ADD_FAILURE() << "libfaketime is not installed (scripts/install-deps.sh installs it)";
+  return "";
+}
+
+// The yyyymmdd `days` after one.
+std::string DayAfter(const std::string& date, int days) {
+  std::tm t{};
+  t.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+  t.tm_mon = std::stoi(date.substr(4, 2)) - 1;
+  t.tm_mday = std::stoi(date.substr(6, 2)) + days;
+  t.tm_hour = 12;
+  std::time_t when = timegm(&t);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", std::gmtime(&when));
+  return text;
+}
 
 class Caea : public VandrelE2e {
  protected:
@@ -30,18 +67,43 @@ class Caea : public VandrelE2e {
     StartWith(o);
   }
 
-  ProcessResult Run(std::vector<std::string> args) {
+  // vandrel as the shop starts it; with `ahead` seconds, on a day to come:
+  // its clock moved by libfaketime, and reading Argentine time.
+  ProcessResult Run(std::vector<std::string> args, long long ahead = 0) {
     args.insert(args.begin(), dir_ / "vandrel");
     ProcessOptions o = Options();
-    o.env.push_back({"VANDREL_PTOVTA_CAEA", "5,6"});
+    o.env.push_back({"VANDREL_PTOVTA_CAEA", caea_points_});
+    if (ahead != 0) {
+      // Preloaded rather than through the faketime command, so that it
+      // also reaches vandrel.exe through the Windows build's launcher.
+      o.env.push_back({"LD_PRELOAD", FakeTimeLibrary()});
+      o.env.push_back({"FAKETIME", "+" + std::to_string(ahead)});
+      o.env.push_back({"FAKETIME_DONT_FAKE_MONOTONIC", "1"});
+      o.env.push_back({"TZ", "<-03>3"});
+    }
     return RunProcess(args, o);
   }
-  ProcessResult CaeaCmd(bool inform = false) {
+  ProcessResult CaeaCmd(bool inform = false, long long ahead = 0) {
     std::vector<std::string> args = {"caea", "-cuit", kIssuerCuit};
     if (inform) args.insert(args.end(), {"-informar", "1"});
-    return Run(args);
+    return Run(args, ahead);
   }
-  ProcessResult Aut() { return Run({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}); }
+  ProcessResult Aut(long long ahead = 0) {
+    return Run({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, ahead);
+  }
+
+  std::string caea_points_ = "5,6";
+
+  // The sandbox again on the same state, its clock `ahead` seconds ahead:
+  // AFIP on a day to come.
+  void RestartAhead(long long ahead) {
+    sandbox_.reset();
+    SandboxOptions o;
+    o.extra = {"--pto-vta", "1:cae", "--pto-vta", "5:caea", "--pto-vta", "6:caea"};
+    o.allow_relogin = true;
+    o.clock_offset_s = ahead;
+    StartWith(o);
+  }
 
   // AFIP down: nothing listens any more.
   void Unreachable(bool down) {
@@ -75,20 +137,24 @@ class Caea : public VandrelE2e {
   }
 
   // Vouchers the sandbox holds as informed under a CAEA.
-  int Informed() {
+  int Informed(const std::string& where = "1") {
+    return SandboxCount("informed where " + where);
+  }
+  // Rows of the sandbox's database: "TABLE where CONDITION".
+  int SandboxCount(const std::string& rows) {
     ProcessResult r = RunProcess(
         {"/usr/bin/python3", "-c",
          "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
-         "'select count(*) from informed').fetchone()[0])",
-         dir_ / "state/sandbox.db"},
+         "'select count(*) from ' + sys.argv[2]).fetchone()[0])",
+         dir_ / "state/sandbox.db", rows},
         ProcessOptions());
     return std::stoi(r.out);
   }
 
-  // The current period's code, from vandrel-caea.csv.
-  std::vector<std::string> CurrentCode() {
+  // The code of the period of `day` (today), from vandrel-caea.csv.
+  std::vector<std::string> CurrentCode(const std::string& day = TodayInArgentina()) {
     std::istringstream text(ReadFile(dir_ / "vandrel-caea.csv"));
-    const std::string today = TodayInArgentina();
+    const std::string& today = day;
     const std::string order = today.substr(6, 2) <= "15" ? "1" : "2";
     for (std::string line; std::getline(text, line);) {
       std::vector<std::string> f;
@@ -151,6 +217,23 @@ TEST_F(Caea, WholeCycleThroughAnOutage) {
   r = CaeaCmd(true);
   EXPECT_EQ(Count(r.out, "informado a la AFIP"), 0) << r.out;
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 1);
+  EXPECT_EQ(Count(r.out, "sin movimiento"), 0) << r.out;
+
+  // Two days after the period, the contingency point of sale that issued
+  // nothing under its CAEA is reported, once; the one that issued is not.
+  const long long after = SecondsUntil(DayAfter(code[6], 2));
+  RestartAhead(after);
+  r = CaeaCmd(true, after);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "sin movimiento"), 1) << r.out;
+  EXPECT_NE(r.out.find("Punto de venta 6: informado sin movimiento para el CAEA " + code[4]),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(SandboxCount("no_activity where pto_vta=6 and caea='" + code[4] + "'"), 1);
+  EXPECT_EQ(SandboxCount("no_activity"), 1);
+  r = CaeaCmd(true, after);
+  EXPECT_EQ(Count(r.out, "sin movimiento"), 0) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEASinMovimientoInformar"), 1);
 }
 
 // aut informs what is pending once AFIP has answered its own vouchers.
@@ -224,6 +307,19 @@ TEST_F(Caea, RejectedStaysPendingAndShown) {
   EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
   EXPECT_EQ(Informed(), 0);
 
+  // Rows that cannot make the voucher (dollars with no rate of their own)
+  // are told, and leave the kept detail as it was.
+  std::string dollars = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
+  dollars.pop_back();
+  MakeTables(dir_.path(), "{\"fact_e\": [" + dollars +
+                              ", \"moneda\": \"DOL\", \"mismon\": \"N\"}], \"columns\": "
+                              "{\"fact_e\": \"moneda C(3); cotiz N(12,6); mismon C(1)\"}}");
+  r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("nro 1: no se toman sus filas de FACT_E. El comprobante"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
+
   // The shop writes the voucher again, to a registered buyer: that is what
   // AFIP is informed of.
   std::string row = Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1);
@@ -280,6 +376,129 @@ TEST_F(Caea, PastTheDeadlineIsExpiredAndNeverSent) {
   r = CaeaCmd(true);
   EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
+}
+
+// Past FchTopeInf a voucher is "vencido": AFIP refuses it, it is never
+// sent again, it is told on every run, and the others are still informed.
+TEST_F(Caea, ExpiredIsToldAndNeverHoldsTheOthersBack) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  const std::vector<std::string> code = CurrentCode();
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+
+  // Informed at 23:58 on the deadline by the shop's clock, at 00:01 of the
+  // day after by AFIP's: AFIP refuses them, and they are expired.
+  const std::string day_after = DayAfter(code[7], 1);
+  RestartAhead(SecondsUntil(day_after, 1));
+  ProcessResult r = CaeaCmd(true, SecondsUntil(day_after, 0) - 120);
+  EXPECT_EQ(Count(r.out, ": la AFIP lo rechazo."), 2) << r.out;
+  EXPECT_EQ(Count(r.out, "10305: El plazo para informar"), 2) << r.out;
+  EXPECT_EQ(Count(r.out, "Corrija"), 0) << r.out;
+  EXPECT_EQ(Count(ReadFile(dir_ / "vandrel-caea/H-" + std::string(kIssuerCuit) + "-6-5-1.txt"),
+                  "estado=vencido\r\n"),
+            1);
+
+  // At noon the shop issues on its other contingency point of sale, under
+  // that day's CAEA: the expired vouchers are told, and never sent again.
+  const long long noon = SecondsUntil(day_after);
+  RestartAhead(noon);
+  ASSERT_EQ(CaeaCmd(false, noon).exit_code, 0);
+  Vouchers(kOtherCaeaPos, 1, 2, day_after);
+  r = Aut(noon);
+  EXPECT_EQ(Count(r.out, "Contingencia: CAEA " + CurrentCode(day_after)[4]), 2) << r.out;
+  EXPECT_NE(r.out.find("2 comprobante(s) de contingencia (CAEA) vencidos"), std::string::npos)
+      << r.out;
+  const long calls = sandbox_->Calls("FECAEARegInformativo");
+  r = CaeaCmd(true, noon);
+  EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 2) << r.out;
+  EXPECT_EQ(Informed("pto_vta=6"), 2);
+  EXPECT_EQ(Informed("pto_vta=5"), 0);
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), calls + 1);
+  r = Run({"diag", "-cuit", kIssuerCuit}, noon);
+  EXPECT_NE(r.out.find("Comprobantes de contingencia vencidos sin informar: 2"),
+            std::string::npos)
+      << r.out;
+}
+
+// A contingency voucher is made with no network: in a foreign currency it
+// carries its own rate, none is asked of AFIP.
+TEST_F(Caea, ForeignCurrencyNeedsItsOwnRate) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  auto dollars = [](const std::string& rate) {
+    std::string row = Row(kCaeaPos, 1, 100, 21);
+    row.pop_back();
+    return row + ", \"moneda\": \"DOL\", \"cotiz\": " + rate + ", \"mismon\": \"N\"}";
+  };
+  auto tables = [&](const std::string& rate) {
+    std::string json = FactE({dollars(rate)});
+    json.pop_back();
+    return json + ", \"columns\": {\"fact_e\": \"moneda C(3); cotiz N(12,6); mismon C(1)\"}}";
+  };
+  MakeTables(dir_.path(), tables("0"));
+  ProcessResult r = Aut();
+  EXPECT_NE(r.out.find("debe llevar su propia cotizacion. Complete"), std::string::npos) << r.out;
+  EXPECT_NE(FactERows()[0][kError].find("propia cotizacion"), std::string::npos);
+  EXPECT_EQ(FactERows()[0][kCae], "");
+  EXPECT_EQ(sandbox_->Calls("FEParamGetCotizacion"), 0);
+
+  MakeTables(dir_.path(), tables("1050.5"));
+  r = Aut();
+  EXPECT_EQ(FactERows()[0][kCae], CurrentCode()[4]) << r.out;
+  EXPECT_NE(ReadFile(dir_ / "vandrel-caea/H-" + std::string(kIssuerCuit) + "-6-5-1.txt")
+                .find("<MonCotiz>1050.5</MonCotiz>"),
+            std::string::npos);
+}
+
+// Informing goes in requests as large as aut's: AFIP's limit, asked once,
+// or VANDREL_LOTE.
+TEST_F(Caea, InformsInBatchesOfAfipsLimit) {
+  sandbox_.reset();
+  SandboxOptions o;
+  o.extra = {"--pto-vta", "5:caea", "--reg-x-req", "8"};
+  o.allow_relogin = true;
+  StartWith(o);
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 20);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 20);
+  ProcessResult r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 20) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 3);
+  EXPECT_EQ(sandbox_->Calls("FECompTotXRequest"), 1);
+
+  Vouchers(kCaeaPos, 21, 30);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 10);
+  env_.push_back({"VANDREL_LOTE", "4"});
+  r = CaeaCmd(true);
+  EXPECT_EQ(Count(r.out, "informado a la AFIP"), 10) << r.out;
+  EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 6);
+  EXPECT_EQ(sandbox_->Calls("FECompTotXRequest"), 1);
+}
+
+// diag checks VANDREL_PTOVTA_CAEA against AFIP's list of points of sale,
+// and leaves the contingency vouchers of fact_e out of the CAE checks.
+TEST_F(Caea, DiagChecksTheContingencyPoints) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  Vouchers(kCaeaPos, 1, 2);
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  ProcessResult r = Run({"diag", "-cuit", kIssuerCuit});
+  for (const char* line :
+       {"Puntos de venta: OK (habilitados para CAE: 1)\n",
+        "Puntos de venta de contingencia: OK (habilitados para CAEA: 5, 6)\n",
+        "Numeracion tipo 6, punto de venta 5: OK (punto de venta de contingencia (CAEA))\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+
+  caea_points_ = "1,5,7";
+  r = Run({"diag", "-cuit", kIssuerCuit});
+  EXPECT_NE(r.out.find("Puntos de venta de contingencia: El punto de venta 1 de "
+                       "VANDREL_PTOVTA_CAEA es para CAE en AFIP (CAE - Ws), no para CAEA"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("El punto de venta 7 de VANDREL_PTOVTA_CAEA no figura en AFIP como "
+                       "punto de venta para CAEA. Habilite"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("punto de venta 5 de VANDREL"), std::string::npos) << r.out;
 }
 
 }  // namespace
