@@ -1,5 +1,6 @@
 // What the program's QR images were drawn from: vandrel-qr.index in the
-// program's folder (qr/ holds the images alone), a line per image, "<name>;<hash of the URL>;<hash of the PNG>". An image
+// program's folder (qr/ holds the images alone), a line per image:
+// "<name>;<hash of the URL>;<hash of the PNG>". An image
 // whose bytes still hash as the line says was drawn from a URL of that
 // hash, so a run that would draw the same URL again leaves it as it is:
 // drawing is most of what confirming an old voucher costs. The file is

@@ -37,6 +37,7 @@ class Informer {
       if (v.state == "informado") continue;
       if (v.state == "pendiente" && TodayDate() > v.deadline) Expire(v);
       if (v.state == "vencido") {
+        NoteExpired(v.voucher);
         Say("Comprobante " + Text(v.voucher) + ": vencido, no se informo a la AFIP antes del " +
             DateText(v.deadline) + " (CAEA " + v.caea + ")." +
             (v.reason.empty() ? "" : " " + v.reason));
@@ -56,6 +57,25 @@ class Informer {
 
  private:
   void Say(const std::string& line) { ConsoleWriteLine(line, settings_.ansi_code_page); }
+
+  // AFIP numbers what it is informed of per point of sale and type, so an
+  // expired voucher holds back every later number there: the rows of those
+  // are right, and correcting them cannot help.
+  void NoteExpired(const VoucherKey& v) {
+    auto [it, added] = expired_.emplace(std::make_pair(v.pos, v.tipo), v.nro);
+    if (!added) it->second = std::min(it->second, v.nro);
+  }
+
+  std::string Advice(const CaeaVoucher& v) const {
+    if (v.state == "vencido") return "";
+    auto it = expired_.find({v.voucher.pos, v.voucher.tipo});
+    if (it != expired_.end() && it->second < v.voucher.nro)
+      return " La AFIP espera antes el nro " + std::to_string(it->second) +
+             ", vencido sin informar: consulte a su contador como regularizarlo. Este "
+             "comprobante queda pendiente.";
+    return " Corrija sus filas en FACT_E (mismo numero) y ejecute de nuevo vandrel caea "
+           "-informar 1.";
+  }
 
   void Expire(CaeaVoucher& v) {
     v.state = "vencido";
@@ -132,10 +152,8 @@ class Informer {
       v.reason = wsfe_.CaeaItemObservations(index);
       v.state = v.reason.find("10305") != std::string::npos ? "vencido" : "pendiente";
       store_.Save(v);
-      Say("Comprobante " + Text(v.voucher) + ": la AFIP lo rechazo. " + v.reason +
-          (v.state == "vencido" ? ""
-                                : " Corrija sus filas en FACT_E (mismo numero) y ejecute de "
-                                  "nuevo vandrel caea -informar 1."));
+      if (v.state == "vencido") NoteExpired(v.voucher);
+      Say("Comprobante " + Text(v.voucher) + ": la AFIP lo rechazo. " + v.reason + Advice(v));
     }
   }
 
@@ -169,6 +187,7 @@ class Informer {
   CaeaFiles files_;
   CaeaVoucherStore store_;
   BatchLimit limit_;
+  std::map<std::pair<int32_t, int32_t>, int32_t> expired_;  // lowest per point of sale, type
 };
 
 }  // namespace

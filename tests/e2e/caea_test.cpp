@@ -415,6 +415,16 @@ TEST_F(Caea, ExpiredIsToldAndNeverHoldsTheOthersBack) {
   EXPECT_EQ(Informed("pto_vta=6"), 2);
   EXPECT_EQ(Informed("pto_vta=5"), 0);
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), calls + 1);
+
+  // The next number on the expired vouchers' point of sale is refused for
+  // the gap they leave: the shop is told why, not to correct right rows.
+  Vouchers(kCaeaPos, 3, 3, day_after);
+  ASSERT_EQ(Count(Aut(noon).out, "Contingencia: CAEA"), 1);
+  r = CaeaCmd(true, noon);
+  EXPECT_NE(r.out.find("nro 3: la AFIP lo rechazo."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("La AFIP espera antes el nro 1, vencido sin informar"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Count(r.out, "Corrija"), 0) << r.out;
   r = Run({"diag", "-cuit", kIssuerCuit}, noon);
   EXPECT_NE(r.out.find("Comprobantes de contingencia vencidos sin informar: 2"),
             std::string::npos)
