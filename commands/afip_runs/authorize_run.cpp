@@ -76,7 +76,8 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   // vouchers after it (ContingencyRun).
   ContingencyRun contingency(settings, reporter);
   std::set<VoucherKey> taken;
-  VoucherBatch batch(wsfe, settings, reporter);
+  BatchLimit limit(settings);
+  VoucherBatch batch(wsfe, limit, reporter);
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
@@ -92,5 +93,5 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
     }
   }
   if (!contingency.Failed()) SendHeld(batch, contingency, reporter);
-  contingency.Finish(wsfe);
+  contingency.Finish(wsfe, limit);
 }

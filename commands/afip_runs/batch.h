@@ -37,8 +37,10 @@ class BatchLimit {
 
 class VoucherBatch {
  public:
-  VoucherBatch(Wsfev1Proxy& wsfe, const RunSettings& settings, OutcomeReporter& reporter)
-      : wsfe_(wsfe), limit_(settings), reporter_(reporter) {}
+  // `limit` is the run's: informing the CAEA vouchers after the run's own
+  // sends as many per request, asking AFIP no second time.
+  VoucherBatch(Wsfev1Proxy& wsfe, BatchLimit& limit, OutcomeReporter& reporter)
+      : wsfe_(wsfe), limit_(limit), reporter_(reporter) {}
 
   // Adds the voucher, sending the vouchers gathered before when it cannot
   // join them, and the batch once it is full.
@@ -52,7 +54,7 @@ class VoucherBatch {
   bool Joins(const VoucherKey& key) const;
 
   Wsfev1Proxy& wsfe_;
-  BatchLimit limit_;
+  BatchLimit& limit_;
   OutcomeReporter& reporter_;
   std::vector<BatchVoucher> gathered_;
 };

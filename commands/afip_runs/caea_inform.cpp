@@ -22,12 +22,12 @@ std::string Text(const VoucherKey& v) {
 
 class Informer {
  public:
-  Informer(Wsfev1Proxy& wsfe, const RunSettings& settings)
+  Informer(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit)
       : wsfe_(wsfe),
         settings_(settings),
         files_(settings.app_dir, settings.modo == 0 ? 'H' : 'P', settings.cuit),
         store_(files_),
-        limit_(settings) {}
+        limit_(limit) {}
 
   void Run() {
     std::map<std::pair<int32_t, int32_t>, std::vector<CaeaVoucher>> batches;
@@ -186,20 +186,25 @@ class Informer {
   const RunSettings& settings_;
   CaeaFiles files_;
   CaeaVoucherStore store_;
-  BatchLimit limit_;
+  BatchLimit& limit_;
   std::map<std::pair<int32_t, int32_t>, int32_t> expired_;  // lowest per point of sale, type
 };
 
 }  // namespace
 
-void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings) {
-  Informer(wsfe, settings).Run();
+void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit) {
+  Informer(wsfe, settings, limit).Run();
 }
 
-void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings) {
+void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings) {
+  BatchLimit limit(settings);
+  InformPending(wsfe, settings, limit);
+}
+
+void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit) {
   if (settings.caea_points.empty()) return;
   try {
-    InformPending(wsfe, settings);
+    InformPending(wsfe, settings, limit);
   } catch (const std::exception& e) {
     ConsoleWriteLine("No se pudo informar a la AFIP los comprobantes de contingencia: " +
                          std::string(e.what()) + " Quedan pendientes.",

@@ -15,14 +15,17 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_CAEA_INFORM_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_CAEA_INFORM_H_
 
+#include "commands/afip_runs/batch.h"
 #include "component/proxy/wsfev1_proxy.h"
 #include "run_context/settings.h"
 
 // The component is logged in. Raises only when AFIP stops answering.
 void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings);
+void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit);
 
 // "aut" after its own vouchers, AFIP having answered: informs what is
 // pending; a failure is told on the console and never ends the run.
-void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings);
+// `limit` is the run's, so that AFIP's is asked once.
+void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_CAEA_INFORM_H_

@@ -43,9 +43,9 @@ void ContingencyRun::Hold(const VoucherKey& voucher, std::exception_ptr failure)
   failed_at_ = voucher;
 }
 
-void ContingencyRun::Finish(Wsfev1Proxy& wsfe) {
+void ContingencyRun::Finish(Wsfev1Proxy& wsfe, BatchLimit& limit) {
   if (failed_) RaiseHeld();
-  if (logged_in_) InformAfterRun(wsfe, settings_);
+  if (logged_in_) InformAfterRun(wsfe, settings_, limit);
 }
 
 void ContingencyRun::RaiseHeld() {

@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/contingency.h"
 
 class ContingencyRun {
@@ -28,7 +29,7 @@ class ContingencyRun {
   void LogInOnce(Wsfev1Proxy& wsfe, const VoucherKey& voucher);
   // A CAE voucher's failure, raised again by Finish.
   void Hold(const VoucherKey& voucher, std::exception_ptr failure);
-  void Finish(Wsfev1Proxy& wsfe);
+  void Finish(Wsfev1Proxy& wsfe, BatchLimit& limit);
 
  private:
   [[noreturn]] void RaiseHeld();

@@ -242,11 +242,13 @@ TEST_F(Caea, AutInformsAfterItsOwnVouchers) {
   Vouchers(kCaeaPos, 1, 2);
   ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
   EXPECT_EQ(sandbox_->Calls("FECAEARegInformativo"), 0);
-  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21)}));
+  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21), Row(kCaePos, 2, 100, 21)}));
   ProcessResult r = Aut();
-  EXPECT_NE(r.out.find("Felicitaciones: CAE "), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "Felicitaciones: CAE "), 2) << r.out;
   EXPECT_EQ(Count(r.out, "informado a la AFIP"), 2) << r.out;
   EXPECT_EQ(Informed(), 2);
+  // Its batch and the informing share AFIP's limit, asked once.
+  EXPECT_EQ(sandbox_->Calls("FECompTotXRequest"), 1);
 }
 
 TEST_F(Caea, RefusedBeforeIssuing) {
