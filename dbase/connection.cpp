@@ -58,8 +58,7 @@ bool MissingTable(const std::string& message, std::string* name) {
 std::string MissingColumn(const std::string& message) {
   std::string column;
   const std::string no_such = "no such column: ", no_named = " has no column named ";
-  if (message.compare(0, no_such.size(), no_such) == 0)
-    column = message.substr(no_such.size());
+  if (message.compare(0, no_such.size(), no_such) == 0) column = message.substr(no_such.size());
   else if (message.find(no_named) != std::string::npos)
     column = message.substr(message.find(no_named) + no_named.size());
   for (char& c : column) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -111,10 +110,9 @@ struct DbConnection::Impl {
     }
     if (found.size() > 1)
       throw EDatabaseError("La tabla " + dbf::TableOfPath(table) + " esta dos veces: existen '" +
-                           folder + found[0] + "' y '" + folder + found[1] +
-                           "'. Deje uno solo.");
-    std::string sql = "CREATE VIRTUAL TABLE temp." + Quoted(table, '"') +
-                      " USING dbf(" + Quoted(found[0], '\'') + ")";
+                           folder + found[0] + "' y '" + folder + found[1] + "'. Deje uno solo.");
+    std::string sql = "CREATE VIRTUAL TABLE temp." + Quoted(table, '"') + " USING dbf(" +
+                      Quoted(found[0], '\'') + ")";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       std::string message = error != nullptr ? error : sqlite3_errmsg(db);
@@ -166,14 +164,12 @@ void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
   impl_->patience.seconds = seconds;
   impl_->patience.on_wait = nullptr;
   if (told)
-    impl_->patience.on_wait = [told](const std::string& path, uint32_t record,
-                                     std::time_t since) {
+    impl_->patience.on_wait = [told](const std::string& path, uint32_t record, std::time_t since) {
       told(dbf::TableOfPath(path), record, since);
     };
 }
 
-bool DbConnection::FindColumn(const std::string& table, const std::string& name,
-                             Column* out) {
+bool DbConnection::FindColumn(const std::string& table, const std::string& name, Column* out) {
   for (const Column& c : Columns(table)) {
     if (!dbf::SameName(c.name, name)) continue;
     if (out != nullptr) *out = c;
@@ -186,11 +182,9 @@ DbConnection::DbConnection(const std::string& connection_string,
                            const std::string& default_code_page)
     : impl_(new Impl) {
   impl_->connection_string = connection_string;
-  impl_->default_code_page =
-      default_code_page.empty() ? SystemAnsiCodePage() : default_code_page;
+  impl_->default_code_page = default_code_page.empty() ? SystemAnsiCodePage() : default_code_page;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
-  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back()))
-    impl_->folder += '/';
+  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back())) impl_->folder += '/';
 }
 
 DbConnection::~DbConnection() { Close(); }
@@ -199,8 +193,7 @@ bool DbConnection::Connected() const { return impl_->db != nullptr; }
 
 const std::string& DbConnection::DataSource() const { return impl_->folder; }
 
-void DbConnection::SetLockDeadline(
-    std::optional<std::chrono::steady_clock::time_point> deadline) {
+void DbConnection::SetLockDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
   impl_->patience.deadline = deadline;
 }
 
@@ -215,9 +208,8 @@ void DbConnection::Open() {
   // statistics: their locks would be taken at every value of every row.
   static const int kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   (void)kConfigured;  // refused when SQLite is already started: no harm
-  int rc = sqlite3_open_v2(":memory:", &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK)
     rc = dbf::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience);
   if (rc != SQLITE_OK) {

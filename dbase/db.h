@@ -120,9 +120,9 @@ class DbParameter {
  public:
   void AsInteger(int32_t v);
   void AsFloat(double v);
-  void AsDate(TDateTime v);    // bound as a date (no time of day)
+  void AsDate(TDateTime v);  // bound as a date (no time of day)
   void AsString(const std::string& v);
-  void AsByte(uint8_t v);      // one-byte unsigned integer
+  void AsByte(uint8_t v);  // one-byte unsigned integer
   const std::string& Name() const { return name_; }
   const DbField& Value() const { return value_; }
 

@@ -94,9 +94,9 @@ void File::Wait(const std::function<LockResult()>& attempt, uint32_t record) {
     auto now = std::chrono::steady_clock::now();
     if (now > deadline) {
       auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-      Fail((record == 0 ? std::string("otro programa la mantiene bloqueada")
-                        : "otro programa mantiene bloqueado su registro " +
-                              std::to_string(record)) +
+      Fail((record == 0
+                ? std::string("otro programa la mantiene bloqueada")
+                : "otro programa mantiene bloqueado su registro " + std::to_string(record)) +
            " desde hace " +
            (waited < 1 ? std::string("un momento") : std::to_string(waited) + " segundos") +
            ". Cierre ese programa, o espere a que termine, y ejecute lo mismo de nuevo.");
@@ -218,9 +218,8 @@ void File::Refresh() {
   if (!fault.empty()) FailFormat(fault);
   Restamp();
   if (static_cast<uint64_t>(stamp_.size) < h.DataEnd())
-    FailFormat("el archivo esta cortado: el encabezado cuenta " +
-               std::to_string(h.record_count) + " registros de " +
-               std::to_string(h.record_length) + " bytes, que necesitan " +
+    FailFormat("el archivo esta cortado: el encabezado cuenta " + std::to_string(h.record_count) +
+               " registros de " + std::to_string(h.record_length) + " bytes, que necesitan " +
                std::to_string(h.DataEnd()) + " bytes, pero el archivo tiene " +
                std::to_string(stamp_.size));
   header_ = std::move(h);

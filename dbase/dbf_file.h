@@ -90,7 +90,7 @@ class File {
   // Cuts the file to its counted records and the end marker; true when
   // there was something to cut or the marker was missing.
   bool CutLeftovers();
-  void Touch();  // last-update date: today
+  void Touch();    // last-update date: today
   void Restamp();  // after writes, so that the stamp is ours again
 
   // Why the file cannot be written (read-only, memo fields), in words the

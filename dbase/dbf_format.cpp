@@ -12,13 +12,11 @@ namespace dbf {
 namespace {
 
 uint16_t Le16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                               static_cast<uint8_t>(b[at + 1]) << 8);
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
 uint32_t Le32(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(Le16(b, at)) |
-         static_cast<uint32_t>(Le16(b, at + 2)) << 16;
+  return static_cast<uint32_t>(Le16(b, at)) | static_cast<uint32_t>(Le16(b, at + 2)) << 16;
 }
 
 std::string Printable(char c) {
@@ -70,17 +68,14 @@ std::string CheckSize(const Field& f) {
       if (f.length < 1 || f.length > 32)
         return where + "tiene el largo numerico " + std::to_string(f.length);
       if (f.decimals >= f.length)
-        return where + "tiene " + std::to_string(f.decimals) +
-               " decimales en un largo de " + std::to_string(f.length);
+        return where + "tiene " + std::to_string(f.decimals) + " decimales en un largo de " +
+               std::to_string(f.length);
       return "";
     case 'D':
       return f.length == 8 ? "" : where + "es una fecha de largo " + std::to_string(f.length);
-    case 'L':
-      return f.length == 1 ? "" : where + "es logica de largo " + std::to_string(f.length);
-    case 'M':
-      return f.length == 10 ? "" : where + "es memo de largo " + std::to_string(f.length);
-    default:
-      return where + "es de un tipo que dBase III no tiene ('" + Printable(f.type) + "')";
+    case 'L': return f.length == 1 ? "" : where + "es logica de largo " + std::to_string(f.length);
+    case 'M': return f.length == 10 ? "" : where + "es memo de largo " + std::to_string(f.length);
+    default: return where + "es de un tipo que dBase III no tiene ('" + Printable(f.type) + "')";
   }
 }
 
@@ -107,8 +102,7 @@ std::string EncodeNumber(const Field& f, const Value& v, std::string* out) {
     return "un valor que no es un numero finito, para la columna " + Describe(f);
   std::string text = FormatNumber(number, f.decimals);
   if (text.size() > static_cast<size_t>(f.length))
-    return "el valor " + FormatNumber(number, f.decimals) +
-           " no cabe en la columna " + Describe(f);
+    return "el valor " + FormatNumber(number, f.decimals) + " no cabe en la columna " + Describe(f);
   *out = std::string(f.length - text.size(), ' ') + text;
   return "";
 }
@@ -183,12 +177,12 @@ std::string ParseHeader(const std::string& bytes, Header* out) {
   std::set<std::string> names;
   while (true) {
     if (at >= h.header_length)
-      return "la lista de campos no termina dentro de los " +
-             std::to_string(h.header_length) + " bytes del encabezado";
+      return "la lista de campos no termina dentro de los " + std::to_string(h.header_length) +
+             " bytes del encabezado";
     if (static_cast<uint8_t>(bytes[at]) == kTerminator) break;
     if (at + kDescriptorSize > h.header_length)
-      return "la lista de campos sigue despues de los " +
-             std::to_string(h.header_length) + " bytes del encabezado";
+      return "la lista de campos sigue despues de los " + std::to_string(h.header_length) +
+             " bytes del encabezado";
     const std::string d = bytes.substr(at, kDescriptorSize);
     Field f;
     fault = ParseName(d, &f.name);
@@ -199,8 +193,7 @@ std::string ParseHeader(const std::string& bytes, Header* out) {
     f.offset = offset;
     fault = CheckSize(f);
     if (!fault.empty()) return fault;
-    if (!names.insert(Upper(f.name)).second)
-      return "la columna " + f.name + " aparece dos veces";
+    if (!names.insert(Upper(f.name)).second) return "la columna " + f.name + " aparece dos veces";
     offset += f.length;
     h.fields.push_back(f);
     at += kDescriptorSize;
@@ -219,8 +212,7 @@ bool SameLayout(const Header& a, const Header& b) {
     return false;
   for (size_t i = 0; i < a.fields.size(); ++i) {
     const Field &x = a.fields[i], &y = b.fields[i];
-    if (x.name != y.name || x.type != y.type || x.length != y.length ||
-        x.decimals != y.decimals)
+    if (x.name != y.name || x.type != y.type || x.length != y.length || x.decimals != y.decimals)
       return false;
   }
   return true;
@@ -263,7 +255,7 @@ bool ParseNumber(const char* text, size_t length, double* out) {
   }
   if (digits == 0) return false;
   if (digits <= 15) {
-    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     double v = static_cast<double>(mantissa) / kPowers[decimals];
     *out = negative ? -v : v;
@@ -283,8 +275,7 @@ bool NormalizeDate(const std::string& text, std::string* out) {
   for (char c : digits)
     if (c < '0' || c > '9') return false;
   TDateTime unused;
-  if (!TryEncodeDate(std::atoi(digits.substr(0, 4).c_str()),
-                     std::atoi(digits.substr(4, 2).c_str()),
+  if (!TryEncodeDate(std::atoi(digits.substr(0, 4).c_str()), std::atoi(digits.substr(4, 2).c_str()),
                      std::atoi(digits.substr(6, 2).c_str()), &unused))
     return false;
   *out = digits;
@@ -329,8 +320,7 @@ std::string DecodeField(const Field& f, const char* bytes, Value* out) {
         out->number = 0;
       }
       return "";
-    default:
-      return "la columna " + f.name + " es un campo memo, que vandrel no lee";
+    default: return "la columna " + f.name + " es un campo memo, que vandrel no lee";
   }
 }
 
@@ -352,14 +342,10 @@ std::string EncodeField(const Field& f, const Value& v, std::string* out) {
       return "";
     }
     case 'N':
-    case 'F':
-      return EncodeNumber(f, v, out);
-    case 'D':
-      return EncodeDate(f, v, out);
-    case 'L':
-      return EncodeLogical(f, v, out);
-    default:
-      return "la columna " + f.name + " es un campo memo, que vandrel no escribe";
+    case 'F': return EncodeNumber(f, v, out);
+    case 'D': return EncodeDate(f, v, out);
+    case 'L': return EncodeLogical(f, v, out);
+    default: return "la columna " + f.name + " es un campo memo, que vandrel no escribe";
   }
 }
 

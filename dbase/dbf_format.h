@@ -76,8 +76,7 @@ std::string DecodeField(const Field& field, const char* bytes, Value* out);
 // Encodes a value into exactly field.length bytes. Text must already be in
 // the file's code page; it is cut to the column. A number that does not fit
 // is refused. Returns "" or the fault.
-std::string EncodeField(const Field& field, const Value& value,
-                        std::string* out);
+std::string EncodeField(const Field& field, const Value& value, std::string* out);
 
 // Parses number text as dBase writes it (blanks around, optional sign,
 // digits with an optional "."); false when it is not one. The result is

@@ -49,8 +49,8 @@ bool Scan(const File& file, uint32_t end, Fn fn) {
 
 // One read of the whole locked table for the keys and sums of columns
 // `which`; sums only while a column may be worth pages.
-void ReadColumns(const File& file, const std::vector<size_t>& which,
-                 std::vector<ColumnKeys>* keys, std::vector<std::vector<uint64_t>>* sums) {
+void ReadColumns(const File& file, const std::vector<size_t>& which, std::vector<ColumnKeys>* keys,
+                 std::vector<std::vector<uint64_t>>* sums) {
   const Header& h = file.GetHeader();
   Scan(file, h.record_count, [&](const char* records, uint32_t first, uint32_t n) {
     for (size_t c : which) {
@@ -343,8 +343,8 @@ void Index::Build(const File& file, const std::vector<KeyRange>& ranges) {
 // Sorts and pages each column and writes pages and sums to a new index
 // file, which is then read as any process reads it; where no file can be
 // made, they stay in memory.
-void Index::Store(const File& file, const std::vector<int>& columns,
-                  std::vector<ColumnKeys>* keys, std::vector<std::vector<uint64_t>>* sums) {
+void Index::Store(const File& file, const std::vector<int>& columns, std::vector<ColumnKeys>* keys,
+                  std::vector<std::vector<uint64_t>>* sums) {
   IndexWriter writer;
   const bool to_file = !unwritable_ && writer.Open(path_, FileMode(file.Path()));
   KeyEntries scratch;

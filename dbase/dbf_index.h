@@ -73,8 +73,7 @@ class Index {
   // False when no index narrows them down: the caller reads them all.
   // Checks the index against the locked table, or makes it from the
   // table, first when it must.
-  bool Find(const File& file, const std::vector<KeyRange>& ranges,
-            std::vector<uint32_t>* records);
+  bool Find(const File& file, const std::vector<KeyRange>& ranges, std::vector<uint32_t>* records);
 
   // This process's own writes, under the exclusive lock: Changed for
   // every record rewritten, Emptied when the table is cut to nothing.
@@ -118,9 +117,9 @@ class Index {
   uint32_t summed_ = 0;   // the records the pages and the sums were made from
   std::vector<ColumnMeta> columns_;
   std::vector<std::vector<uint64_t>> sums_;  // per column of columns_, once read
-  std::set<int> wanted_;  // every column ever asked for, made at every build
+  std::set<int> wanted_;                     // every column ever asked for, made at every build
   std::map<std::pair<size_t, size_t>, Page> pages_;  // (column slot, page) read so far
-  std::set<uint32_t> dirty_;                          // below covered_, keys changed
+  std::set<uint32_t> dirty_;                         // below covered_, keys changed
   // Keys of the dirty records and of those at or past covered_, per column.
   std::map<int, std::vector<std::pair<Key, uint32_t>>> overlay_;
   uint32_t overlay_count_ = 0;  // the table's record count it was made for

@@ -46,8 +46,8 @@ struct ModuleAux {
 
 // xCreate, xConnect: opens the file named by the one argument and declares
 // its columns; the file is only read (its header), never written.
-int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
-           sqlite3_vtab** out, char** error) {
+int Create(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out,
+           char** error) {
   const ModuleAux& module = *static_cast<const ModuleAux*>(aux);
   try {
     if (argc != 4) throw EDatabaseError("dbf tables take one argument: the file name");
@@ -58,8 +58,8 @@ int Create(sqlite3* db, void* aux, int argc, const char* const* argv,
     table->file->LockShared();
     table->declared = table->file->GetHeader();
     table->file->ReleaseShared();
-    table->code_page = &CodePage::ForLanguageDriver(table->declared.language_driver,
-                                                    module.default_code_page);
+    table->code_page =
+        &CodePage::ForLanguageDriver(table->declared.language_driver, module.default_code_page);
     int rc = sqlite3_declare_vtab(db, Declaration(table->declared).c_str());
     if (rc != SQLITE_OK) {
       *error = sqlite3_mprintf("%s: %s", table->file->Path().c_str(), sqlite3_errmsg(db));
@@ -136,8 +136,8 @@ int Close(sqlite3_vtab_cursor* cursor) {
 // xFilter: takes the shared lock (kept until xClose) and starts on the
 // first live record: of those the index names when it can narrow the
 // constraints, else of a scan of the whole file.
-int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str,
-           int argc, sqlite3_value** argv) {
+int Filter(sqlite3_vtab_cursor* cursor, int idx_num, const char* idx_str, int argc,
+           sqlite3_value** argv) {
   Cursor* c = CursorOf(cursor);
   Table* t = c->table;
   try {
@@ -216,11 +216,11 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace
 }  // namespace vtab
 
-int RegisterModule(sqlite3* db, const std::string& folder,
-                   const std::string& default_code_page, const LockPatience* patience) {
-  return sqlite3_create_module_v2(
-      db, "dbf", &vtab::kModule, new vtab::ModuleAux{folder, default_code_page, patience},
-      [](void* p) { delete static_cast<vtab::ModuleAux*>(p); });
+int RegisterModule(sqlite3* db, const std::string& folder, const std::string& default_code_page,
+                   const LockPatience* patience) {
+  return sqlite3_create_module_v2(db, "dbf", &vtab::kModule,
+                                  new vtab::ModuleAux{folder, default_code_page, patience},
+                                  [](void* p) { delete static_cast<vtab::ModuleAux*>(p); });
 }
 
 }  // namespace dbf

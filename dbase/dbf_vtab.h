@@ -23,8 +23,8 @@ namespace dbf {
 // a separator); a file without a language-driver byte is read in
 // `default_code_page`, and locks wait as `patience` says (it must outlive
 // `db`). Returns an SQLite result code.
-int RegisterModule(sqlite3* db, const std::string& folder,
-                   const std::string& default_code_page, const LockPatience* patience);
+int RegisterModule(sqlite3* db, const std::string& folder, const std::string& default_code_page,
+                   const LockPatience* patience);
 
 }  // namespace dbf
 

@@ -56,8 +56,8 @@ bool SmallNumber(Key key, uint32_t* number) {
 
 }  // namespace
 
-void AddBlockSums(const Field& field, uint16_t record_length, const char* records,
-                  uint32_t count, std::vector<uint64_t>* sums) {
+void AddBlockSums(const Field& field, uint16_t record_length, const char* records, uint32_t count,
+                  std::vector<uint64_t>* sums) {
   const size_t length = static_cast<size_t>(field.length);
   const char* bytes = records + field.offset;
   for (uint32_t first = 0; first < count; first += kSumRecords) {
@@ -87,8 +87,7 @@ ColumnKeys::ColumnKeys(const Field& field, uint32_t records, bool keep_all)
   if (keep_all) codes_.reserve(records);
 }
 
-void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first,
-                     uint32_t count) {
+void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first, uint32_t count) {
   if (form_ == Form::kLost) return;
   const char* bytes = records + field_->offset;
   for (uint32_t recno = first; recno < first + count; ++recno, bytes += record_length) {
@@ -102,11 +101,8 @@ void ColumnKeys::Add(const char* records, uint16_t record_length, uint32_t first
           LargeVector<uint8_t>().swap(codes_);
         }
         break;
-      case Form::kCounted:
-        entries_ += last_code_ != 0;
-        break;
-      case Form::kLost:
-        return;
+      case Form::kCounted: entries_ += last_code_ != 0; break;
+      case Form::kLost: return;
       case Form::kNumbers:
         numbers_.push_back(last_number_);
         entries_ += last_number_ != kNoNumber;
@@ -209,8 +205,7 @@ void ColumnKeys::Finish(KeyEntries* scratch) {
     SortByKey(&all_, scratch);
     entries_ = static_cast<uint32_t>(all_.size());
     distinct_ = 0;
-    for (size_t i = 0; i < all_.size(); ++i)
-      distinct_ += i == 0 || all_[i].key != all_[i - 1].key;
+    for (size_t i = 0; i < all_.size(); ++i) distinct_ += i == 0 || all_[i].key != all_[i - 1].key;
   }
   kept_ = WorthPages(entries_, distinct_);
   if (!kept_) Release();

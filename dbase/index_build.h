@@ -28,8 +28,8 @@ inline uint32_t SumBlocks(uint32_t records) {
 // Appends to `sums` the sum of `field`'s bytes in each block of `count`
 // records laid out at `records`, the first at the start of a block; the
 // last block may be short.
-void AddBlockSums(const Field& field, uint16_t record_length, const char* records,
-                  uint32_t count, std::vector<uint64_t>* sums);
+void AddBlockSums(const Field& field, uint16_t record_length, const char* records, uint32_t count,
+                  std::vector<uint64_t>* sums);
 
 // A column whose keys name more records than this on average narrows a
 // statement too little to be worth its pages.

@@ -23,7 +23,9 @@ constexpr size_t kSumsRefBytes = 2 * sizeof(uint64_t) + sizeof(uint32_t);
 class Out {
  public:
   template <typename T>
-  void Put(T v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  void Put(T v) {
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
   void PutStamp(const Stamp& s) {
     Put<uint64_t>(s.device), Put<uint64_t>(s.inode), Put<int64_t>(s.size);
     Put<int64_t>(s.mtime_ns), Put<int64_t>(s.ctime_ns);
@@ -80,8 +82,8 @@ std::string EncodeHeader(const IndexHeader& h) {
 
 bool DecodeColumn(In* in, uint32_t covered, ColumnMeta* c) {
   uint32_t kept = 0, pages = 0;
-  if (!in->Get(&c->column) || !in->Get(&c->entries) || !in->Get(&c->distinct) ||
-      !in->Get(&kept) || !in->Get(&pages) || pages > c->entries / kPageEntries + 1 ||
+  if (!in->Get(&c->column) || !in->Get(&c->entries) || !in->Get(&c->distinct) || !in->Get(&kept) ||
+      !in->Get(&pages) || pages > c->entries / kPageEntries + 1 ||
       pages > in->Left() / kPageRefBytes)
     return false;
   c->kept = kept != 0;
@@ -153,7 +155,8 @@ bool WriteAt(SysFile& file, uint64_t offset, const std::string& bytes) {
 }
 
 std::string PageBytes(const Page& page) {
-  std::string bytes(reinterpret_cast<const char*>(page.keys.data()), page.keys.size() * sizeof(Key));
+  std::string bytes(reinterpret_cast<const char*>(page.keys.data()),
+                    page.keys.size() * sizeof(Key));
   bytes.append(reinterpret_cast<const char*>(page.records.data()),
                page.records.size() * sizeof(uint32_t));
   return bytes;
@@ -176,11 +179,11 @@ uint64_t Checksum(const void* bytes, size_t length) {
 }
 
 uint64_t LayoutHash(const Header& header) {
-  std::string layout = std::to_string(header.header_length) + "/" +
-                       std::to_string(header.record_length);
+  std::string layout =
+      std::to_string(header.header_length) + "/" + std::to_string(header.record_length);
   for (const Field& f : header.fields)
-    layout += "/" + f.name + ":" + f.type + std::to_string(f.length) + "," +
-              std::to_string(f.decimals);
+    layout +=
+        "/" + f.name + ":" + f.type + std::to_string(f.length) + "," + std::to_string(f.decimals);
   return Checksum(layout.data(), layout.size());
 }
 
@@ -312,7 +315,8 @@ PageRef IndexWriter::Write(const Page& page) {
 
 SumsRef IndexWriter::WriteSums(const std::vector<uint64_t>& sums) {
   SumsRef ref;
-  const std::string bytes(reinterpret_cast<const char*>(sums.data()), sums.size() * sizeof(uint64_t));
+  const std::string bytes(reinterpret_cast<const char*>(sums.data()),
+                          sums.size() * sizeof(uint64_t));
   ref.count = static_cast<uint32_t>(sums.size());
   ref.checksum = Checksum(bytes.data(), bytes.size());
   ref.offset = Put(bytes);

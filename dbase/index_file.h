@@ -61,13 +61,13 @@ struct ColumnMeta {
   uint32_t distinct = 0;  // distinct keys among them
   bool kept = false;      // false: too few distinct keys to be worth pages
   std::vector<PageRef> pages;
-  SumsRef sums;           // of a kept column: one per block of covered records
+  SumsRef sums;  // of a kept column: one per block of covered records
 };
 
 struct IndexHeader {
-  Stamp stamp;          // the table's, when the pages were made
-  uint64_t layout = 0;  // LayoutHash of the table
-  uint32_t covered = 0; // records [0, covered) are in the pages
+  Stamp stamp;           // the table's, when the pages were made
+  uint64_t layout = 0;   // LayoutHash of the table
+  uint32_t covered = 0;  // records [0, covered) are in the pages
   std::vector<ColumnMeta> columns;
   uint64_t log_offset = 0;
 };

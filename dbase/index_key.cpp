@@ -55,8 +55,7 @@ bool FieldKey(const Field& field, const char* bytes, Key* key) {
       if (e == 0 || bytes[0] == '\0' || std::strchr("TtYyFfNn", bytes[0]) == nullptr) return false;
       *key = NumberKey(std::strchr("TtYy", bytes[0]) != nullptr ? 1 : 0);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -20,7 +20,8 @@ const std::vector<LockConvention>& LockConventions() {
   static const std::vector<LockConvention> conventions = {
       {"Clipper", ClipperRecord, {kClipper, kClipper}, {kClipper, kClipper}},
       {"FoxPro", FoxProRecord, {kFoxPro, 1}, {kFoxPro - kFoxProRecords, kFoxProRecords + 1}},
-      {"Clipper 5.3/Harbour", ClipperExtendedRecord,
+      {"Clipper 5.3/Harbour",
+       ClipperExtendedRecord,
        {kClipperExtended, (uint64_t{1} << 32) - kClipperExtended},
        {kClipperExtended, (uint64_t{1} << 32) - kClipperExtended}},
   };

@@ -36,7 +36,9 @@ uint64_t GetVarint(const std::string& in, size_t* at) {
   }
 }
 
-uint64_t ZigZag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+uint64_t ZigZag(int64_t v) {
+  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
 int64_t UnZigZag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
 
 // Appends column i of the current row: numbers that are whole take a few
@@ -58,9 +60,7 @@ void PackColumn(sqlite3_stmt* stmt, int i, std::string* out) {
       }
       return;
     }
-    case SQLITE_NULL:
-      out->push_back(kNull);
-      return;
+    case SQLITE_NULL: out->push_back(kNull); return;
     default: {
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       const int n = sqlite3_column_bytes(stmt, i);
@@ -126,7 +126,7 @@ struct DbQuery::Impl {
   std::string packed;  // every row, one after the other
   size_t rows = 0;
   size_t current = 0;
-  size_t next_at = 0;          // where the row after the current one starts
+  size_t next_at = 0;           // where the row after the current one starts
   std::vector<DbField> fields;  // the current row, unpacked
   bool active = false;
 

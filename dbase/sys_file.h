@@ -25,8 +25,8 @@ struct Stamp {
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   bool operator==(const Stamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           mtime_ns == o.mtime_ns && ctime_ns == o.ctime_ns;
+    return device == o.device && inode == o.inode && size == o.size && mtime_ns == o.mtime_ns &&
+           ctime_ns == o.ctime_ns;
   }
   bool SameFile(const Stamp& o) const { return device == o.device && inode == o.inode; }
 };

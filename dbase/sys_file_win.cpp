@@ -76,21 +76,19 @@ OpenResult SysFile::Open(const std::string& path, Access access) {
   }
   switch (Failed(GetLastError())) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return OpenResult::kMissing;
+    case ERROR_PATH_NOT_FOUND: return OpenResult::kMissing;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return OpenResult::kDenied;
-    default:
-      return OpenResult::kFailed;
+    case ERROR_WRITE_PROTECT: return OpenResult::kDenied;
+    default: return OpenResult::kFailed;
   }
 }
 
 bool SysFile::CreateTemporary(const std::string& path, unsigned, std::string* temp) {
   Close();
   *temp = path + ".tmp-" + std::to_string(GetCurrentProcessId());
-  HANDLE h = CreateFileW(WidePath(*temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileW(WidePath(*temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Failed(false);
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
@@ -199,9 +197,7 @@ LockResult SysFile::TryLock(LockKind kind) {
   return result;
 }
 
-LockResult SysFile::TryLockRange(const ByteRange& range) {
-  return Lock(H(handle_), range, true);
-}
+LockResult SysFile::TryLockRange(const ByteRange& range) { return Lock(H(handle_), range, true); }
 
 void SysFile::UnlockRange(const ByteRange& range) { Unlock(H(handle_), range); }
 

@@ -38,8 +38,7 @@ const char* DriverCodePage(uint8_t driver) {
 
 size_t Utf8Length(const std::string& s, size_t i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3
-                             : (c >> 3) == 30 ? 4 : 0;
+  size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
   if (n == 0 || i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k)
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -65,8 +64,7 @@ const CodePage& CodePage::Named(const std::string& name) {
   return *page;
 }
 
-const CodePage& CodePage::ForLanguageDriver(uint8_t driver,
-                                            const std::string& otherwise) {
+const CodePage& CodePage::ForLanguageDriver(uint8_t driver, const std::string& otherwise) {
   const char* name = DriverCodePage(driver);
   return Named(name != nullptr ? name : otherwise);
 }

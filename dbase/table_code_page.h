@@ -15,8 +15,7 @@ class CodePage {
   // The code page a language-driver byte names; tables without one (0, or
   // a byte we do not know) use `otherwise`, the run's ANSI code page. Kept
   // for the life of the process.
-  static const CodePage& ForLanguageDriver(uint8_t driver,
-                                           const std::string& otherwise);
+  static const CodePage& ForLanguageDriver(uint8_t driver, const std::string& otherwise);
   static const CodePage& Named(const std::string& name);
 
   const std::string& Name() const { return name_; }

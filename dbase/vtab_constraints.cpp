@@ -20,17 +20,15 @@ bool IsRange(unsigned char op) {
 // applied, as SQLite applies it to the other side of a REAL column.
 Match NumberValue(sqlite3_value* value, double* number) {
   switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL:
-      return Match::kNothing;
+    case SQLITE_NULL: return Match::kNothing;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:  // the usual case, which needs no copy
       *number = sqlite3_value_double(value);
       return Match::kKey;
-    default:
-      break;
+    default: break;
   }
   std::unique_ptr<sqlite3_value, void (*)(sqlite3_value*)> copy(sqlite3_value_dup(value),
-                                                               sqlite3_value_free);
+                                                                sqlite3_value_free);
   if (!copy) return Match::kOutOfMemory;
   int type = sqlite3_value_numeric_type(copy.get());
   if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return Match::kUnknown;
@@ -64,8 +62,8 @@ Match EqualKey(const Field& f, const CodePage& code_page, sqlite3_value* value, 
 }
 
 // Narrows `range` by one constraint; false when nothing can match.
-bool Narrow(const Field& f, const CodePage& code_page, const Constraint& c,
-            sqlite3_value* value, KeyRange* range) {
+bool Narrow(const Field& f, const CodePage& code_page, const Constraint& c, sqlite3_value* value,
+            KeyRange* range) {
   Key key = 0;
   if (c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
     Match m = EqualKey(f, code_page, value, &key);
@@ -86,16 +84,12 @@ bool Narrow(const Field& f, const CodePage& code_page, const Constraint& c,
       if (key == UINT64_MAX) return false;
       range->low = std::max(range->low, key + 1);
       break;
-    case SQLITE_INDEX_CONSTRAINT_GE:
-      range->low = std::max(range->low, key);
-      break;
+    case SQLITE_INDEX_CONSTRAINT_GE: range->low = std::max(range->low, key); break;
     case SQLITE_INDEX_CONSTRAINT_LT:
       if (key == 0) return false;
       range->high = std::min(range->high, key - 1);
       break;
-    default:
-      range->high = std::min(range->high, key);
-      break;
+    default: range->high = std::min(range->high, key); break;
   }
   return range->low <= range->high;
 }
@@ -144,9 +138,10 @@ bool KeyRanges(const Header& header, const CodePage& code_page,
     if (!Narrow(header.fields[c.column], code_page, c, values[i], &*range)) return false;
   }
   // A column no constraint narrowed tells the index nothing.
-  ranges->erase(std::remove_if(ranges->begin(), ranges->end(),
-                               [](const KeyRange& r) { return r.low == 0 && r.high == UINT64_MAX; }),
-                ranges->end());
+  ranges->erase(
+      std::remove_if(ranges->begin(), ranges->end(),
+                     [](const KeyRange& r) { return r.low == 0 && r.high == UINT64_MAX; }),
+      ranges->end());
   return true;
 }
 

@@ -61,9 +61,7 @@ void Restart(Cursor* c) {
   c->scan.end = c->end;
 }
 
-void Advance(Cursor* c) {
-  c->eof = !(c->by_index ? NextFromIndex(c) : NextFromScan(c));
-}
+void Advance(Cursor* c) { c->eof = !(c->by_index ? NextFromIndex(c) : NextFromScan(c)); }
 
 bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
   Table* t = c->table;

@@ -43,7 +43,7 @@ struct Cursor : sqlite3_vtab_cursor {
   uint32_t end = 0;       // records at the statement's start
   IndexWalk walk;
   ChunkedScan scan;
-  std::string one;        // the current record when read through the index
+  std::string one;  // the current record when read through the index
   const char* record = nullptr;
   uint32_t recno = 0;
 };

@@ -16,8 +16,7 @@ const char* SqlType(char type) {
 Value FromSqlite(const Table& t, const Field& f, sqlite3_value* v) {
   Value out;
   switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-      return out;
+    case SQLITE_NULL: return out;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
       if (f.type != 'C') {
@@ -26,8 +25,7 @@ Value FromSqlite(const Table& t, const Field& f, sqlite3_value* v) {
         return out;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   out.kind = Value::Kind::Text;
   const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
@@ -57,9 +55,7 @@ int ResultField(const Table& t, const Field& f, const char* record, uint32_t rec
     return SQLITE_ERROR;
   }
   switch (v.kind) {
-    case Value::Kind::Null:
-      sqlite3_result_null(ctx);
-      break;
+    case Value::Kind::Null: sqlite3_result_null(ctx); break;
     case Value::Kind::Number:
       if (f.type == 'L') sqlite3_result_int(ctx, static_cast<int>(v.number));
       else sqlite3_result_double(ctx, v.number);

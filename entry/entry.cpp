@@ -26,12 +26,14 @@ EComponentNotCreated::EComponentNotCreated()
           "Si esta en Windows 7 ejecutelo en \"Modo Administrador\" (opcion del menu "
           "contextual)."),
 #ifdef _WIN32
-      hint_("Sin derechos de administrador, registrelo solo para su usuario: "
-            "regsvr32 /n /i:user qorbix.dll, en la carpeta de vandrel.exe.") {
+      hint_(
+          "Sin derechos de administrador, registrelo solo para su usuario: "
+          "regsvr32 /n /i:user qorbix.dll, en la carpeta de vandrel.exe.") {
 }
 #else
-      hint_("Sin derechos de administrador, registrelo solo para su usuario: "
-            "./regsvr libqorbix.so, en la carpeta de vandrel.") {
+      hint_(
+          "Sin derechos de administrador, registrelo solo para su usuario: "
+          "./regsvr libqorbix.so, en la carpeta de vandrel.") {
 }
 #endif
 
@@ -41,8 +43,8 @@ ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
   std::string other_folder;
   ComPtr<Iwsfev1> component;
   try {
-    component = CreateComInstancePreferring<Iwsfev1>(
-        settings.app_dir, CLSID_Cowsfev1, IID_Iwsfev1, settings.class_registry, &other_folder);
+    component = CreateComInstancePreferring<Iwsfev1>(settings.app_dir, CLSID_Cowsfev1, IID_Iwsfev1,
+                                                     settings.class_registry, &other_folder);
   } catch (...) {
     throw EComponentNotCreated();
   }
@@ -56,8 +58,7 @@ ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings) {
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                             const std::string& ansi_code_page) {
   std::string text = kConnectionString;
-  return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir),
-                                        ansi_code_page);
+  return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir), ansi_code_page);
 }
 
 // csr needs no component at all; diag makes its own, for a shop that has

@@ -1,6 +1,6 @@
 // The entry layer: the command line, the run's set-up and the dispatch to
-// one command. It may use every layer below it (commands/afip_runs/, commands/table_edits/, run_context/,
-// component/, platform/); nothing includes it.
+// one command. It may use every layer below it (commands/afip_runs/, commands/table_edits/,
+// run_context/, component/, platform/); nothing includes it.
 #ifndef VANDREL_ENTRY_ENTRY_H_
 #define VANDREL_ENTRY_ENTRY_H_
 

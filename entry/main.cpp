@@ -32,12 +32,11 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   // component that cannot be created is still written into the rows.
   p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
   const std::string code_page = p.settings.ansi_code_page;
-  p.connection->SetLockWait(p.settings.lock_wait_seconds,
-                            [code_page](const std::string& table, uint32_t record,
-                                        std::time_t since) {
-                              ConsoleWriteLine(LockWaitMessage(table, record, since),
-                                               code_page);
-                            });
+  p.connection->SetLockWait(
+      p.settings.lock_wait_seconds,
+      [code_page](const std::string& table, uint32_t record, std::time_t since) {
+        ConsoleWriteLine(LockWaitMessage(table, record, since), code_page);
+      });
   p.reporter.AttachTables(p.connection.get());
   p.component = CreateComponent(p.settings);
   p.reporter.AttachComponent(p.component.Get());

@@ -25,9 +25,9 @@ void Load(Loaded* out) {
                  (why != nullptr ? std::string(" (") + why + ")" : "");
     return;
   }
-#define VANDREL_CRYPTO_RESOLVE(name)                                         \
-  out->api.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name));    \
-  if (out->api.name == nullptr && out->error.empty())                        \
+#define VANDREL_CRYPTO_RESOLVE(name)                                      \
+  out->api.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+  if (out->api.name == nullptr && out->error.empty())                     \
     out->error = std::string("No se encontro ") + #name + " en " + kLibrary;
   VANDREL_CRYPTO_FUNCTIONS(VANDREL_CRYPTO_RESOLVE)
 #undef VANDREL_CRYPTO_RESOLVE

@@ -16,15 +16,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+// clang-format off
 #define VANDREL_CRYPTO_FUNCTIONS(X)                                            \
   X(BIO_new) X(BIO_new_mem_buf) X(BIO_s_mem) X(BIO_ctrl) X(BIO_free)           \
-  X(ERR_clear_error) X(EVP_PKEY_Q_keygen) X(EVP_PKEY_free)  \
+  X(ERR_clear_error) X(EVP_PKEY_Q_keygen) X(EVP_PKEY_free)                     \
   X(EVP_PKEY_get_base_id) X(EVP_PKEY_eq) X(EVP_sha256)                         \
   X(PEM_read_bio_PrivateKey) X(PEM_write_bio_PrivateKey_traditional)           \
   X(PEM_read_bio_X509) X(PEM_write_bio_X509_REQ) X(X509_free)                  \
   X(X509_get0_pubkey) X(X509_REQ_new) X(X509_REQ_free)                         \
-  X(X509_REQ_get_subject_name) X(X509_REQ_set_version) X(X509_REQ_set_pubkey)  \
-  X(X509_REQ_sign) X(X509_NAME_add_entry_by_NID)
+  X(X509_REQ_get_subject_name) X(X509_REQ_set_version)                         \
+  X(X509_REQ_set_pubkey) X(X509_REQ_sign) X(X509_NAME_add_entry_by_NID)
+// clang-format on
 
 struct CryptoApi {
 #define VANDREL_CRYPTO_ENTRY(name) decltype(&::name) name;

@@ -24,9 +24,7 @@ std::string UnsignedInteger(const std::string& big_endian) {
   return Element(kInteger, magnitude);
 }
 
-std::string Oid(const char* bytes, size_t size) {
-  return Element(kOid, std::string(bytes, size));
-}
+std::string Oid(const char* bytes, size_t size) { return Element(kOid, std::string(bytes, size)); }
 
 bool Read(const std::string& der, size_t at, size_t limit, Item* item) {
   if (limit > der.size() || at >= limit || limit - at < 2) return false;

@@ -33,9 +33,9 @@ std::string Written(BIO* b) {
 int NoPassphrase(char*, int, int, void*) { return -1; }
 
 bool AddName(X509_NAME* name, int nid, int type, const std::string& value) {
-  return Crypto().X509_NAME_add_entry_by_NID(
-             name, nid, type, reinterpret_cast<const unsigned char*>(value.data()),
-             static_cast<int>(value.size()), -1, 0) == 1;
+  return Crypto().X509_NAME_add_entry_by_NID(name, nid, type,
+                                             reinterpret_cast<const unsigned char*>(value.data()),
+                                             static_cast<int>(value.size()), -1, 0) == 1;
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ std::unique_ptr<KeyPair> KeyPair::Generate(int bits) {
 std::unique_ptr<KeyPair> KeyPair::FromPem(const std::string& pem) {
   const CryptoApi& c = Crypto();
   Bio in = Reading(pem);
-  EVP_PKEY* key = in ? c.PEM_read_bio_PrivateKey(in.get(), nullptr, NoPassphrase, nullptr)
-                     : nullptr;
+  EVP_PKEY* key =
+      in ? c.PEM_read_bio_PrivateKey(in.get(), nullptr, NoPassphrase, nullptr) : nullptr;
   c.ERR_clear_error();
   if (key == nullptr) return nullptr;
   std::unique_ptr<Keys> keys(new Keys{key});
@@ -71,8 +71,8 @@ std::unique_ptr<KeyPair> KeyPair::FromPem(const std::string& pem) {
 std::string KeyPair::PrivateKeyPem() const {
   const CryptoApi& c = Crypto();
   Bio out = Writing();
-  if (!out || c.PEM_write_bio_PrivateKey_traditional(out.get(), keys_->key, nullptr, nullptr,
-                                                     0, nullptr, nullptr) != 1) {
+  if (!out || c.PEM_write_bio_PrivateKey_traditional(out.get(), keys_->key, nullptr, nullptr, 0,
+                                                     nullptr, nullptr) != 1) {
     c.ERR_clear_error();
     throw Exception("No se pudo escribir la clave privada");
   }

@@ -27,13 +27,12 @@ bool PemDecode(const std::string& text, const std::string& label, std::string* d
   from += begin.size();
   const DWORD chars = static_cast<DWORD>(to - from);
   DWORD n = 0;
-  if (!CryptStringToBinaryA(text.data() + from, chars, CRYPT_STRING_BASE64, nullptr, &n,
-                            nullptr, nullptr))
+  if (!CryptStringToBinaryA(text.data() + from, chars, CRYPT_STRING_BASE64, nullptr, &n, nullptr,
+                            nullptr))
     return false;
   der->assign(n, '\0');
   return CryptStringToBinaryA(text.data() + from, chars, CRYPT_STRING_BASE64,
-                              reinterpret_cast<BYTE*>(&(*der)[0]), &n, nullptr,
-                              nullptr) != FALSE;
+                              reinterpret_cast<BYTE*>(&(*der)[0]), &n, nullptr, nullptr) != FALSE;
 }
 
 // Base64 in lines of 64 with CR LF, as Windows writes text.
@@ -89,7 +88,8 @@ std::string ExportBlob(HCRYPTKEY key, DWORD type) {
 std::string Pkcs1OfPrivateBlob(std::string blob) {
   const RSAPUBKEY& rsa = RsaHeader(blob);
   const size_t bytes = rsa.bitlen / 8, half = rsa.bitlen / 16;
-  if (blob.size() < kBlobHeader + bytes * 2 + half * 5) throw Exception("No se pudo leer la clave RSA");
+  if (blob.size() < kBlobHeader + bytes * 2 + half * 5)
+    throw Exception("No se pudo leer la clave RSA");
   RsaKeyParts k;
   size_t at = kBlobHeader;
   k.public_exponent = ExponentBytes(rsa.pubexp);
@@ -101,8 +101,8 @@ std::string Pkcs1OfPrivateBlob(std::string blob) {
   k.coefficient = BigEndian(blob, &at, half);
   k.private_exponent = BigEndian(blob, &at, bytes);
   std::string der = RsaPrivateKeyDer(k);
-  for (std::string* part : {&k.private_exponent, &k.prime1, &k.prime2, &k.exponent1,
-                            &k.exponent2, &k.coefficient, &blob})
+  for (std::string* part : {&k.private_exponent, &k.prime1, &k.prime2, &k.exponent1, &k.exponent2,
+                            &k.coefficient, &blob})
     WipeSecret(part);
   return der;
 }
@@ -119,10 +119,9 @@ HCRYPTPROV MemoryProvider() {
 bool Import(HCRYPTPROV prov, const std::string& pkcs1, HCRYPTKEY* key) {
   BYTE* blob = nullptr;
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(kEncoding, PKCS_RSA_PRIVATE_KEY,
-                           reinterpret_cast<const BYTE*>(pkcs1.data()),
-                           static_cast<DWORD>(pkcs1.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr,
-                           &blob, &size))
+  if (!CryptDecodeObjectEx(
+          kEncoding, PKCS_RSA_PRIVATE_KEY, reinterpret_cast<const BYTE*>(pkcs1.data()),
+          static_cast<DWORD>(pkcs1.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, &blob, &size))
     return false;
   const bool ok = CryptImportKey(prov, blob, size, 0, 0, key) != FALSE;
   SecureZeroMemory(blob, size);
@@ -142,7 +141,9 @@ struct KeyPair::Keys {
     if (prov != 0) CryptReleaseContext(prov, 0);
   }
   // The public part of the key blob: its RSAPUBKEY and modulus.
-  std::string PublicPart() const { return ExportBlob(key, PUBLICKEYBLOB).substr(sizeof(BLOBHEADER)); }
+  std::string PublicPart() const {
+    return ExportBlob(key, PUBLICKEYBLOB).substr(sizeof(BLOBHEADER));
+  }
 };
 
 KeyPair::KeyPair(std::unique_ptr<Keys> keys) : keys_(std::move(keys)) {}
@@ -151,8 +152,8 @@ KeyPair::~KeyPair() = default;
 std::unique_ptr<KeyPair> KeyPair::Generate(int bits) {
   std::unique_ptr<Keys> keys(new Keys);
   keys->prov = MemoryProvider();
-  if (!CryptGenKey(keys->prov, AT_KEYEXCHANGE,
-                   (static_cast<DWORD>(bits) << 16) | CRYPT_EXPORTABLE, &keys->key))
+  if (!CryptGenKey(keys->prov, AT_KEYEXCHANGE, (static_cast<DWORD>(bits) << 16) | CRYPT_EXPORTABLE,
+                   &keys->key))
     throw Exception("No se pudo generar la clave privada RSA");
   keys->pkcs1 = Pkcs1OfPrivateBlob(ExportBlob(keys->key, PRIVATEKEYBLOB));
   return std::unique_ptr<KeyPair>(new KeyPair(std::move(keys)));
@@ -177,8 +178,8 @@ std::string KeyPair::RequestPem(const RequestSubject& subject) const {
   const std::string blob = ExportBlob(keys_->key, PUBLICKEYBLOB);
   size_t at = kBlobHeader;
   const std::string modulus = BigEndian(blob, &at, RsaHeader(blob).bitlen / 8);
-  const std::string info = RequestInfoDer(
-      subject, RsaPublicKeyInfoDer(modulus, ExponentBytes(RsaHeader(blob).pubexp)));
+  const std::string info =
+      RequestInfoDer(subject, RsaPublicKeyInfoDer(modulus, ExponentBytes(RsaHeader(blob).pubexp)));
   HCRYPTHASH hash = 0;
   DWORD n = 0;
   std::string signature;
@@ -188,8 +189,8 @@ std::string KeyPair::RequestPem(const RequestSubject& subject) const {
             CryptSignHashW(hash, AT_KEYEXCHANGE, nullptr, 0, nullptr, &n);
   if (ok) {
     signature.assign(n, '\0');
-    ok = CryptSignHashW(hash, AT_KEYEXCHANGE, nullptr, 0,
-                        reinterpret_cast<BYTE*>(&signature[0]), &n) != FALSE;
+    ok = CryptSignHashW(hash, AT_KEYEXCHANGE, nullptr, 0, reinterpret_cast<BYTE*>(&signature[0]),
+                        &n) != FALSE;
   }
   if (hash != 0) CryptDestroyHash(hash);
   if (!ok) throw Exception("No se pudo firmar el pedido de certificado");
@@ -202,9 +203,9 @@ CertificateMatch KeyPair::MatchCertificate(const std::string& certificate_pem) c
   std::string der;
   PCCERT_CONTEXT cert = nullptr;
   if (PemDecode(certificate_pem, "CERTIFICATE", &der))
-    cert = CertCreateCertificateContext(X509_ASN_ENCODING,
-                                        reinterpret_cast<const BYTE*>(der.data()),
-                                        static_cast<DWORD>(der.size()));
+    cert =
+        CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                     static_cast<DWORD>(der.size()));
   if (cert == nullptr) return CertificateMatch::kUnreadable;
   // A key that is not RSA does not decode, and is not ours either.
   const CRYPT_BIT_BLOB& key = cert->pCertInfo->SubjectPublicKeyInfo.PublicKey;

@@ -26,24 +26,23 @@ std::string AlgorithmWithNull(const char (&oid)[N]) {
 // One attribute in a set of its own, as every name AFIP issues has it.
 template <size_t N>
 std::string NamePart(const char (&oid)[N], uint8_t string_tag, const std::string& value) {
-  return der::Element(der::kSet, der::Element(der::kSequence,
-                                              Oid(oid) + der::Element(string_tag, value)));
+  return der::Element(der::kSet,
+                      der::Element(der::kSequence, Oid(oid) + der::Element(string_tag, value)));
 }
 
 }  // namespace
 
 std::string RsaPrivateKeyDer(const RsaKeyParts& k) {
   std::string content = der::UnsignedInteger(std::string(1, '\0'));
-  for (const std::string* part : {&k.modulus, &k.public_exponent, &k.private_exponent,
-                                  &k.prime1, &k.prime2, &k.exponent1, &k.exponent2,
-                                  &k.coefficient})
+  for (const std::string* part : {&k.modulus, &k.public_exponent, &k.private_exponent, &k.prime1,
+                                  &k.prime2, &k.exponent1, &k.exponent2, &k.coefficient})
     content += der::UnsignedInteger(*part);
   return der::Element(der::kSequence, content);
 }
 
 std::string RsaPublicKeyInfoDer(const std::string& modulus, const std::string& exponent) {
-  const std::string key = der::Element(
-      der::kSequence, der::UnsignedInteger(modulus) + der::UnsignedInteger(exponent));
+  const std::string key =
+      der::Element(der::kSequence, der::UnsignedInteger(modulus) + der::UnsignedInteger(exponent));
   // A BIT STRING of whole bytes: no unused bits.
   return der::Element(der::kSequence, AlgorithmWithNull(kRsaEncryption) +
                                           der::Element(der::kBitString, '\0' + key));
@@ -69,8 +68,8 @@ bool RsaKeyOfPkcs8(const std::string& d, std::string* rsa_key) {
   if (!der::Read(d, 0, d.size(), &outer) || outer.tag != der::kSequence ||
       outer.end() != d.size() || !der::Read(d, outer.start, outer.end(), &version) ||
       version.tag != der::kInteger || !der::Read(d, version.end(), outer.end(), &algorithm) ||
-      algorithm.tag != der::kSequence ||
-      !der::Read(d, algorithm.start, algorithm.end(), &oid) || oid.tag != der::kOid ||
+      algorithm.tag != der::kSequence || !der::Read(d, algorithm.start, algorithm.end(), &oid) ||
+      oid.tag != der::kOid ||
       d.compare(oid.start, oid.length, kRsaEncryption, sizeof kRsaEncryption - 1) != 0 ||
       !der::Read(d, algorithm.end(), outer.end(), &key) || key.tag != der::kOctetString)
     return false;

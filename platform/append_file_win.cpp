@@ -11,8 +11,7 @@
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path) {
-  throw EInOutError(std::string(what) + " \"" + path + "\". " +
-                    SystemErrorText(GetLastError()));
+  throw EInOutError(std::string(what) + " \"" + path + "\". " + SystemErrorText(GetLastError()));
 }
 
 class Handle {
@@ -58,9 +57,8 @@ void AppendLineDurably(const std::string& path, const std::string& line) {
 }
 
 void ForEachLine(const std::string& path, const std::function<void(const std::string&)>& line) {
-  Handle h(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle h(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;

@@ -45,8 +45,7 @@ std::string Write(const std::string& path, const Entries& entries) {
   {
     std::ofstream out(tmp, std::ios::trunc);
     out << "# Component classes and the libraries that serve them\n";
-    for (const auto& [name, library] : entries)
-      out << name << '=' << library << '\n';
+    for (const auto& [name, library] : entries) out << name << '=' << library << '\n';
     out.flush();
     if (!out) return "Cannot write the class registry " + path;
   }
@@ -81,30 +80,25 @@ std::string Update(const ClassRegistryPaths& paths, Change change) {
   std::string path = WritableRegistryPath(paths);
   if (path.empty()) return "No class registry is available";
   WriteLock lock(path);
-  if (!lock.ok())
-    return "Cannot write the class registry " + path + ": " + std::strerror(errno);
+  if (!lock.ok()) return "Cannot write the class registry " + path + ": " + std::strerror(errno);
   Entries entries = Read(path);
   change(&entries);
   return Write(path, entries);
 }
 
-void Remove(Entries* entries, const std::string& class_name,
-            const std::string* only_library) {
+void Remove(Entries* entries, const std::string& class_name, const std::string* only_library) {
   for (auto it = entries->begin(); it != entries->end();) {
     bool same_class = strcasecmp(it->first.c_str(), class_name.c_str()) == 0;
     if (same_class && (only_library == nullptr || it->second == *only_library))
       it = entries->erase(it);
-    else
-      ++it;
+    else ++it;
   }
 }
 
 }  // namespace
 
-std::string LookupLibrary(const ClassRegistryPaths& paths,
-                          const std::string& class_name) {
-  if (!paths.override_file.empty())
-    return Find(Read(paths.override_file), class_name);
+std::string LookupLibrary(const ClassRegistryPaths& paths, const std::string& class_name) {
+  if (!paths.override_file.empty()) return Find(Read(paths.override_file), class_name);
   if (!paths.user_file.empty()) {
     std::string library = Find(Read(paths.user_file), class_name);
     if (!library.empty()) return library;
@@ -112,8 +106,7 @@ std::string LookupLibrary(const ClassRegistryPaths& paths,
   return Find(Read(paths.system_file), class_name);
 }
 
-std::string LookupLibraryIn(const ClassRegistryPaths& paths,
-                            const std::string& class_name,
+std::string LookupLibraryIn(const ClassRegistryPaths& paths, const std::string& class_name,
                             const std::string& folder) {
   std::vector<std::string> files = {paths.override_file};
   if (paths.override_file.empty()) files = {paths.user_file, paths.system_file};

@@ -15,15 +15,13 @@
 namespace class_registry {
 
 // The library registered for the class, or "" when none is.
-std::string LookupLibrary(const ClassRegistryPaths& paths,
-                          const std::string& class_name);
+std::string LookupLibrary(const ClassRegistryPaths& paths, const std::string& class_name);
 
 // The library registered for the class in `folder`, in whichever of the
 // files LookupLibrary reads names one there; "" when none does. The
 // stand-in of a caller that prefers its own folder's copy, registered for
 // the user or for every user, over the one the lookup would give.
-std::string LookupLibraryIn(const ClassRegistryPaths& paths,
-                            const std::string& class_name,
+std::string LookupLibraryIn(const ClassRegistryPaths& paths, const std::string& class_name,
                             const std::string& folder);
 
 // The file registration writes to.
@@ -44,8 +42,7 @@ struct KeptClass {
 };
 std::string UnregisterClasses(const ClassRegistryPaths& paths,
                               const std::vector<std::string>& classes,
-                              const std::string& library_path,
-                              KeptClass* kept = nullptr);
+                              const std::string& library_path, KeptClass* kept = nullptr);
 
 }  // namespace class_registry
 

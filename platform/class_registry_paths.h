@@ -22,8 +22,7 @@ inline ClassRegistryPaths MakeClassRegistryPaths(const std::string& registry,
   paths.override_file = registry;
   if (!xdg_config_home.empty() && xdg_config_home[0] == '/')
     paths.user_file = xdg_config_home + "/vandrel/classes";
-  else if (!home.empty() && home[0] == '/')
-    paths.user_file = home + "/.config/vandrel/classes";
+  else if (!home.empty() && home[0] == '/') paths.user_file = home + "/.config/vandrel/classes";
   return paths;
 }
 

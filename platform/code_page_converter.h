@@ -21,7 +21,7 @@ class CodePageConverter {
   bool Convert(const char* in, size_t length, std::string* out);
 
  private:
-  void* state_;  // the system converter's
+  void* state_;                           // the system converter's
   [[maybe_unused]] Direction direction_;  // iconv knows it from its state
 };
 

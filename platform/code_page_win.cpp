@@ -27,7 +27,8 @@ bool Digits(const std::string& s) {
 UINT CodePageNumber(const std::string& name) {
   std::string n;
   for (char c : name)
-    if (c != '-' && c != '_' && c != ' ') n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_' && c != ' ')
+      n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const char* prefix : {"CP", "IBM", "WINDOWS"})
     if (n.compare(0, std::strlen(prefix), prefix) == 0 && Digits(n.substr(std::strlen(prefix))))
       return static_cast<UINT>(std::stoul(n.substr(std::strlen(prefix)).substr(0, 6)));

@@ -31,8 +31,8 @@ void* CreateComObject(const std::string& prog_id, REFIID iid);
 // user's registration at all. Otherwise as CreateComObject. When the
 // object comes from a server in another folder, `other_folder` gets that
 // folder; else it is left empty.
-void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
-                                REFIID iid, std::string* other_folder);
+void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id, REFIID iid,
+                                std::string* other_folder);
 #else
 // Looks the class up in the registry files `registry` names, loads its
 // library, creates the object and queries `iid`. Raises EOleException on
@@ -64,7 +64,11 @@ class ComPtr {
   ComPtr& operator=(const ComPtr&) = delete;
   ComPtr(ComPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   ComPtr& operator=(ComPtr&& o) noexcept {
-    if (this != &o) { Reset(); p_ = o.p_; o.p_ = nullptr; }
+    if (this != &o) {
+      Reset();
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
     return *this;
   }
   ~ComPtr() { Reset(); }
@@ -97,16 +101,14 @@ ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid,
 // either system.
 template <class T, class ClassId, class InterfaceId>
 ComPtr<T> CreateComInstancePreferring(const std::string& folder, const ClassId& class_id,
-                                      const InterfaceId& iid,
-                                      const ClassRegistryPaths& registry,
+                                      const InterfaceId& iid, const ClassRegistryPaths& registry,
                                       std::string* other_folder) {
 #ifdef _WIN32
   (void)registry;
-  return ComPtr<T>(
-      static_cast<T*>(CreateComObjectPreferring(folder, class_id, iid, other_folder)));
+  return ComPtr<T>(static_cast<T*>(CreateComObjectPreferring(folder, class_id, iid, other_folder)));
 #else
-  return ComPtr<T>(static_cast<T*>(
-      CreateComObjectPreferring(folder, class_id, iid, registry, other_folder)));
+  return ComPtr<T>(
+      static_cast<T*>(CreateComObjectPreferring(folder, class_id, iid, registry, other_folder)));
 #endif
 }
 

@@ -29,32 +29,29 @@ class DispatchOf : public Dual {
     *count = 1;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID,
-                                        ITypeInfo** info) override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
     if (info == nullptr) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
     return ServerTypeInfo(iid_, false, info);
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names,
-                                          UINT count, LCID,
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     ITypeInfo* info = VtableInfo();
     if (info == nullptr) return E_UNEXPECTED;
     return info->GetIDsOfNames(names, count, ids);
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags,
-                                   DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* exception,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception,
                                    UINT* bad_argument) override {
     if (!IsEqualIID(riid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     ITypeInfo* info = VtableInfo();
     if (info == nullptr) return E_UNEXPECTED;
     // A failing operation's error info becomes the caller's exception
     // (DISP_E_EXCEPTION with its description).
-    return info->Invoke(static_cast<Dual*>(this), id, flags, params, result,
-                        exception, bad_argument);
+    return info->Invoke(static_cast<Dual*>(this), id, flags, params, result, exception,
+                        bad_argument);
   }
 
  protected:

@@ -26,8 +26,7 @@ void* LoadLibrary(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    throw EOleException(why != nullptr ? why : "Cannot load " + path,
-                        REGDB_E_CLASSNOTREG);
+    throw EOleException(why != nullptr ? why : "Cannot load " + path, REGDB_E_CLASSNOTREG);
   }
   LoadedLibraries().push_back(handle);
   return handle;
@@ -39,8 +38,7 @@ void* CreateFromLibrary(const std::string& library, const std::string& class_nam
   void* handle = LoadLibrary(library);
   auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(handle, kDllCreateObject));
   if (create == nullptr)
-    throw EOleException(StatusText(CLASS_E_CLASSNOTAVAILABLE),
-                        CLASS_E_CLASSNOTAVAILABLE);
+    throw EOleException(StatusText(CLASS_E_CLASSNOTAVAILABLE), CLASS_E_CLASSNOTAVAILABLE);
   IUnknown* unknown = nullptr;
   HRESULT status = create(class_name.c_str(), &unknown);
   if (Failed(status) || unknown == nullptr)
@@ -66,8 +64,7 @@ void OleCheck(HRESULT status, IUnknown* object) {
 void* CreateComObject(const std::string& class_name, const char* iid,
                       const ClassRegistryPaths& registry) {
   std::string library = class_registry::LookupLibrary(registry, class_name);
-  if (library.empty())
-    throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
+  if (library.empty()) throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
   return CreateFromLibrary(library, class_name, iid);
 }
 
@@ -86,8 +83,7 @@ void* CreateComObjectPreferring(const std::string& folder, const std::string& cl
   }
   if (object == nullptr) {
     library = class_registry::LookupLibrary(registry, class_name);
-    if (library.empty())
-      throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
+    if (library.empty()) throw EOleException(StatusText(REGDB_E_CLASSNOTREG), REGDB_E_CLASSNOTREG);
     object = CreateFromLibrary(library, class_name, iid);
   }
   std::string used = std::filesystem::path(library).parent_path().string();
@@ -100,8 +96,7 @@ void* CreateComObjectPreferring(const std::string& folder, const std::string& cl
 void CoFreeUnusedLibraries() {
   auto& libraries = LoadedLibraries();
   for (auto it = libraries.begin(); it != libraries.end();) {
-    auto can_unload =
-        reinterpret_cast<DllCanUnloadNowFn>(dlsym(*it, kDllCanUnloadNow));
+    auto can_unload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(*it, kDllCanUnloadNow));
     if (can_unload != nullptr && can_unload() == S_OK) {
       dlclose(*it);
       it = libraries.erase(it);

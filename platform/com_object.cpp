@@ -13,8 +13,8 @@ std::atomic<int>& LiveComObjects() {
 }
 
 HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
-                              const std::vector<std::string>& classes,
-                              const void* anchor, bool unregister) {
+                              const std::vector<std::string>& classes, const void* anchor,
+                              bool unregister) {
   Dl_info info{};
   if (dladdr(anchor, &info) == 0 || info.dli_fname == nullptr) return E_FAIL;
   char full[PATH_MAX];
@@ -24,8 +24,7 @@ HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
   // Another copy's registration stays, and the removal does not pass for
   // done: regsvr fails, and without /s names the copy that keeps it.
   class_registry::KeptClass kept;
-  if (!class_registry::UnregisterClasses(registry, classes, full, &kept).empty())
-    return E_FAIL;
+  if (!class_registry::UnregisterClasses(registry, classes, full, &kept).empty()) return E_FAIL;
   if (kept.library.empty()) return S_OK;
   TellRegsvrUser(KeptRegistrationText(kept.class_name, full, kept.library));
   return SELFREG_E_CLASS;

@@ -28,8 +28,7 @@ class ComObject : public Interface {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (iid == nullptr) return E_NOINTERFACE;
-    if (std::strcmp(iid, iid_) != 0 && std::strcmp(iid, IID_IUnknown) != 0)
-      return E_NOINTERFACE;
+    if (std::strcmp(iid, iid_) != 0 && std::strcmp(iid, IID_IUnknown) != 0) return E_NOINTERFACE;
     AddRef();
     *object = static_cast<Interface*>(this);
     return S_OK;
@@ -69,8 +68,8 @@ class ComObject : public Interface {
 // serves the given classes; `anchor` is any function of that library, used
 // to find the library's own full path; `registry` names the registry files.
 HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
-                              const std::vector<std::string>& classes,
-                              const void* anchor, bool unregister);
+                              const std::vector<std::string>& classes, const void* anchor,
+                              bool unregister);
 
 #endif  // _WIN32
 

@@ -13,8 +13,7 @@ std::wstring GuidText(REFGUID guid);
 
 // The default value (name null) or a named REG_SZ value of the key at
 // `path` under `root`; empty when missing.
-std::wstring RegistryText(HKEY root, const std::wstring& path,
-                          const wchar_t* name = nullptr);
+std::wstring RegistryText(HKEY root, const std::wstring& path, const wchar_t* name = nullptr);
 
 // Sets the default (name null) or a named REG_SZ value of the key at
 // `path` under `root`, creating the key. An ERROR_ code.

@@ -6,12 +6,10 @@ std::wstring GuidText(REFGUID guid) {
   return text;
 }
 
-std::wstring RegistryText(HKEY root, const std::wstring& path,
-                          const wchar_t* name) {
+std::wstring RegistryText(HKEY root, const std::wstring& path, const wchar_t* name) {
   wchar_t value[2048];
   DWORD size = sizeof value;
-  if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value,
-                   &size) != ERROR_SUCCESS)
+  if (RegGetValueW(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
     return L"";
   return value;
 }
@@ -19,11 +17,10 @@ std::wstring RegistryText(HKEY root, const std::wstring& path,
 LONG SetRegistryText(HKEY root, const std::wstring& path, const wchar_t* name,
                      const std::wstring& value) {
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &key, nullptr);
+  LONG rc =
+      RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
   if (rc != ERROR_SUCCESS) return rc;
-  rc = RegSetValueExW(key, name, 0, REG_SZ,
-                      reinterpret_cast<const BYTE*>(value.c_str()),
+  rc = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
   return rc;
@@ -36,8 +33,8 @@ LONG DeleteRegistryTree(HKEY root, const std::wstring& path) {
 }
 
 std::wstring RegisteredServer(HKEY root, REFCLSID class_id) {
-  return RegistryText(root, L"Software\\Classes\\CLSID\\" + GuidText(class_id) +
-                                L"\\InprocServer32");
+  return RegistryText(root,
+                      L"Software\\Classes\\CLSID\\" + GuidText(class_id) + L"\\InprocServer32");
 }
 
 std::wstring ModuleFileName(HMODULE module) {
@@ -61,8 +58,7 @@ std::wstring ModuleFileName(HMODULE module) {
 }
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {
-  return !a.empty() && CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1,
-                                            TRUE) == CSTR_EQUAL;
+  return !a.empty() && CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 std::wstring FolderOf(const std::wstring& path) {

@@ -32,8 +32,7 @@ class ComServerObject : public Interface, public ISupportErrorInfo {
   ComServerObject(const ComServerObject&) = delete;
   ComServerObject& operator=(const ComServerObject&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid,
-                                           void** object) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
       *object = static_cast<Interface*>(this);

@@ -23,8 +23,7 @@ std::wstring ClassKey(const ServedClass& served) {
   return std::wstring(kClassesRoot) + L"CLSID\\" + GuidText(*served.class_id);
 }
 
-LONG WriteClassKeys(HKEY root, const ServedClass& served,
-                    const std::wstring& server) {
+LONG WriteClassKeys(HKEY root, const ServedClass& served, const std::wstring& server) {
   std::wstring clsid = GuidText(*served.class_id);
   std::wstring class_key = ClassKey(served);
   std::wstring prog_key = std::wstring(kClassesRoot) + served.prog_id;
@@ -32,21 +31,19 @@ LONG WriteClassKeys(HKEY root, const ServedClass& served,
   if (rc == ERROR_SUCCESS)
     rc = SetRegistryText(root, class_key + L"\\InprocServer32", nullptr, server);
   if (rc == ERROR_SUCCESS)
-    rc = SetRegistryText(root, class_key + L"\\InprocServer32", L"ThreadingModel",
-                         L"Apartment");
+    rc = SetRegistryText(root, class_key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
   if (rc == ERROR_SUCCESS)
     rc = SetRegistryText(root, class_key + L"\\ProgID", nullptr, served.prog_id);
   if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, prog_key, nullptr, served.name);
-  if (rc == ERROR_SUCCESS)
-    rc = SetRegistryText(root, prog_key + L"\\CLSID", nullptr, clsid);
+  if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, prog_key + L"\\CLSID", nullptr, clsid);
   return rc;
 }
 
 // Removes the class's keys when they name `server`. Another copy's
 // registration stays: *kept gets that copy's path and the caller is told
 // nothing went.
-LONG RemoveClassKeys(HKEY root, const ServedClass& served,
-                     const std::wstring& server, std::wstring* kept) {
+LONG RemoveClassKeys(HKEY root, const ServedClass& served, const std::wstring& server,
+                     std::wstring* kept) {
   std::wstring clsid = GuidText(*served.class_id);
   std::wstring class_key = ClassKey(served);
   std::wstring prog_key = std::wstring(kClassesRoot) + served.prog_id;
@@ -113,9 +110,9 @@ bool Is(const wchar_t* text, const wchar_t* word) {
 
 std::wstring ServerPath() {
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&ServerPath), &self))
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&ServerPath), &self))
     return L"";
   return ModuleFileName(self);
 }
@@ -128,12 +125,9 @@ STDAPI DllUnregisterServer() { return Unregister(HKEY_LOCAL_MACHINE); }
 // for the machine, as DllRegisterServer. /u with either removes the same.
 STDAPI DllInstall(BOOL install, LPCWSTR command_line) {
   HKEY root;
-  if (command_line == nullptr || *command_line == L'\0' ||
-      Is(command_line, L"machine"))
+  if (command_line == nullptr || *command_line == L'\0' || Is(command_line, L"machine"))
     root = HKEY_LOCAL_MACHINE;
-  else if (Is(command_line, L"user"))
-    root = HKEY_CURRENT_USER;
-  else
-    return E_INVALIDARG;
+  else if (Is(command_line, L"user")) root = HKEY_CURRENT_USER;
+  else return E_INVALIDARG;
   return install ? Register(root) : Unregister(root);
 }

@@ -39,8 +39,7 @@ void ReadInterfaces(ITypeLib* library, LibraryFacts* facts) {
     if (SUCCEEDED(info->GetTypeAttr(&attr))) {
       // What the universal marshaler can carry from the description.
       bool automation = (attr->wTypeFlags & (TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION)) != 0;
-      if ((attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) &&
-          automation) {
+      if ((attr->typekind == TKIND_DISPATCH || attr->typekind == TKIND_INTERFACE) && automation) {
         BSTR name = nullptr;
         library->GetDocumentation(static_cast<INT>(i), &name, nullptr, nullptr, nullptr);
         facts->interfaces.emplace_back(GuidText(attr->guid), BstrText(name));
@@ -109,7 +108,8 @@ LONG WriteTypeLibKeys(HKEY root, const std::wstring& server) {
   LONG rc = SetRegistryText(root, key, nullptr, facts.description);
   if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, key + L"\\0\\" + kPlatform, nullptr, server);
   if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, key + L"\\FLAGS", nullptr, L"0");
-  if (rc == ERROR_SUCCESS) rc = SetRegistryText(root, key + L"\\HELPDIR", nullptr, FolderOf(server));
+  if (rc == ERROR_SUCCESS)
+    rc = SetRegistryText(root, key + L"\\HELPDIR", nullptr, FolderOf(server));
   if (rc == ERROR_SUCCESS) rc = WriteInterfaceKeys(root, facts);
   return rc;
 }

@@ -17,8 +17,7 @@ class ClassFactory final : public ComServerObject<IClassFactory> {
   explicit ClassFactory(const ServedClass& served)
       : ComServerObject<IClassFactory>(IID_IClassFactory), served_(served) {}
 
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
-                                           void** object) override {
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
     if (outer != nullptr) return CLASS_E_NOAGGREGATION;
@@ -51,8 +50,7 @@ HRESULT ReportComError(HRESULT status, const std::string& text, REFIID iid) {
   SysFreeString(description);
   creator->SetGUID(iid);
   IErrorInfo* info = nullptr;
-  if (SUCCEEDED(creator->QueryInterface(IID_IErrorInfo,
-                                        reinterpret_cast<void**>(&info)))) {
+  if (SUCCEEDED(creator->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
     SetErrorInfo(0, info);
     info->Release();
   }
@@ -66,12 +64,9 @@ STDAPI DllGetClassObject(REFCLSID class_id, REFIID iid, void** object) {
   const ServedClasses& classes = ServerClasses();
   for (size_t i = 0; i < classes.count; ++i) {
     if (!IsEqualCLSID(class_id, *classes.items[i].class_id)) continue;
-    return ServeNewObject(new (std::nothrow) ClassFactory(classes.items[i]),
-                          iid, object);
+    return ServeNewObject(new (std::nothrow) ClassFactory(classes.items[i]), iid, object);
   }
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-STDAPI DllCanUnloadNow() {
-  return live_objects == 0 && server_locks == 0 ? S_OK : S_FALSE;
-}
+STDAPI DllCanUnloadNow() { return live_objects == 0 && server_locks == 0 ? S_OK : S_FALSE; }

@@ -13,11 +13,9 @@ BSTR Utf8ToBstr(const std::string& text) {
 std::string WideToUtf8(const wchar_t* text, size_t length) {
   if (length == 0) return "";
   int size = static_cast<int>(length);
-  int narrow = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0,
-                                   nullptr, nullptr);
+  int narrow = WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(narrow), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, size, &out[0], narrow, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text, size, &out[0], narrow, nullptr, nullptr);
   return out;
 }
 

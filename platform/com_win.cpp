@@ -12,8 +12,7 @@ namespace {
 // ends. A thread already in COM (S_FALSE, or another apartment's mode) is
 // used as it is.
 void EnterApartment() {
-  static const HRESULT entered =
-      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  static const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   (void)entered;
 }
 
@@ -23,12 +22,9 @@ void EnterApartment() {
 std::string StatusText(HRESULT status) {
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text),
-      0, nullptr);
-  while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.'))
-    --length;
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.')) --length;
   std::string message = length > 0 ? WideToUtf8(text, length) : "";
   LocalFree(text);
   if (message.empty()) message = KnownStatusText(status);
@@ -43,13 +39,11 @@ std::string ErrorInfoText(IUnknown* object) {
   if (::GetErrorInfo(0, &info) != S_OK || info == nullptr) return "";
   std::string text;
   ISupportErrorInfo* support = nullptr;
-  if (object != nullptr &&
-      SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo,
-                                       reinterpret_cast<void**>(&support)))) {
+  if (object != nullptr && SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo,
+                                                            reinterpret_cast<void**>(&support)))) {
     support->Release();
     BSTR description = nullptr;
-    if (SUCCEEDED(info->GetDescription(&description)))
-      text = BstrToUtf8(description);
+    if (SUCCEEDED(info->GetDescription(&description))) text = BstrToUtf8(description);
     SysFreeString(description);
   }
   info->Release();
@@ -76,9 +70,8 @@ void OleCheck(HRESULT status, IUnknown* object) {
 void* CreateComObject(REFCLSID class_id, REFIID iid) {
   EnterApartment();
   IUnknown* unknown = nullptr;
-  HRESULT status =
-      CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                       reinterpret_cast<void**>(&unknown));
+  HRESULT status = CoCreateInstance(class_id, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                    reinterpret_cast<void**>(&unknown));
   if (FAILED(status) || unknown == nullptr)
     throw EOleException(StatusText(FAILED(status) ? status : E_POINTER), status);
   return QueryOrRaise(unknown, iid);
@@ -101,9 +94,9 @@ namespace {
 std::wstring ServingModule(IUnknown* object) {
   HMODULE module = nullptr;
   void* first_method = (*reinterpret_cast<void***>(object))[0];
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCWSTR>(first_method), &module))
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(first_method), &module))
     return L"";
   return ModuleFileName(module);
 }
@@ -123,8 +116,7 @@ std::wstring RegisteredIn(const std::wstring& folder, REFCLSID class_id) {
 // for the process's life, as a server COM loaded would until
 // CoFreeUnusedLibraries.
 void* CreateFromFile(const std::wstring& server, REFCLSID class_id, REFIID iid) {
-  HMODULE library = LoadLibraryExW(server.c_str(), nullptr,
-                                   LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE library = LoadLibraryExW(server.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (library == nullptr) {
     HRESULT status = HRESULT_FROM_WIN32(GetLastError());
     throw EOleException(StatusText(status), status);
@@ -147,14 +139,13 @@ void* CreateFromFile(const std::wstring& server, REFCLSID class_id, REFIID iid) 
 
 }  // namespace
 
-void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id,
-                                REFIID iid, std::string* other_folder) {
+void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id, REFIID iid,
+                                std::string* other_folder) {
   EnterApartment();
   BSTR folder_text = Utf8ToBstr(folder);
   std::wstring wide_folder(folder_text, SysStringLen(folder_text));
   SysFreeString(folder_text);
-  while (!wide_folder.empty() &&
-         (wide_folder.back() == L'\\' || wide_folder.back() == L'/'))
+  while (!wide_folder.empty() && (wide_folder.back() == L'\\' || wide_folder.back() == L'/'))
     wide_folder.pop_back();
   std::wstring own = RegisteredIn(wide_folder, class_id);
   void* object = nullptr;

@@ -14,11 +14,11 @@ std::string EnvironmentValue(const char* name) {
   DWORD n = GetEnvironmentVariableW(wide_name.c_str(), &value[0], size);
   if (n == 0 || n >= size) return "";
   value.resize(n);
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(n),
-                                  nullptr, 0, nullptr, nullptr);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(n), nullptr, 0,
+                                  nullptr, nullptr);
   std::string utf8(bytes > 0 ? bytes : 0, '\0');
   if (bytes > 0)
-    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(n), &utf8[0],
-                        bytes, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, value.data(), static_cast<int>(n), &utf8[0], bytes, nullptr,
+                        nullptr);
   return utf8;
 }

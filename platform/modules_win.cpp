@@ -29,8 +29,7 @@ HANDLE TakeSnapshot() {
 
 std::vector<std::string> LoadedModulePaths() {
   HANDLE snapshot = TakeSnapshot();
-  if (snapshot == INVALID_HANDLE_VALUE)
-    throw Exception(kNoModuleList);
+  if (snapshot == INVALID_HANDLE_VALUE) throw Exception(kNoModuleList);
   std::vector<std::string> paths;
   MODULEENTRY32W entry = {};
   entry.dwSize = sizeof entry;

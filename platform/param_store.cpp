@@ -4,8 +4,7 @@
 
 int ParamStore::IndexOf(const std::string& name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (strcasecmp(entries_[i].first.c_str(), name.c_str()) == 0)
-      return static_cast<int>(i);
+    if (strcasecmp(entries_[i].first.c_str(), name.c_str()) == 0) return static_cast<int>(i);
   return -1;
 }
 

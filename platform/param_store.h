@@ -13,9 +13,7 @@ class ParamStore {
   // "" for an absent name.
   std::string Get(const std::string& name) const;
   size_t Count() const { return entries_.size(); }
-  const std::pair<std::string, std::string>& At(size_t i) const {
-    return entries_[i];
-  }
+  const std::pair<std::string, std::string>& At(size_t i) const { return entries_[i]; }
 
  private:
   int IndexOf(const std::string& name) const;

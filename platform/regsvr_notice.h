@@ -21,8 +21,7 @@ bool RegsvrShowsMessages(const wchar_t* command_line);
 // the machine (`root`), to the copy `registered` of the server: `server`, a
 // copy elsewhere, removed nothing. It names the folder and how to remove it
 // there.
-std::wstring KeptRegistrationText(const std::wstring& prog_id,
-                                  const std::wstring& server,
+std::wstring KeptRegistrationText(const std::wstring& prog_id, const std::wstring& server,
                                   const std::wstring& registered, HKEY root);
 
 // Shows `text` in a message box titled with the server's file name when
@@ -34,8 +33,7 @@ void TellRegsvrUser(const std::wstring& server, const std::wstring& text);
 // library's folder; it goes to standard error, where regsvr writes its
 // own failures.
 bool RegsvrShowsMessages(const std::vector<std::string>& args);
-std::string KeptRegistrationText(const std::string& class_name,
-                                 const std::string& library,
+std::string KeptRegistrationText(const std::string& class_name, const std::string& library,
                                  const std::string& registered);
 void TellRegsvrUser(const std::string& text);
 #endif

@@ -36,13 +36,11 @@ bool RegsvrShowsMessages(const std::vector<std::string>& args) {
   return true;
 }
 
-std::string KeptRegistrationText(const std::string& class_name,
-                                 const std::string& library,
+std::string KeptRegistrationText(const std::string& class_name, const std::string& library,
                                  const std::string& registered) {
   return "No se quitó el registro: " + class_name + " sigue registrado en la carpeta " +
          FolderOf(registered) + ". Este archivo (" + library +
-         ") es otra copia. Para quitar el registro, ejecute: regsvr /u \"" + registered +
-         "\"";
+         ") es otra copia. Para quitar el registro, ejecute: regsvr /u \"" + registered + "\"";
 }
 
 void TellRegsvrUser(const std::string& text) {

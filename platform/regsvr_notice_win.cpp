@@ -31,15 +31,14 @@ bool RegsvrShowsMessages(const wchar_t* command_line) {
   return shows;
 }
 
-std::wstring KeptRegistrationText(const std::wstring& prog_id,
-                                  const std::wstring& server,
+std::wstring KeptRegistrationText(const std::wstring& prog_id, const std::wstring& server,
                                   const std::wstring& registered, HKEY root) {
   bool user = root == HKEY_CURRENT_USER;
   return L"No se quitó el registro: " + prog_id + L" sigue registrado " +
          (user ? L"para este usuario" : L"para todos los usuarios de esta PC") +
-         L" en la carpeta " + FolderOf(registered) + L".\n\nEste archivo (" +
-         server + L") es otra copia. Para quitar el registro, ejecute:\n" +
-         L"regsvr32 /u " + (user ? L"/n /i:user " : L"") + L"\"" + registered + L"\"";
+         L" en la carpeta " + FolderOf(registered) + L".\n\nEste archivo (" + server +
+         L") es otra copia. Para quitar el registro, ejecute:\n" + L"regsvr32 /u " +
+         (user ? L"/n /i:user " : L"") + L"\"" + registered + L"\"";
 }
 
 void TellRegsvrUser(const std::wstring& server, const std::wstring& text) {

@@ -11,9 +11,7 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string Quoted(const std::string& s, const char* tail) {
-  return "'" + s + "'" + tail;
-}
+std::string Quoted(const std::string& s, const char* tail) { return "'" + s + "'" + tail; }
 
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian),
 // negative before it.
@@ -69,8 +67,7 @@ int32_t StrToInt(const std::string& s) {
   if (i == s.size()) throw EConvertError(Quoted(s, " is not a valid integer value"));
   int64_t v = 0;
   for (; i < s.size(); ++i) {
-    if (!IsDigit(s[i]))
-      throw EConvertError(Quoted(s, " is not a valid integer value"));
+    if (!IsDigit(s[i])) throw EConvertError(Quoted(s, " is not a valid integer value"));
     v = v * 10 + (s[i] - '0');
     if (v > static_cast<int64_t>(INT32_MAX) + 1)
       throw EConvertError(Quoted(s, " is not a valid integer value"));
@@ -100,8 +97,7 @@ double StrToFloat(const std::string& s) {
     while (i < s.size() && IsDigit(s[i])) ++i, ++exponent_digits;
     ok = exponent_digits > 0;
   }
-  if (!ok || i != s.size())
-    throw EConvertError(Quoted(s, " is not a valid floating point value"));
+  if (!ok || i != s.size()) throw EConvertError(Quoted(s, " is not a valid floating point value"));
   // strtod follows LC_NUMERIC; the program never changes it from "C".
   errno = 0;
   double v = std::strtod(s.c_str(), nullptr);
@@ -120,8 +116,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime* out) {
 
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime d;
-  if (!TryEncodeDate(year, month, day, &d))
-    throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(year, month, day, &d)) throw EConvertError("Invalid argument to date encode");
   return d;
 }
 

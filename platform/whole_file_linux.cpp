@@ -46,8 +46,7 @@ void FillTemporary(int fd, const std::string& temp, const std::string& bytes,
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   FillTemporary(fd, tmp, bytes, path, false);
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
@@ -62,8 +61,7 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 bool CreatePrivateFile(const std::string& path, const std::string& bytes) {
   std::string temp = path + ".XXXXXX";
   int fd = mkostemp(&temp[0], O_CLOEXEC);  // created 0600
-  if (fd < 0)
-    throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   FillTemporary(fd, temp, bytes, path, true);
   const bool linked = link(temp.c_str(), path.c_str()) == 0;
   const int error = errno;
@@ -90,8 +88,7 @@ std::vector<std::string> FileNames(const std::string& path) {
   while (const dirent* entry = readdir(folder)) {
     struct stat st;
     const std::string name = entry->d_name;
-    if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      names.push_back(name);
+    if (stat((path + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
   }
   closedir(folder);
   return names;

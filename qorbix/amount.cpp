@@ -11,8 +11,7 @@ int64_t AmountCents(double amount) {
   // to_chars rounds the exact binary value, as printf would in the C locale,
   // but never looks at the locale.
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, amount,
-                         std::chars_format::fixed, 2);
+  auto r = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed, 2);
   if (r.ec != std::errc()) return 0;
   int64_t cents = 0;
   bool negative = false;
@@ -25,16 +24,13 @@ int64_t AmountCents(double amount) {
 
 std::string FormatCents(int64_t cents) {
   std::string sign = cents < 0 ? "-" : "";
-  uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents)
-                                 : static_cast<uint64_t>(cents);
+  uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
   std::string fraction = std::to_string(magnitude % 100);
   if (fraction.size() < 2) fraction.insert(0, "0");
   return sign + std::to_string(magnitude / 100) + "." + fraction;
 }
 
-std::string FormatAmount(double amount) {
-  return FormatCents(AmountCents(amount));
-}
+std::string FormatAmount(double amount) { return FormatCents(AmountCents(amount)); }
 
 std::string FormatWhole(double value) {
   if (!std::isfinite(value)) return "0";

@@ -114,8 +114,8 @@ std::string NoActivityBody(const WsfeAuth& auth, int32_t point_of_sale, const st
 }
 
 bool ReadNoActivityAnswer(const SoapAnswer& soap, NoActivityAnswer* out) {
-  const XmlElement* r = ResultOf(soap, "FECAEASinMovimientoInformarResponse",
-                                 "FECAEASinMovimientoInformarResult");
+  const XmlElement* r =
+      ResultOf(soap, "FECAEASinMovimientoInformarResponse", "FECAEASinMovimientoInformarResult");
   if (r == nullptr) return false;
   *out = NoActivityAnswer();
   out->error = FirstError(r);

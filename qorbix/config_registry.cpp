@@ -7,8 +7,7 @@ namespace qorbix {
 
 ClassRegistryPaths ReadRegistryPaths() {
   return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
-                                EnvironmentValue("XDG_CONFIG_HOME"),
-                                EnvironmentValue("HOME"));
+                                EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
 }
 
 }  // namespace qorbix

@@ -13,8 +13,7 @@ namespace qorbix {
 std::string UserTicketFolder(const std::map<std::string, std::string>& env) {
   std::string base;
   wchar_t* local = nullptr;
-  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local) == S_OK)
-    base = Utf8(local);
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local) == S_OK) base = Utf8(local);
   CoTaskMemFree(local);
   if (base.empty()) base = env.at("LOCALAPPDATA");
   return base.empty() ? "" : base + "\\qorbix";

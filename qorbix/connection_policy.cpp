@@ -2,8 +2,7 @@
 
 namespace qorbix {
 
-bool ConnectionPolicy::NeedsFreshConnection(const std::string& server,
-                                            bool repeatable,
+bool ConnectionPolicy::NeedsFreshConnection(const std::string& server, bool repeatable,
                                             Clock::time_point now) const {
   if (repeatable) return false;
   auto last = last_used_.find(server);

@@ -28,8 +28,7 @@ class Credentials {
   // Loads a PEM certificate and a PEM key that belongs to it. On failure
   // returns null and says what is wrong in `error`, naming files only.
   static std::unique_ptr<Credentials> Load(const std::string& cert_path,
-                                           const std::string& key_path,
-                                           std::string* error);
+                                           const std::string& key_path, std::string* error);
 
   // SHA-256 of the certificate (DER), lowercase hex: the ticket cache key.
   std::string Fingerprint() const;

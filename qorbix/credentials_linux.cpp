@@ -32,8 +32,7 @@ std::string Hex(const unsigned char* bytes, unsigned int n) {
 
 std::string Base64(const unsigned char* data, int n) {
   std::string out(4 * ((n + 2) / 3) + 1, '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                                data, n);
+  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), data, n);
   out.resize(written < 0 ? 0 : written);
   return out;
 }
@@ -43,8 +42,7 @@ BIO* OpenFile(const std::string& path, const char* what, std::string* error) {
   BIO* bio = BIO_new_file(path.c_str(), "r");
   if (bio == nullptr) {
     int e = errno;
-    *error = std::string("No se puede leer ") + what + " \"" + path +
-             "\": " + std::strerror(e);
+    *error = std::string("No se puede leer ") + what + " \"" + path + "\": " + std::strerror(e);
   }
   return bio;
 }
@@ -95,8 +93,7 @@ Credentials::Credentials(std::unique_ptr<Keys> keys, const CertificateInfo& info
 Credentials::~Credentials() = default;
 
 std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
-                                               const std::string& key_path,
-                                               std::string* error) {
+                                               const std::string& key_path, std::string* error) {
   BIO* bio = OpenFile(cert_path, "el certificado", error);
   if (bio == nullptr) return nullptr;
   X509* cert = PEM_read_bio_X509(bio, nullptr, NoPassword, nullptr);
@@ -123,8 +120,8 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
     ERR_clear_error();
     X509_free(cert);
     EVP_PKEY_free(key);
-    *error = "La clave privada \"" + key_path +
-             "\" no corresponde al certificado \"" + cert_path + "\"";
+    *error =
+        "La clave privada \"" + key_path + "\" no corresponde al certificado \"" + cert_path + "\"";
     return nullptr;
   }
   const CertificateInfo info = InfoOf(cert, cert_path);
@@ -142,8 +139,7 @@ std::string Credentials::Fingerprint() const {
 std::string Credentials::Sign(const std::string& content) const {
   BIO* in = BIO_new_mem_buf(content.data(), static_cast<int>(content.size()));
   CMS_ContentInfo* cms =
-      CMS_sign(keys_->cert, keys_->key, nullptr, in,
-               CMS_BINARY | CMS_NOSMIMECAP);
+      CMS_sign(keys_->cert, keys_->key, nullptr, in, CMS_BINARY | CMS_NOSMIMECAP);
   BIO_free(in);
   std::string out;
   if (cms != nullptr) {

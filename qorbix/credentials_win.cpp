@@ -30,13 +30,11 @@ std::string Hex(const BYTE* bytes, DWORD n) {
 }
 
 // The whole file, or false with the reason the Linux build gives too.
-bool ReadWhole(const std::string& path, const char* what, std::string* bytes,
-               std::string* error) {
+bool ReadWhole(const std::string& path, const char* what, std::string* bytes, std::string* error) {
   std::FILE* f = OpenFile(path, "rb");
   if (f == nullptr) {
     int e = errno;
-    *error = std::string("No se puede leer ") + what + " \"" + path +
-             "\": " + std::strerror(e);
+    *error = std::string("No se puede leer ") + what + " \"" + path + "\": " + std::strerror(e);
     return false;
   }
   bytes->assign(kMaxBytes, '\0');
@@ -49,8 +47,7 @@ bool ReadWhole(const std::string& path, const char* what, std::string* bytes,
 
 // The DER of the first "-----BEGIN <label>-----" block; false when there
 // is none or it is not plain base64 (an encrypted PEM key has headers).
-bool PemBlock(const std::string& text, const std::string& label,
-              std::string* der) {
+bool PemBlock(const std::string& text, const std::string& label, std::string* der) {
   const std::string begin = "-----BEGIN " + label + "-----";
   const std::string end = "-----END " + label + "-----";
   size_t from = text.find(begin);
@@ -59,14 +56,12 @@ bool PemBlock(const std::string& text, const std::string& label,
   const std::string block = text.substr(from, to + end.size() - from);
   DWORD n = 0;
   if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
-                            CRYPT_STRING_BASE64HEADER, nullptr, &n, nullptr,
-                            nullptr))
+                            CRYPT_STRING_BASE64HEADER, nullptr, &n, nullptr, nullptr))
     return false;
   der->assign(n, '\0');
   return CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
-                              CRYPT_STRING_BASE64HEADER,
-                              reinterpret_cast<BYTE*>(&(*der)[0]), &n, nullptr,
-                              nullptr) != FALSE;
+                              CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(&(*der)[0]), &n,
+                              nullptr, nullptr) != FALSE;
 }
 
 // The PKCS#1 RSAPrivateKey of a PEM key file, PKCS#1 or PKCS#8.
@@ -83,13 +78,12 @@ bool RsaKeyDer(const std::string& pem, std::string* rsa) {
 bool ImportKey(const std::string& rsa_der, HCRYPTPROV* prov, HCRYPTKEY* key) {
   BYTE* blob = nullptr;
   DWORD size = 0;
-  if (!CryptDecodeObjectEx(kEncoding, PKCS_RSA_PRIVATE_KEY,
-                           reinterpret_cast<const BYTE*>(rsa_der.data()),
-                           static_cast<DWORD>(rsa_der.size()),
-                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &blob, &size))
+  if (!CryptDecodeObjectEx(
+          kEncoding, PKCS_RSA_PRIVATE_KEY, reinterpret_cast<const BYTE*>(rsa_der.data()),
+          static_cast<DWORD>(rsa_der.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr, &blob, &size))
     return false;
-  bool ok = CryptAcquireContextW(prov, nullptr, MS_ENH_RSA_AES_PROV_W,
-                                 PROV_RSA_AES, CRYPT_VERIFYCONTEXT) != FALSE;
+  bool ok = CryptAcquireContextW(prov, nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
+                                 CRYPT_VERIFYCONTEXT) != FALSE;
   if (ok && !CryptImportKey(*prov, blob, size, 0, 0, key)) {
     CryptReleaseContext(*prov, 0);
     ok = false;
@@ -104,17 +98,15 @@ std::string PublicPart(HCRYPTKEY key) {
   DWORD n = 0;
   if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, nullptr, &n)) return "";
   std::string blob(n, '\0');
-  if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0,
-                      reinterpret_cast<BYTE*>(&blob[0]), &n))
-    return "";
+  if (!CryptExportKey(key, 0, PUBLICKEYBLOB, 0, reinterpret_cast<BYTE*>(&blob[0]), &n)) return "";
   // The header names the algorithm (exchange or signature), not the key.
   return blob.substr(sizeof(BLOBHEADER));
 }
 
 bool KeyFitsCertificate(HCRYPTPROV prov, HCRYPTKEY key, PCCERT_CONTEXT cert) {
   HCRYPTKEY pub = 0;
-  if (!CryptImportPublicKeyInfo(prov, X509_ASN_ENCODING,
-                                &cert->pCertInfo->SubjectPublicKeyInfo, &pub))
+  if (!CryptImportPublicKeyInfo(prov, X509_ASN_ENCODING, &cert->pCertInfo->SubjectPublicKeyInfo,
+                                &pub))
     return false;
   const std::string mine = PublicPart(key);
   bool fits = !mine.empty() && mine == PublicPart(pub);
@@ -127,8 +119,7 @@ std::time_t EpochOf(const FILETIME& t) {
   v.LowPart = t.dwLowDateTime;
   v.HighPart = t.dwHighDateTime;
   // 100 ns ticks since 1601-01-01.
-  return static_cast<std::time_t>((v.QuadPart - 116444736000000000ULL) /
-                                  10000000ULL);
+  return static_cast<std::time_t>((v.QuadPart - 116444736000000000ULL) / 10000000ULL);
 }
 
 // AFIP's certificates carry the owner's CUIT as "serialNumber=CUIT n".
@@ -156,16 +147,15 @@ PCCERT_CONTEXT LoadCertificate(const std::string& path, std::string* error) {
   if (!ReadWhole(path, "el certificado", &pem, error)) return nullptr;
   PCCERT_CONTEXT cert = nullptr;
   if (PemBlock(pem, "CERTIFICATE", &der))
-    cert = CertCreateCertificateContext(
-        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-        static_cast<DWORD>(der.size()));
+    cert =
+        CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                     static_cast<DWORD>(der.size()));
   if (cert == nullptr) *error = UnreadableCertificateReason(path);
   return cert;
 }
 
 // The key file's RSA key imported; its bytes are wiped whatever happens.
-bool LoadKey(const std::string& path, HCRYPTPROV* prov, HCRYPTKEY* key,
-             std::string* error) {
+bool LoadKey(const std::string& path, HCRYPTPROV* prov, HCRYPTKEY* key, std::string* error) {
   std::string pem, rsa;
   if (!ReadWhole(path, "la clave privada", &pem, error)) return false;
   bool ok = RsaKeyDer(pem, &rsa) && ImportKey(rsa, prov, key);
@@ -181,10 +171,9 @@ std::string Sha256Of(const BYTE* data, DWORD n) {
   HCRYPTHASH hash = 0;
   BYTE md[32];
   DWORD size = sizeof md;
-  bool ok = CryptAcquireContextW(&prov, nullptr, MS_ENH_RSA_AES_PROV_W,
-                                 PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
-            CryptCreateHash(prov, CALG_SHA_256, 0, 0, &hash) &&
-            CryptHashData(hash, data, n, 0) &&
+  bool ok = CryptAcquireContextW(&prov, nullptr, MS_ENH_RSA_AES_PROV_W, PROV_RSA_AES,
+                                 CRYPT_VERIFYCONTEXT) &&
+            CryptCreateHash(prov, CALG_SHA_256, 0, 0, &hash) && CryptHashData(hash, data, n, 0) &&
             CryptGetHashParam(hash, HP_HASHVAL, md, &size, 0);
   if (hash != 0) CryptDestroyHash(hash);
   if (prov != 0) CryptReleaseContext(prov, 0);
@@ -210,8 +199,7 @@ Credentials::Credentials(std::unique_ptr<Keys> keys, const CertificateInfo& info
 Credentials::~Credentials() = default;
 
 std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
-                                               const std::string& key_path,
-                                               std::string* error) {
+                                               const std::string& key_path, std::string* error) {
   PCCERT_CONTEXT cert = LoadCertificate(cert_path, error);
   if (cert == nullptr) return nullptr;
   HCRYPTPROV prov = 0;
@@ -222,8 +210,8 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
   }
   std::unique_ptr<Keys> keys(new Keys{cert, prov, key});
   if (!KeyFitsCertificate(prov, key, cert)) {
-    *error = "La clave privada \"" + key_path +
-             "\" no corresponde al certificado \"" + cert_path + "\"";
+    *error =
+        "La clave privada \"" + key_path + "\" no corresponde al certificado \"" + cert_path + "\"";
     return nullptr;
   }
   // The signer finds its key through the certificate. The property lives
@@ -234,10 +222,8 @@ std::unique_ptr<Credentials> Credentials::Load(const std::string& cert_path,
   context.hCryptProv = prov;
   context.dwKeySpec = AT_KEYEXCHANGE;
   if (!CertSetCertificateContextProperty(cert, CERT_KEY_CONTEXT_PROP_ID,
-                                         CERT_STORE_NO_CRYPT_RELEASE_FLAG,
-                                         &context)) {
-    *error = "No se pudo preparar la clave privada \"" + key_path +
-             "\" para firmar";
+                                         CERT_STORE_NO_CRYPT_RELEASE_FLAG, &context)) {
+    *error = "No se pudo preparar la clave privada \"" + key_path + "\" para firmar";
     return nullptr;
   }
   const CertificateInfo info = InfoOf(cert, cert_path);
@@ -263,8 +249,7 @@ std::string Credentials::Sign(const std::string& content) const {
   DWORD n = 0;
   if (!CryptSignMessage(&para, FALSE, 1, parts, sizes, nullptr, &n)) return "";
   std::string der(n, '\0');
-  if (!CryptSignMessage(&para, FALSE, 1, parts, sizes,
-                        reinterpret_cast<BYTE*>(&der[0]), &n))
+  if (!CryptSignMessage(&para, FALSE, 1, parts, sizes, reinterpret_cast<BYTE*>(&der[0]), &n))
     return "";
   der.resize(n);
   DWORD chars = 0;
@@ -278,15 +263,13 @@ std::string Credentials::Sign(const std::string& content) const {
 }
 
 std::string Sha256Hex(const std::string& data) {
-  return Sha256Of(reinterpret_cast<const BYTE*>(data.data()),
-                  static_cast<DWORD>(data.size()));
+  return Sha256Of(reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
 }
 
 uint32_t RandomUint32() {
   uint32_t value = static_cast<uint32_t>(std::time(nullptr));
   HCRYPTPROV prov = 0;
-  if (CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_FULL,
-                           CRYPT_VERIFYCONTEXT)) {
+  if (CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
     CryptGenRandom(prov, sizeof value, reinterpret_cast<BYTE*>(&value));
     CryptReleaseContext(prov, 0);
   }

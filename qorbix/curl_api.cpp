@@ -27,8 +27,8 @@ void Load(const std::string* name, Loaded* out) {
   void* lib = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) {
     const char* why = dlerror();
-    out->error = "no se pudo cargar " + library +
-                 (why != nullptr ? std::string(" (") + why + ")" : "");
+    out->error =
+        "no se pudo cargar " + library + (why != nullptr ? std::string(" (") + why + ")" : "");
     return;
   }
   CurlApi& a = out->api;

@@ -12,8 +12,8 @@
 
 namespace qorbix {
 
-std::string CurlFailureText(CURLcode rc, const std::string& curl_text,
-                            const std::string& url, const Config& config);
+std::string CurlFailureText(CURLcode rc, const std::string& curl_text, const std::string& url,
+                            const Config& config);
 
 }  // namespace qorbix
 

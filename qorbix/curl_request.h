@@ -25,8 +25,8 @@ class CurlRequest {
   // The POST itself. A body that must not be sent twice is handed over
   // through a callback without a seek, so that curl cannot rewind it and
   // send it again on a new connection after the first one died.
-  void SetSoapCall(const std::string& url, const std::string& soap_action,
-                   const std::string& body, bool repeatable);
+  void SetSoapCall(const std::string& url, const std::string& soap_action, const std::string& body,
+                   bool repeatable);
 
   // A GET of `url`, without a body or headers of its own.
   void SetGet(const std::string& url);

@@ -29,8 +29,7 @@ size_t CollectDate(char* data, size_t size, size_t n, void* user) {
 
 }  // namespace
 
-CurlRequest::CurlRequest(const CurlApi& api, CURL* curl, std::string* answer,
-                         std::string* date)
+CurlRequest::CurlRequest(const CurlApi& api, CURL* curl, std::string* answer, std::string* date)
     : api_(api), curl_(curl) {
   api_.easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Collect);
   api_.easy_setopt(curl_, CURLOPT_WRITEDATA, answer);
@@ -75,8 +74,7 @@ void CurlRequest::SetSoapCall(const std::string& url, const std::string& soap_ac
     api_.easy_setopt(curl_, CURLOPT_READFUNCTION, ReadBody);
     api_.easy_setopt(curl_, CURLOPT_READDATA, &reader_);
   }
-  api_.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(body.size()));
+  api_.easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
 }
 
 void CurlRequest::SetGet(const std::string& url) {

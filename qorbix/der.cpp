@@ -33,8 +33,7 @@ bool Read(const std::string& der, size_t at, size_t limit, Element* e) {
     size_t bytes = n & 0x7f;
     if (bytes == 0 || bytes > 4 || at + bytes > limit) return false;
     n = 0;
-    for (size_t i = 0; i < bytes; ++i)
-      n = (n << 8) | static_cast<uint8_t>(der[at + i]);
+    for (size_t i = 0; i < bytes; ++i) n = (n << 8) | static_cast<uint8_t>(der[at + i]);
     at += bytes;
   }
   if (n > limit - at) return false;
@@ -46,8 +45,7 @@ bool Read(const std::string& der, size_t at, size_t limit, Element* e) {
 // The outer SEQUENCE, which must span the whole buffer, and its first
 // element.
 bool OpenSequence(const std::string& der, Element* outer, Element* first) {
-  return Read(der, 0, der.size(), outer) && outer->tag == kSequence &&
-         outer->end() == der.size() &&
+  return Read(der, 0, der.size(), outer) && outer->tag == kSequence && outer->end() == der.size() &&
          Read(der, outer->start, outer->end(), first);
 }
 
@@ -56,13 +54,10 @@ bool OpenSequence(const std::string& der, Element* outer, Element* first) {
 bool RsaKeyOfPkcs8(const std::string& der, std::string* rsa_key) {
   Element outer, version, algorithm, oid, key;
   if (!OpenSequence(der, &outer, &version) || version.tag != kInteger ||
-      !Read(der, version.end(), outer.end(), &algorithm) ||
-      algorithm.tag != kSequence ||
+      !Read(der, version.end(), outer.end(), &algorithm) || algorithm.tag != kSequence ||
       !Read(der, algorithm.start, algorithm.end(), &oid) || oid.tag != kOid ||
-      der.compare(oid.start, oid.length, kRsaEncryption,
-                  sizeof kRsaEncryption - 1) != 0 ||
-      !Read(der, algorithm.end(), outer.end(), &key) ||
-      key.tag != kOctetString)
+      der.compare(oid.start, oid.length, kRsaEncryption, sizeof kRsaEncryption - 1) != 0 ||
+      !Read(der, algorithm.end(), outer.end(), &key) || key.tag != kOctetString)
     return false;
   rsa_key->assign(der, key.start, key.length);
   return true;
@@ -71,14 +66,13 @@ bool RsaKeyOfPkcs8(const std::string& der, std::string* rsa_key) {
 bool IsEncryptedPkcs8(const std::string& der) {
   Element outer, algorithm, data;
   return OpenSequence(der, &outer, &algorithm) && algorithm.tag == kSequence &&
-         Read(der, algorithm.end(), outer.end(), &data) &&
-         data.tag == kOctetString && data.end() == outer.end();
+         Read(der, algorithm.end(), outer.end(), &data) && data.tag == kOctetString &&
+         data.end() == outer.end();
 }
 
 bool IsPlainPrivateKey(const std::string& der) {
   Element outer, version, next;
-  return OpenSequence(der, &outer, &version) && version.tag == kInteger &&
-         version.length == 1 &&
+  return OpenSequence(der, &outer, &version) && version.tag == kInteger && version.length == 1 &&
          Read(der, version.end(), outer.end(), &next) &&
          (next.tag == kInteger || next.tag == kSequence);
 }

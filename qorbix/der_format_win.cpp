@@ -13,8 +13,7 @@ Format DetectDer(const std::string& bytes) {
   blob.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data()));
   // PKCS#12 first: its outer shape is a private key's too.
   if (PFXIsPFXBlob(&blob)) return Format::kPkcs12;
-  PCCERT_CONTEXT cert =
-      CertCreateCertificateContext(X509_ASN_ENCODING, blob.pbData, blob.cbData);
+  PCCERT_CONTEXT cert = CertCreateCertificateContext(X509_ASN_ENCODING, blob.pbData, blob.cbData);
   if (cert != nullptr) {
     CertFreeCertificateContext(cert);
     return Format::kDerCertificate;

@@ -10,16 +10,10 @@
 
 namespace {
 
-std::unique_ptr<Wsfev1Native> MakeWsfev1() {
-  return std::make_unique<qorbix::Wsfev1Object>();
-}
+std::unique_ptr<Wsfev1Native> MakeWsfev1() { return std::make_unique<qorbix::Wsfev1Object>(); }
 
-std::unique_ptr<WsaaNative> MakeWsaa() {
-  return std::make_unique<qorbix::WsaaObject>();
-}
+std::unique_ptr<WsaaNative> MakeWsaa() { return std::make_unique<qorbix::WsaaObject>(); }
 
 }  // namespace
 
-const ServedClasses& ServerClasses() {
-  return ComponentClasses<MakeWsfev1, MakeWsaa>();
-}
+const ServedClasses& ServerClasses() { return ComponentClasses<MakeWsfev1, MakeWsaa>(); }

@@ -16,8 +16,7 @@ constexpr const char* kEngineCreate = "QorbixEngineCreateObject";
 
 extern "C" {
 // Creates the real object of the named class; DllCreateObject's contract.
-typedef HRESULT (*QorbixEngineCreateFn)(const char* class_name,
-                                        IUnknown** object);
+typedef HRESULT (*QorbixEngineCreateFn)(const char* class_name, IUnknown** object);
 }
 
 #endif  // QORBIX_ENGINE_API_H_

@@ -6,8 +6,7 @@
 #include "qorbix/wsaa_object.h"
 #include "qorbix/wsfev1_object.h"
 
-extern "C" __attribute__((visibility("default"))) HRESULT
-QorbixEngineCreateObject(const char* class_name, IUnknown** object) {
-  return qorbix::CreateClassObject<qorbix::Wsfev1Object, qorbix::WsaaObject>(
-      class_name, object);
+extern "C" __attribute__((visibility("default"))) HRESULT QorbixEngineCreateObject(
+    const char* class_name, IUnknown** object) {
+  return qorbix::CreateClassObject<qorbix::Wsfev1Object, qorbix::WsaaObject>(class_name, object);
 }

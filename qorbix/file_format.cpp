@@ -11,9 +11,7 @@ namespace {
 // Certificates and keys are a few kilobytes; a larger file is none of them.
 constexpr int kMaxBytes = 1 << 20;
 
-bool Has(const std::string& text, const char* what) {
-  return text.find(what) != std::string::npos;
-}
+bool Has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
 Format Detect(const std::string& bytes) {
   if (Has(bytes, "-----BEGIN ENCRYPTED PRIVATE KEY-----") ||
@@ -48,16 +46,15 @@ std::string Arg(const std::string& path) {
 std::string PemName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return path + "-pem";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-pem";
   return path.substr(0, dot) + "-pem" + path.substr(dot);
 }
 
 // "... Conviertala con: <command> y reemplace "clave.key" por clave-pem.key."
-std::string Convert(const std::string& path, const std::string& verb,
-                    const std::string& command, const char* note = "") {
-  return " " + verb + " con: " + command + " -out " + Arg(PemName(path)) +
-         note + " y reemplace \"" + path + "\" por " + Arg(PemName(path)) + ".";
+std::string Convert(const std::string& path, const std::string& verb, const std::string& command,
+                    const char* note = "") {
+  return " " + verb + " con: " + command + " -out " + Arg(PemName(path)) + note +
+         " y reemplace \"" + path + "\" por " + Arg(PemName(path)) + ".";
 }
 
 }  // namespace
@@ -67,32 +64,35 @@ std::string UnreadableKeyReason(const std::string& path) {
   const std::string in = " -in " + Arg(path);
   switch (DetectFile(path)) {
     case Format::kPemEncryptedKey:
-      return named + " esta cifrada con una frase secreta y vandrel necesita "
+      return named +
+             " esta cifrada con una frase secreta y vandrel necesita "
              "la clave en formato PEM sin cifrar." +
-             Convert(path, "Descifrela", "openssl pkey" + in,
-                     " (pide la frase secreta)");
+             Convert(path, "Descifrela", "openssl pkey" + in, " (pide la frase secreta)");
     case Format::kDerEncryptedKey:
-      return named + " esta en formato DER (binario) y cifrada con una frase "
+      return named +
+             " esta en formato DER (binario) y cifrada con una frase "
              "secreta; vandrel necesita la clave en formato PEM sin cifrar." +
              Convert(path, "Conviertala", "openssl pkey -inform DER" + in,
                      " (pide la frase secreta)");
     case Format::kDerKey:
-      return named + " esta en formato DER (binario) y vandrel la lee en "
+      return named +
+             " esta en formato DER (binario) y vandrel la lee en "
              "formato PEM." +
              Convert(path, "Conviertala", "openssl pkey -inform DER" + in);
     case Format::kPkcs12:
-      return named + " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
+      return named +
+             " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
              "certificado juntos, y vandrel lee la clave en formato PEM." +
              Convert(path, "Extraigala", "openssl pkcs12" + in + " -nocerts -nodes",
                      " (pide la frase secreta del archivo; si openssl no "
                      "reconoce el cifrado, agregue -legacy)");
     case Format::kPemCertificate:
     case Format::kDerCertificate:
-      return named + " contiene un certificado, no una clave privada: indique "
+      return named +
+             " contiene un certificado, no una clave privada: indique "
              "el archivo de la clave que se genero junto con el pedido del "
              "certificado.";
-    default:
-      return named + " no es una clave privada PEM sin cifrar";
+    default: return named + " no es una clave privada PEM sin cifrar";
   }
 }
 
@@ -101,11 +101,13 @@ std::string UnreadableCertificateReason(const std::string& path) {
   const std::string in = " -in " + Arg(path);
   switch (DetectFile(path)) {
     case Format::kDerCertificate:
-      return named + " esta en formato DER (binario) y vandrel lo lee en "
+      return named +
+             " esta en formato DER (binario) y vandrel lo lee en "
              "formato PEM." +
              Convert(path, "Conviertalo", "openssl x509 -inform DER" + in);
     case Format::kPkcs12:
-      return named + " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
+      return named +
+             " es un archivo PKCS#12 (.pfx/.p12), que guarda clave y "
              "certificado juntos, y vandrel lee el certificado en formato PEM." +
              Convert(path, "Extraigalo", "openssl pkcs12" + in + " -clcerts -nokeys",
                      " (pide la frase secreta del archivo)");
@@ -113,10 +115,10 @@ std::string UnreadableCertificateReason(const std::string& path) {
     case Format::kPemEncryptedKey:
     case Format::kDerKey:
     case Format::kDerEncryptedKey:
-      return named + " no es un certificado X.509 en formato PEM: contiene "
+      return named +
+             " no es un certificado X.509 en formato PEM: contiene "
              "una clave privada. El certificado es el archivo que entrega AFIP.";
-    default:
-      return named + " no es un certificado X.509 en formato PEM";
+    default: return named + " no es un certificado X.509 en formato PEM";
   }
 }
 

@@ -52,8 +52,8 @@ class HttpsClient {
 
  private:
   // One exchange: a GET when `get`, else the POST of PostSoap.
-  HttpReply Perform(const std::string& url, const std::string& soap_action,
-                    const std::string& body, bool repeatable, bool get);
+  HttpReply Perform(const std::string& url, const std::string& soap_action, const std::string& body,
+                    bool repeatable, bool get);
 
   struct Connection;  // the transport's handles, made at the first request
   const Config config_;

@@ -28,8 +28,7 @@ struct HttpsClient::Connection {
   }
 };
 
-HttpsClient::HttpsClient(const Config& config)
-    : config_(config), connection_(new Connection) {}
+HttpsClient::HttpsClient(const Config& config) : config_(config), connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -40,10 +39,8 @@ HttpReply HttpsClient::Perform(const std::string& url, const std::string& soap_a
   if (!c.Start(config_.curl_library, &reply.error)) return reply;
   const std::string server = OriginOf(url);
   CurlRequest request(*c.api, c.curl, &reply.body, &reply.date);
-  if (get)
-    request.SetGet(url);
-  else
-    request.SetSoapCall(url, soap_action, body, repeatable);
+  if (get) request.SetGet(url);
+  else request.SetSoapCall(url, soap_action, body, repeatable);
   request.SetTransport(config_, c.policy.NeedsFreshConnection(server, repeatable));
   CURLcode rc = request.Perform();
   c.policy.Used(server);

@@ -29,8 +29,7 @@ bool Crack(const std::string& url, Target* t, std::string* why) {
   parts.dwHostNameLength = static_cast<DWORD>(-1);
   parts.dwUrlPathLength = static_cast<DWORD>(-1);
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0,
-                       &parts)) {
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) {
     *why = "la direccion no es un URL valido";
     return false;
   }
@@ -65,18 +64,15 @@ struct Handle {
 // is left of it.
 class Deadline {
  public:
-  explicit Deadline(long seconds)
-      : end_(Clock::now() + std::chrono::seconds(seconds)) {}
+  explicit Deadline(long seconds) : end_(Clock::now() + std::chrono::seconds(seconds)) {}
   // False when the time is up.
   bool Apply(HINTERNET request) const {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    end_ - Clock::now()).count();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
     if (left <= 0) return false;
     DWORD ms = left > 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(left);
     // The wait for the answer's headers has a limit of its own.
     return WinHttpSetTimeouts(request, ms, ms, ms, ms) &&
-           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
-                            &ms, sizeof ms);
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &ms, sizeof ms);
   }
 
  private:
@@ -103,8 +99,8 @@ struct HttpsClient::Connection {
       s.session.Reset();
     }
     if (s.connect.h != nullptr) return &s;
-    s.session.h = WinHttpOpen(L"qorbix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    s.session.h = WinHttpOpen(L"qorbix", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0);
     if (s.session.h != nullptr)
       s.connect.h = WinHttpConnect(s.session.h, t.host.c_str(), t.port, 0);
     if (s.connect.h == nullptr) {
@@ -116,8 +112,7 @@ struct HttpsClient::Connection {
   }
 };
 
-HttpsClient::HttpsClient(const Config& config)
-    : config_(config), connection_(new Connection) {}
+HttpsClient::HttpsClient(const Config& config) : config_(config), connection_(new Connection) {}
 
 HttpsClient::~HttpsClient() = default;
 
@@ -136,8 +131,7 @@ struct Exchange {
 
   // Fails the reply with WinHTTP's error; always false.
   bool Fail(DWORD error) const {
-    reply->error = DescribeTransportFailure(static_cast<int>(error), url,
-                                            Detail(error), timeout);
+    reply->error = DescribeTransportFailure(static_cast<int>(error), url, Detail(error), timeout);
     return false;
   }
 };
@@ -151,8 +145,8 @@ bool SetOption(HINTERNET h, DWORD option, DWORD value) {
 // Handing WinHTTP the body apart from the request also means it cannot
 // send it again on a new connection by itself.
 bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
-  std::wstring headers = L"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" +
-                         Wide(x.soap_action) + L"\"\r\n";
+  std::wstring headers =
+      L"Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + Wide(x.soap_action) + L"\"\r\n";
   if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
   if (!WinHttpSendRequest(request, x.get ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                           x.get ? 0 : static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
@@ -163,13 +157,12 @@ bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
     DWORD size = sizeof server;
     std::string why = "el servidor no presento certificado";
     bool trusted =
-        WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server,
-                           &size) &&
+        WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) &&
         x.trust->Verify(server, x.target.host, &why);
     if (server != nullptr) CertFreeCertificateContext(server);
     if (!trusted) {
-      x.reply->error = DescribeTransportFailure(
-          ERROR_WINHTTP_SECURE_INVALID_CA, x.url, why, x.timeout);
+      x.reply->error =
+          DescribeTransportFailure(ERROR_WINHTTP_SECURE_INVALID_CA, x.url, why, x.timeout);
       return false;
     }
   }
@@ -177,8 +170,8 @@ bool Send(const Exchange& x, HINTERNET request, const Deadline& deadline) {
   while (sent < x.body.size()) {
     DWORD n = 0;
     if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
-    if (!WinHttpWriteData(request, x.body.data() + sent,
-                          static_cast<DWORD>(x.body.size() - sent), &n))
+    if (!WinHttpWriteData(request, x.body.data() + sent, static_cast<DWORD>(x.body.size() - sent),
+                          &n))
       return x.Fail(GetLastError());
     sent += n;
   }
@@ -192,8 +185,7 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
   if (!WinHttpReceiveResponse(request, nullptr)) return x.Fail(GetLastError());
   DWORD status = 0, size = sizeof status;
   WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                      WINHTTP_NO_HEADER_INDEX);
+                      WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
   x.reply->status = static_cast<long>(status);
   wchar_t date[64];
   DWORD date_size = sizeof date;
@@ -204,8 +196,7 @@ bool Receive(const Exchange& x, HINTERNET request, const Deadline& deadline) {
   for (;;) {
     DWORD n = 0;
     if (!deadline.Apply(request)) return x.Fail(ERROR_WINHTTP_TIMEOUT);
-    if (!WinHttpReadData(request, buffer, sizeof buffer, &n))
-      return x.Fail(GetLastError());
+    if (!WinHttpReadData(request, buffer, sizeof buffer, &n)) return x.Fail(GetLastError());
     if (n == 0) return true;
     x.reply->body.append(buffer, n);
   }
@@ -217,16 +208,13 @@ namespace {
 
 // The configuration's CA file, when it names one; false with the reply's
 // error naming the file when it cannot be used.
-bool LoadTrust(const Config& config, const std::string& url, ServerTrust* trust,
-               HttpReply* reply) {
+bool LoadTrust(const Config& config, const std::string& url, ServerTrust* trust, HttpReply* reply) {
   if (config.ca_file.empty() || trust->Load(config.ca_file)) return true;
   reply->error = DescribeFailure(
       TransportFailure::kTls,
       "no se pudieron leer los certificados de confianza; revise "
       "QORBIX_CA_FILE.",
-      url,
-      "QORBIX_CA_FILE \"" + config.ca_file +
-          "\" no se puede leer o no tiene certificados PEM",
+      url, "QORBIX_CA_FILE \"" + config.ca_file + "\" no se puede leer o no tiene certificados PEM",
       config.timeout_seconds);
   return false;
 }
@@ -236,15 +224,13 @@ bool LoadTrust(const Config& config, const std::string& url, ServerTrust* trust,
 // through, and only to be checked against that file before the body goes
 // out (Send); name and dates stay checked.
 HINTERNET OpenRequest(HINTERNET connect, const Target& target, bool own_ca, bool get) {
-  HINTERNET request = WinHttpOpenRequest(
-      connect, get ? L"GET" : L"POST", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
-      WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
+  HINTERNET request =
+      WinHttpOpenRequest(connect, get ? L"GET" : L"POST", target.path.c_str(), nullptr,
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE);
   if (request == nullptr) return nullptr;
   SetOption(request, WINHTTP_OPTION_DISABLE_FEATURE,
             WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES);
-  if (own_ca)
-    SetOption(request, WINHTTP_OPTION_SECURITY_FLAGS,
-              SECURITY_FLAG_IGNORE_UNKNOWN_CA);
+  if (own_ca) SetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, SECURITY_FLAG_IGNORE_UNKNOWN_CA);
   return request;
 }
 
@@ -264,14 +250,11 @@ HttpReply HttpsClient::Perform(const std::string& url, const std::string& soap_a
   if (!LoadTrust(config_, url, &trust, &reply)) return reply;
   const bool own_ca = !config_.ca_file.empty();
   const Deadline deadline(timeout);
-  const std::string server_key =
-      Utf8(target.host + L":" + std::to_wstring(target.port));
-  const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body,
-                   get, timeout, &reply};
+  const std::string server_key = Utf8(target.host + L":" + std::to_wstring(target.port));
+  const Exchange x{url, target, own_ca ? &trust : nullptr, soap_action, body, get, timeout, &reply};
   DWORD error = 0;
   Connection::Server* server = connection_->Open(
-      target, connection_->policy.NeedsFreshConnection(server_key, repeatable),
-      &error);
+      target, connection_->policy.NeedsFreshConnection(server_key, repeatable), &error);
   if (server == nullptr) {
     x.Fail(error);
     return reply;

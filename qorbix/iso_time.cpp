@@ -38,37 +38,32 @@ std::string FormatIsoTime(std::time_t when) {
   char sign = offset < 0 ? '-' : '+';
   if (offset < 0) offset = -offset;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                local.tm_hour, local.tm_min, local.tm_sec, sign, offset / 60,
-                offset % 60);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, sign,
+                offset / 60, offset % 60);
   return buf;
 }
 
 bool ParseIsoTime(const std::string& s, std::time_t* when) {
   int y, mo, d, h, mi, se;
-  if (!Digits(s, 0, 4, &y) || s.size() < 19 || s[4] != '-' ||
-      !Digits(s, 5, 2, &mo) || s[7] != '-' || !Digits(s, 8, 2, &d) ||
-      (s[10] != 'T' && s[10] != ' ') || !Digits(s, 11, 2, &h) ||
-      s[13] != ':' || !Digits(s, 14, 2, &mi) || s[16] != ':' ||
+  if (!Digits(s, 0, 4, &y) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &mo) ||
+      s[7] != '-' || !Digits(s, 8, 2, &d) || (s[10] != 'T' && s[10] != ' ') ||
+      !Digits(s, 11, 2, &h) || s[13] != ':' || !Digits(s, 14, 2, &mi) || s[16] != ':' ||
       !Digits(s, 17, 2, &se))
     return false;
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60)
-    return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return false;
   size_t at = 19;
   if (at < s.size() && s[at] == '.') {
     ++at;
-    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])))
-      ++at;
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at]))) ++at;
   }
   long offset = 0;
   if (at < s.size()) {
     int oh, om;
     if (s[at] == 'Z') {
       ++at;
-    } else if ((s[at] == '+' || s[at] == '-') && Digits(s, at + 1, 2, &oh) &&
-               s.size() > at + 3 && s[at + 3] == ':' &&
-               Digits(s, at + 4, 2, &om)) {
+    } else if ((s[at] == '+' || s[at] == '-') && Digits(s, at + 1, 2, &oh) && s.size() > at + 3 &&
+               s[at + 3] == ':' && Digits(s, at + 4, 2, &om)) {
       offset = (oh * 60L + om) * 60L * (s[at] == '-' ? -1 : 1);
       at += 6;
     } else {
@@ -76,8 +71,7 @@ bool ParseIsoTime(const std::string& s, std::time_t* when) {
     }
   }
   if (at != s.size()) return false;
-  long long seconds =
-      DaysFromCivil(y, mo, d) * 86400LL + h * 3600LL + mi * 60LL + se;
+  long long seconds = DaysFromCivil(y, mo, d) * 86400LL + h * 3600LL + mi * 60LL + se;
   *when = static_cast<std::time_t>(seconds - offset);
   return true;
 }
@@ -86,17 +80,16 @@ bool ParseHttpDate(const std::string& s, std::time_t* when) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int d, y, h, mi, se;
-  if (s.size() != 29 || s.compare(3, 2, ", ") != 0 || !Digits(s, 5, 2, &d) ||
-      s[7] != ' ' || s[11] != ' ' || !Digits(s, 12, 4, &y) || s[16] != ' ' ||
-      !Digits(s, 17, 2, &h) || s[19] != ':' || !Digits(s, 20, 2, &mi) ||
-      s[22] != ':' || !Digits(s, 23, 2, &se) || s.compare(25, 4, " GMT") != 0)
+  if (s.size() != 29 || s.compare(3, 2, ", ") != 0 || !Digits(s, 5, 2, &d) || s[7] != ' ' ||
+      s[11] != ' ' || !Digits(s, 12, 4, &y) || s[16] != ' ' || !Digits(s, 17, 2, &h) ||
+      s[19] != ':' || !Digits(s, 20, 2, &mi) || s[22] != ':' || !Digits(s, 23, 2, &se) ||
+      s.compare(25, 4, " GMT") != 0)
     return false;
   int mo = 0;
   for (int i = 0; i < 12; ++i)
     if (s.compare(8, 3, kMonths[i]) == 0) mo = i + 1;
   if (mo == 0 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return false;
-  *when = static_cast<std::time_t>(DaysFromCivil(y, mo, d) * 86400LL + h * 3600LL +
-                                   mi * 60LL + se);
+  *when = static_cast<std::time_t>(DaysFromCivil(y, mo, d) * 86400LL + h * 3600LL + mi * 60LL + se);
   return true;
 }
 

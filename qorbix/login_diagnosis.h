@@ -18,22 +18,18 @@ std::string LocalDate(std::time_t when);
 
 // Empty while the certificate is valid at `now`; else that it expired or
 // is not valid yet, with its dates and the computer's.
-std::string CertificateValidityProblem(const CertificateInfo& cert,
-                                       std::time_t now);
+std::string CertificateValidityProblem(const CertificateInfo& cert, std::time_t now);
 
 // Empty unless the certificate expires within 30 days of `now`.
-std::string CertificateExpiryWarning(const CertificateInfo& cert,
-                                     std::time_t now);
+std::string CertificateExpiryWarning(const CertificateInfo& cert, std::time_t now);
 
 // A WSAA refusal (SOAP fault) explained. `fault_code` as sent, with or
 // without its namespace prefix. Codes without advice give AFIP's text.
-std::string ExplainLoginRefusal(const std::string& fault_code,
-                                const std::string& fault_string,
+std::string ExplainLoginRefusal(const std::string& fault_code, const std::string& fault_string,
                                 const CertificateInfo& cert, std::time_t now);
 
 // WSFEv1's error 601: the ticket's CUIT is not the one invoicing.
-std::string ExplainCuitRefusal(const std::string& afip_message,
-                               const CertificateInfo& cert,
+std::string ExplainCuitRefusal(const std::string& afip_message, const CertificateInfo& cert,
                                const std::string& cuit);
 
 }  // namespace qorbix

@@ -7,8 +7,8 @@ namespace qorbix {
 namespace {
 
 bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
-         c == '-' || c == ':';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' ||
+         c == ':';
 }
 
 bool IsCredentialName(std::string_view qualified) {
@@ -16,8 +16,7 @@ bool IsCredentialName(std::string_view qualified) {
   std::string_view local =
       colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
   std::string lower;
-  for (char c : local) lower += static_cast<char>(std::tolower(
-                           static_cast<unsigned char>(c)));
+  for (char c : local) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower == "token" || lower == "sign" || lower == "in0";
 }
 
@@ -26,8 +25,7 @@ bool IsCredentialName(std::string_view qualified) {
 // linear in the answer however many tags it opens and never closes.
 class ForwardSearch {
  public:
-  ForwardSearch(const std::string& text, std::string_view what)
-      : text_(text), what_(what) {}
+  ForwardSearch(const std::string& text, std::string_view what) : text_(text), what_(what) {}
 
   size_t From(size_t at) {
     if (!searched_ || (found_ != std::string::npos && found_ < at)) {
@@ -46,8 +44,8 @@ class ForwardSearch {
 
 // Masks elements written with the given markup: "<" ">" "</" for plain
 // XML, "&lt;" "&gt;" "&lt;/" for a document escaped inside another.
-std::string MaskForm(const std::string& xml, std::string_view open,
-                     std::string_view close, std::string_view end_open) {
+std::string MaskForm(const std::string& xml, std::string_view open, std::string_view close,
+                     std::string_view end_open) {
   ForwardSearch next_close(xml, close), next_end(xml, end_open);
   std::string out;
   size_t at = 0;
@@ -57,14 +55,11 @@ std::string MaskForm(const std::string& xml, std::string_view open,
     size_t name_start = tag + open.size();
     size_t name_end = name_start;
     while (name_end < xml.size() && IsNameChar(xml[name_end])) ++name_end;
-    bool candidate =
-        name_end > name_start &&
-        IsCredentialName(std::string_view(xml).substr(
-            name_start, name_end - name_start));
+    bool candidate = name_end > name_start && IsCredentialName(std::string_view(xml).substr(
+                                                  name_start, name_end - name_start));
     size_t tag_end = candidate ? next_close.From(name_end) : std::string::npos;
     candidate = candidate && tag_end != std::string::npos &&
-                (name_end == tag_end ||
-                 std::isspace(static_cast<unsigned char>(xml[name_end]))) &&
+                (name_end == tag_end || std::isspace(static_cast<unsigned char>(xml[name_end]))) &&
                 xml[tag_end - 1] != '/';
     size_t content = candidate ? tag_end + close.size() : 0;
     size_t content_end = candidate ? next_end.From(content) : std::string::npos;

@@ -30,8 +30,7 @@ bool MakePrivateFolder(const std::string& folder) {
   }
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & 077) != 0 && st.st_uid == geteuid())
-    chmod(folder.c_str(), 0700);
+  if ((st.st_mode & 077) != 0 && st.st_uid == geteuid()) chmod(folder.c_str(), 0700);
   return true;
 }
 

@@ -22,8 +22,7 @@ std::wstring UserSid() {
   std::wstring text;
   wchar_t* sid = nullptr;
   if (GetTokenInformation(token, TokenUser, buffer.get(), size, &size) &&
-      ConvertSidToStringSidW(
-          reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &sid)) {
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &sid)) {
     text = sid;
     LocalFree(sid);
   }
@@ -38,10 +37,10 @@ class OwnerOnly {
   explicit OwnerOnly(bool folder) {
     const std::wstring sid = UserSid();
     if (sid.empty()) return;
-    const std::wstring sddl = L"D:P(A;" + std::wstring(folder ? L"OICI" : L"") +
-                              L";FA;;;" + sid + L")";
-    ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+    const std::wstring sddl =
+        L"D:P(A;" + std::wstring(folder ? L"OICI" : L"") + L";FA;;;" + sid + L")";
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                         &descriptor_, nullptr);
   }
   ~OwnerOnly() { LocalFree(descriptor_); }
   OwnerOnly(const OwnerOnly&) = delete;
@@ -83,9 +82,8 @@ size_t RootLength(const std::wstring& path) {
 bool IsOwnedByUser(const std::wstring& path) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
-                            OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
     return false;
   wchar_t* text = nullptr;
   bool ours = ConvertSidToStringSidW(owner, &text) && UserSid() == text;
@@ -98,8 +96,7 @@ std::wstring FullPath(const std::string& path) {
   const std::wstring wide = Wide(path);
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(n, L'\0');
-  if (n == 0 || GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) == 0)
-    return wide;
+  if (n == 0 || GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) == 0) return wide;
   full.resize(wcslen(full.c_str()));
   return full;
 }
@@ -119,14 +116,12 @@ bool MakePrivateFolder(const std::string& folder) {
       return false;
   }
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES ||
-      !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   if (IsOwnedByUser(path))
     SetNamedSecurityInfoW(&path[0], SE_FILE_OBJECT,
-                          DACL_SECURITY_INFORMATION |
-                              PROTECTED_DACL_SECURITY_INFORMATION,
-                          nullptr, nullptr, owner_only.dacl(), nullptr);
+                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, owner_only.dacl(), nullptr);
   return true;
 }
 
@@ -134,18 +129,17 @@ bool ReplacePrivateFile(const std::string& file, const std::string& data) {
   OwnerOnly owner_only(false);
   if (!owner_only.ok()) return false;
   const std::wstring target = Wide(file);
-  const std::wstring temp = target + L"." +
-                            std::to_wstring(GetCurrentProcessId()) + L"-" +
+  const std::wstring temp = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(GetTickCount64()) + L".tmp";
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, owner_only.attributes(),
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, owner_only.attributes(), CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   size_t done = 0;
   bool ok = true;
   while (ok && done < data.size()) {
     DWORD n = 0;
-    ok = WriteFile(h, data.data() + done, static_cast<DWORD>(data.size() - done),
-                   &n, nullptr) && n > 0;
+    ok = WriteFile(h, data.data() + done, static_cast<DWORD>(data.size() - done), &n, nullptr) &&
+         n > 0;
     done += n;
   }
   ok = FlushFileBuffers(h) && ok;

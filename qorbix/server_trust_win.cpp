@@ -14,16 +14,14 @@ int AddPemCertificates(const std::string& pem, HCERTSTORE store) {
   const std::string begin = "-----BEGIN CERTIFICATE-----";
   const std::string end = "-----END CERTIFICATE-----";
   int added = 0;
-  for (size_t at = pem.find(begin); at != std::string::npos;
-       at = pem.find(begin, at + 1)) {
+  for (size_t at = pem.find(begin); at != std::string::npos; at = pem.find(begin, at + 1)) {
     size_t stop = pem.find(end, at);
     if (stop == std::string::npos) break;
     const std::string block = pem.substr(at, stop + end.size() - at);
     BYTE der[16384];
     DWORD n = sizeof der;
     if (CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
-                             CRYPT_STRING_BASE64HEADER, der, &n, nullptr,
-                             nullptr) &&
+                             CRYPT_STRING_BASE64HEADER, der, &n, nullptr, nullptr) &&
         CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der, n,
                                          CERT_STORE_ADD_USE_EXISTING, nullptr))
       ++added;
@@ -57,14 +55,13 @@ bool ServerTrust::Load(const std::string& ca_file) {
   return CertCreateCertificateChainEngine(&config, &engine_) != FALSE;
 }
 
-bool ServerTrust::Verify(PCCERT_CONTEXT server, const std::wstring& host,
-                         std::string* why) const {
+bool ServerTrust::Verify(PCCERT_CONTEXT server, const std::wstring& host, std::string* why) const {
   CERT_CHAIN_PARA para = {};
   para.cbSize = sizeof para;
   PCCERT_CHAIN_CONTEXT chain = nullptr;
   // The server's own store carries the intermediates it sent.
-  if (!CertGetCertificateChain(engine_, server, nullptr, server->hCertStore,
-                               &para, 0, nullptr, &chain)) {
+  if (!CertGetCertificateChain(engine_, server, nullptr, server->hCertStore, &para, 0, nullptr,
+                               &chain)) {
     *why = "no se pudo armar la cadena del certificado del servidor";
     return false;
   }
@@ -78,18 +75,19 @@ bool ServerTrust::Verify(PCCERT_CONTEXT server, const std::wstring& host,
   policy.pvExtraPolicyPara = &ssl;
   CERT_CHAIN_POLICY_STATUS result = {};
   result.cbSize = sizeof result;
-  const bool checked = CertVerifyCertificateChainPolicy(
-      CERT_CHAIN_POLICY_SSL, chain, &policy, &result) != FALSE;
+  const bool checked =
+      CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) != FALSE;
   CertFreeCertificateChain(chain);
   if (status != CERT_TRUST_NO_ERROR) {
-    *why = "el certificado del servidor no lleva a una autoridad de "
-           "QORBIX_CA_FILE o no es valido (estado de la cadena " +
-           Hex32(status) + ")";
+    *why =
+        "el certificado del servidor no lleva a una autoridad de "
+        "QORBIX_CA_FILE o no es valido (estado de la cadena " +
+        Hex32(status) + ")";
     return false;
   }
   if (!checked || result.dwError != 0) {
-    *why = "el certificado del servidor no vale para " +
-           Utf8(host) + " (" + SystemMessage(result.dwError) + ")";
+    *why = "el certificado del servidor no vale para " + Utf8(host) + " (" +
+           SystemMessage(result.dwError) + ")";
     return false;
   }
   return true;

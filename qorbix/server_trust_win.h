@@ -26,8 +26,7 @@ class ServerTrust {
 
   // True when `server`, presented for `host`, chains to one of the loaded
   // CAs and passes the SSL policy; otherwise false with `*why` set.
-  bool Verify(PCCERT_CONTEXT server, const std::wstring& host,
-              std::string* why) const;
+  bool Verify(PCCERT_CONTEXT server, const std::wstring& host, std::string* why) const;
 
  private:
   HCERTSTORE roots_ = nullptr;

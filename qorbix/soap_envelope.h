@@ -20,7 +20,7 @@ struct SoapAnswer {
   bool fault = false;
   std::string fault_code;
   std::string fault_string;
-  const XmlElement* payload = nullptr;  // the first element inside Body
+  const XmlElement* payload = nullptr;    // the first element inside Body
   std::shared_ptr<const XmlElement> doc;  // holds `payload`
 };
 

@@ -30,9 +30,21 @@ std::string Unescape(const std::string& v) {
   for (size_t i = 0; i < v.size(); ++i) {
     if (v[i] == '%' && i + 2 < v.size()) {
       std::string code = v.substr(i + 1, 2);
-      if (code == "25") { out += '%'; i += 2; continue; }
-      if (code == "0A") { out += '\n'; i += 2; continue; }
-      if (code == "0D") { out += '\r'; i += 2; continue; }
+      if (code == "25") {
+        out += '%';
+        i += 2;
+        continue;
+      }
+      if (code == "0A") {
+        out += '\n';
+        i += 2;
+        continue;
+      }
+      if (code == "0D") {
+        out += '\r';
+        i += 2;
+        continue;
+      }
     }
     out += v[i];
   }
@@ -43,11 +55,10 @@ std::string Unescape(const std::string& v) {
 
 TicketCache::TicketCache(std::string folder) : folder_(std::move(folder)) {}
 
-std::string TicketCache::FileFor(const std::string& fingerprint,
-                                 const std::string& service,
+std::string TicketCache::FileFor(const std::string& fingerprint, const std::string& service,
                                  const std::string& endpoint) const {
-  return folder_ + kPathSeparator +
-         Sha256Hex(fingerprint + "\n" + service + "\n" + endpoint) + ".ta";
+  return folder_ + kPathSeparator + Sha256Hex(fingerprint + "\n" + service + "\n" + endpoint) +
+         ".ta";
 }
 
 bool TicketCache::MakeFolder() const {
@@ -56,8 +67,8 @@ bool TicketCache::MakeFolder() const {
   return MakePrivateFolder(folder_);
 }
 
-bool TicketCache::Load(const std::string& file, std::time_t now,
-                       Ticket* ticket, std::time_t margin) const {
+bool TicketCache::Load(const std::string& file, std::time_t now, Ticket* ticket,
+                       std::time_t margin) const {
   std::string text;
   if (!ReadSmallFile(file, &text)) return false;
   std::istringstream in(text);
@@ -66,16 +77,13 @@ bool TicketCache::Load(const std::string& file, std::time_t now,
   std::map<std::string, std::string> values;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
-    if (eq != std::string::npos)
-      values[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
+    if (eq != std::string::npos) values[line.substr(0, eq)] = Unescape(line.substr(eq + 1));
   }
   Ticket t;
   t.token = values["token"];
   t.sign = values["sign"];
   t.expiration = values["expiration"];
-  if (t.token.empty() || t.sign.empty() ||
-      !ParseIsoTime(t.expiration, &t.expires))
-    return false;
+  if (t.token.empty() || t.sign.empty() || !ParseIsoTime(t.expiration, &t.expires)) return false;
   if (now >= t.expires - margin) return false;
   *ticket = t;
   return true;

@@ -22,8 +22,7 @@ class TicketCache {
 
   // The file that holds the ticket of this certificate, service and
   // endpoint.
-  std::string FileFor(const std::string& fingerprint,
-                      const std::string& service,
+  std::string FileFor(const std::string& fingerprint, const std::string& service,
                       const std::string& endpoint) const;
 
   // True with the ticket when the file holds one still good at `now` for

@@ -25,8 +25,7 @@ CURLcode AddTrustedCas(SSL_CTX* context, const std::string& ca_file) {
 }
 
 CURLcode PrepareTlsContext(CURL*, void* ssl_ctx, void* ca_file) {
-  return AddTrustedCas(static_cast<SSL_CTX*>(ssl_ctx),
-                       *static_cast<const std::string*>(ca_file));
+  return AddTrustedCas(static_cast<SSL_CTX*>(ssl_ctx), *static_cast<const std::string*>(ca_file));
 }
 
 }  // namespace qorbix

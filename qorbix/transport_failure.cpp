@@ -8,8 +8,7 @@ std::string HostOf(const std::string& url) {
   size_t scheme = url.find("://");
   size_t start = scheme == std::string::npos ? 0 : scheme + 3;
   size_t end = url.find('/', start);
-  return url.substr(start, end == std::string::npos ? std::string::npos
-                                                    : end - start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 namespace {
@@ -49,8 +48,7 @@ std::string DescribeFailure(TransportFailure kind, const std::string& tls_advice
              "Revise la conexion a Internet, el firewall y el proxy.";
       break;
     case TransportFailure::kTimeout:
-      what = host + " no respondio dentro de los " +
-             std::to_string(timeout_seconds) +
+      what = host + " no respondio dentro de los " + std::to_string(timeout_seconds) +
              " segundos de espera (QORBIX_TIMEOUT): la conexion o el servicio "
              "estan lentos o caidos; vuelva a intentar mas tarde.";
       break;
@@ -58,8 +56,7 @@ std::string DescribeFailure(TransportFailure kind, const std::string& tls_advice
       what = "fallo la conexion segura (TLS) con " + host + ": " + tls_advice;
       break;
     case TransportFailure::kCut:
-      what = "se corto la comunicacion con " + host +
-             " antes de recibir la respuesta.";
+      what = "se corto la comunicacion con " + host + " antes de recibir la respuesta.";
       break;
   }
   return detail.empty() ? what : what + " (" + detail + ")";

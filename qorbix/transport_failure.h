@@ -18,8 +18,7 @@ std::string DescribeFailure(TransportFailure kind, const std::string& tls_advice
 
 // `code` is the failed request's error in the transport's terms: a
 // CURLcode on Linux, a WinHTTP error on Windows; `detail` its text.
-std::string DescribeTransportFailure(int code, const std::string& url,
-                                     const std::string& detail,
+std::string DescribeTransportFailure(int code, const std::string& url, const std::string& detail,
                                      long timeout_seconds);
 
 // "host:port" of an URL, as the user configured it.

@@ -16,16 +16,20 @@ bool Mentions(std::string text, const char* what) {
 
 bool IsTls(int code) {
   switch (code) {
-    case CURLE_SSL_CONNECT_ERROR: case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER: case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_USE_SSL_FAILED: case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CACERT_BADFILE: case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_CRL_BADFILE: case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-      return true;
-    default:
-      return false;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT: return true;
+    default: return false;
   }
 }
 
@@ -59,10 +63,9 @@ TransportFailure KindOf(int code) {
 }  // namespace
 
 std::string DescribeTransportFailure(int curl_code, const std::string& url,
-                                     const std::string& detail,
-                                     long timeout_seconds) {
-  return DescribeFailure(KindOf(curl_code), TlsAdvice(curl_code, detail), url,
-                         detail, timeout_seconds);
+                                     const std::string& detail, long timeout_seconds) {
+  return DescribeFailure(KindOf(curl_code), TlsAdvice(curl_code, detail), url, detail,
+                         timeout_seconds);
 }
 
 }  // namespace qorbix

@@ -15,10 +15,8 @@ bool IsUntrustedCertificate(int code) {
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
     case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
-    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
-      return true;
-    default:
-      return false;
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED: return true;
+    default: return false;
   }
 }
 
@@ -40,37 +38,30 @@ std::string TlsAdvice(int code) {
 }
 
 // Wine's WinHTTP passes some socket errors through as they are.
-constexpr int kSocketTimedOut = 10060;       // WSAETIMEDOUT
-constexpr int kSocketRefused = 10061;        // WSAECONNREFUSED
-constexpr int kSocketHostNotFound = 11001;   // WSAHOST_NOT_FOUND
+constexpr int kSocketTimedOut = 10060;      // WSAETIMEDOUT
+constexpr int kSocketRefused = 10061;       // WSAECONNREFUSED
+constexpr int kSocketHostNotFound = 11001;  // WSAHOST_NOT_FOUND
 
 TransportFailure KindOf(int code) {
   switch (code) {
     case ERROR_WINHTTP_NAME_NOT_RESOLVED:
-    case kSocketHostNotFound:
-      return TransportFailure::kNameResolution;
+    case kSocketHostNotFound: return TransportFailure::kNameResolution;
     case ERROR_WINHTTP_CANNOT_CONNECT:
-    case kSocketRefused:
-      return TransportFailure::kConnection;
+    case kSocketRefused: return TransportFailure::kConnection;
     case ERROR_WINHTTP_TIMEOUT:
-    case kSocketTimedOut:
-      return TransportFailure::kTimeout;
+    case kSocketTimedOut: return TransportFailure::kTimeout;
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
-    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
-      return TransportFailure::kTls;
-    default:
-      return IsUntrustedCertificate(code) ? TransportFailure::kTls
-                                          : TransportFailure::kCut;
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED: return TransportFailure::kTls;
+    default: return IsUntrustedCertificate(code) ? TransportFailure::kTls : TransportFailure::kCut;
   }
 }
 
 }  // namespace
 
 std::string DescribeTransportFailure(int winhttp_error, const std::string& url,
-                                     const std::string& detail,
-                                     long timeout_seconds) {
-  return DescribeFailure(KindOf(winhttp_error), TlsAdvice(winhttp_error), url,
-                         detail, timeout_seconds);
+                                     const std::string& detail, long timeout_seconds) {
+  return DescribeFailure(KindOf(winhttp_error), TlsAdvice(winhttp_error), url, detail,
+                         timeout_seconds);
 }
 
 }  // namespace qorbix

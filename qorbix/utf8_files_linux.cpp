@@ -18,9 +18,7 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-bool IsAbsolutePath(const std::string& path) {
-  return !path.empty() && path[0] == '/';
-}
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string CurrentFolder() {
   char buf[PATH_MAX];

@@ -19,8 +19,7 @@ bool IsAbsolutePath(const std::string& path) {
   if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
       (path[1] == '\\' || path[1] == '/'))
     return true;  // \\server\share
-  return path.size() >= 3 && path[1] == ':' &&
-         (path[2] == '\\' || path[2] == '/');
+  return path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
 std::string CurrentFolder() {
@@ -36,8 +35,7 @@ std::string CurrentFolder() {
 std::string ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, &path[0],
-                                 static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
     if (n == 0) return "";
     if (n < path.size()) {
       path.resize(n);

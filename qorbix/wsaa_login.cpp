@@ -11,11 +11,9 @@
 namespace qorbix {
 namespace {
 
-void CallLoginCms(HttpsClient& http, const Credentials& credentials,
-                  const std::string& service, const std::string& url,
-                  LoginOutcome* out) {
-  std::string cms = credentials.Sign(BuildTra(RandomUint32(), std::time(nullptr),
-                                              service));
+void CallLoginCms(HttpsClient& http, const Credentials& credentials, const std::string& service,
+                  const std::string& url, LoginOutcome* out) {
+  std::string cms = credentials.Sign(BuildTra(RandomUint32(), std::time(nullptr), service));
   if (cms.empty()) {
     out->error = "No se pudo firmar el pedido de acceso con el certificado";
     return;
@@ -25,19 +23,18 @@ void CallLoginCms(HttpsClient& http, const Credentials& credentials,
   HttpReply reply = http.PostSoap(url, "", out->request_xml, false);
   out->response_xml = reply.body;
   if (!reply.delivered) {
-    out->error = "Sin respuesta del servicio de autenticacion " + url + ": " +
-                 reply.error;
+    out->error = "Sin respuesta del servicio de autenticacion " + url + ": " + reply.error;
     return;
   }
   LoginAnswer answer;
   if (!ReadLoginAnswer(ParseSoap(reply.body), &answer)) {
-    out->error = "Respuesta ilegible del servicio de autenticacion " + url +
-                 " (HTTP " + std::to_string(reply.status) + ")";
+    out->error = "Respuesta ilegible del servicio de autenticacion " + url + " (HTTP " +
+                 std::to_string(reply.status) + ")";
     return;
   }
   if (answer.refused) {
-    out->error = ExplainLoginRefusal(answer.fault_code, answer.fault,
-                                     out->certificate, std::time(nullptr));
+    out->error =
+        ExplainLoginRefusal(answer.fault_code, answer.fault, out->certificate, std::time(nullptr));
     out->already_authenticated =
         answer.fault_code.find("coe.alreadyAuthenticated") != std::string::npos;
     return;
@@ -49,16 +46,15 @@ void CallLoginCms(HttpsClient& http, const Credentials& credentials,
 }  // namespace
 
 LoginOutcome WsaaLogin(HttpsClient& http, const TicketCache& cache,
-                       const std::string& certificate_file,
-                       const std::string& key_file, const std::string& service,
-                       const std::string& url) {
+                       const std::string& certificate_file, const std::string& key_file,
+                       const std::string& service, const std::string& url) {
   LoginOutcome out;
   if (url.empty()) {
     out.error = "Falta la direccion del servicio de autenticacion";
     return out;
   }
-  std::unique_ptr<Credentials> credentials = Credentials::Load(
-      ResolveFile(certificate_file), ResolveFile(key_file), &out.error);
+  std::unique_ptr<Credentials> credentials =
+      Credentials::Load(ResolveFile(certificate_file), ResolveFile(key_file), &out.error);
   if (!credentials) return out;
   const std::time_t now = std::time(nullptr);
   out.certificate = credentials->Info();
@@ -80,8 +76,7 @@ LoginOutcome WsaaLogin(HttpsClient& http, const TicketCache& cache,
   // In its last minutes a kept ticket is not offered, to spare a run a
   // ticket that expires halfway; but WSAA grants no other until it does,
   // so it is still the best there is.
-  if (out.already_authenticated &&
-      cache.Load(out.cache_file, std::time(nullptr), &out.ticket, 0)) {
+  if (out.already_authenticated && cache.Load(out.cache_file, std::time(nullptr), &out.ticket, 0)) {
     out.ok = true;
     out.error.clear();
   }

@@ -15,21 +15,20 @@ namespace qorbix {
 
 struct LoginOutcome {
   bool ok = false;
-  std::string error;       // why not, for ErrorDescription
-  std::string warning;     // worth telling although it worked
+  std::string error;            // why not, for ErrorDescription
+  std::string warning;          // worth telling although it worked
   CertificateInfo certificate;  // once the files could be read
   Ticket ticket;
-  std::string cache_file;  // where the ticket is kept
-  bool exchanged = false;  // LoginCms was called: the two documents hold it
+  std::string cache_file;              // where the ticket is kept
+  bool exchanged = false;              // LoginCms was called: the two documents hold it
   bool already_authenticated = false;  // WSAA: an earlier ticket is valid
   std::string request_xml;
   std::string response_xml;
 };
 
 LoginOutcome WsaaLogin(HttpsClient& http, const TicketCache& cache,
-                       const std::string& certificate_file,
-                       const std::string& key_file, const std::string& service,
-                       const std::string& url);
+                       const std::string& certificate_file, const std::string& key_file,
+                       const std::string& service, const std::string& url);
 
 }  // namespace qorbix
 

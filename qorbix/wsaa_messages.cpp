@@ -8,8 +8,7 @@ namespace {
 constexpr std::time_t kTraMargin = 5 * 60;
 }  // namespace
 
-std::string BuildTra(uint32_t unique_id, std::time_t now,
-                     const std::string& service) {
+std::string BuildTra(uint32_t unique_id, std::time_t now, const std::string& service) {
   XmlWriter w;
   w.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
       .Raw("<loginTicketRequest version=\"1.0\">")
@@ -37,8 +36,7 @@ bool ReadLoginAnswer(const SoapAnswer& soap, LoginAnswer* out) {
   if (soap.fault) {
     out->refused = true;
     out->fault_code = soap.fault_code;
-    out->fault = soap.fault_string.empty() ? soap.fault_code
-                                           : soap.fault_string;
+    out->fault = soap.fault_string.empty() ? soap.fault_code : soap.fault_string;
     return true;
   }
   if (!HasLocalName(soap.payload, "loginCmsResponse")) return false;

@@ -13,8 +13,7 @@ namespace qorbix {
 
 // Valid from a few minutes before `now` to a few minutes after it, so a
 // small clock difference with AFIP does not refuse the login.
-std::string BuildTra(uint32_t unique_id, std::time_t now,
-                     const std::string& service);
+std::string BuildTra(uint32_t unique_id, std::time_t now, const std::string& service);
 
 std::string LoginCmsBody(const std::string& cms_base64);
 
@@ -26,7 +25,7 @@ struct Ticket {
 };
 
 struct LoginAnswer {
-  bool refused = false;   // a SOAP fault: `fault` holds its text
+  bool refused = false;  // a SOAP fault: `fault` holds its text
   std::string fault;
   std::string fault_code;  // e.g. "ns1:coe.alreadyAuthenticated"
   Ticket ticket;

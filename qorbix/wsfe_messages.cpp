@@ -66,19 +66,23 @@ void WriteOptionals(XmlWriter& w, const std::vector<OptionalItem>& list) {
 
 bool IsTypeA(int32_t voucher_type) {
   switch (voucher_type) {
-    case 1: case 2: case 3:          // A
-    case 51: case 52: case 53:       // M, issued to the same buyers as A
-    case 201: case 202: case 203:    // credit invoices A
+    case 1:
+    case 2:
+    case 3:  // A
+    case 51:
+    case 52:
+    case 53:  // M, issued to the same buyers as A
+    case 201:
+    case 202:
+    case 203:  // credit invoices A
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 // An element that holds a value: text and no elements inside.
 bool IsSimple(const XmlElement& e) {
-  return e.children.empty() &&
-         e.text.find_first_not_of(" \t\r\n") != std::string::npos;
+  return e.children.empty() && e.text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 // Every value below `e` by its path: a simple child by its name after
@@ -125,8 +129,7 @@ void WriteDetail(XmlWriter& w, int32_t voucher_type, const PendingVoucher& v) {
   WriteDate(w, "FchServDesde", v.service_from);
   WriteDate(w, "FchServHasta", v.service_to);
   WriteDate(w, "FchVtoPago", v.payment_due);
-  w.Element("MonId", v.currency).Element("MonCotiz",
-                                         FormatDecimal(v.currency_rate));
+  w.Element("MonId", v.currency).Element("MonCotiz", FormatDecimal(v.currency_rate));
   // AFIP reads it only here, right after the rate.
   if (!v.same_currency.empty()) w.Element("CanMisMonExt", v.same_currency);
   if (v.receptor_condition != 0)
@@ -152,8 +155,7 @@ void OpenOperation(XmlWriter& w, const char* operation) {
   w.Raw("<").Raw(operation).Raw(" xmlns=\"").Raw(kWsfeNamespace).Raw("\">");
 }
 
-const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
-                           const char* result) {
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response, const char* result) {
   if (!soap.parsed || soap.fault) return nullptr;
   if (!HasLocalName(soap.payload, response)) return nullptr;
   return Child(soap.payload, result);
@@ -187,13 +189,13 @@ int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type) {
   return 5;
 }
 
-std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
-                           int32_t voucher_type, const PendingVoucher& v) {
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type,
+                           const PendingVoucher& v) {
   return CaeRequestBody(auth, point_of_sale, voucher_type, std::vector<PendingVoucher>{v});
 }
 
-std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
-                           int32_t voucher_type, const std::vector<PendingVoucher>& batch) {
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type,
+                           const std::vector<PendingVoucher>& batch) {
   XmlWriter w;
   OpenOperation(w, "FECAESolicitar");
   WriteAuth(w, auth);
@@ -210,8 +212,7 @@ std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
   return w.str();
 }
 
-std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
-                               int32_t voucher_type) {
+std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type) {
   XmlWriter w;
   OpenOperation(w, "FECompUltimoAutorizado");
   WriteAuth(w, auth);
@@ -221,8 +222,8 @@ std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
   return w.str();
 }
 
-std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
-                      int32_t point_of_sale, double number) {
+std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type, int32_t point_of_sale,
+                      double number) {
   XmlWriter w;
   OpenOperation(w, "FECompConsultar");
   WriteAuth(w, auth);
@@ -267,8 +268,7 @@ CaeItem ReadCaeItem(const XmlElement* item, const WsfeError& error) {
 }  // namespace
 
 bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
-  const XmlElement* r =
-      ResultOf(soap, "FECAESolicitarResponse", "FECAESolicitarResult");
+  const XmlElement* r = ResultOf(soap, "FECAESolicitarResponse", "FECAESolicitarResult");
   if (r == nullptr) return false;
   *out = CaeAnswer();
   out->error = FirstError(r);
@@ -283,10 +283,9 @@ bool ReadCaeAnswer(const SoapAnswer& soap, CaeAnswer* out) {
   return true;
 }
 
-bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
-                              LastAuthorizedAnswer* out) {
-  const XmlElement* r = ResultOf(soap, "FECompUltimoAutorizadoResponse",
-                              "FECompUltimoAutorizadoResult");
+bool ReadLastAuthorizedAnswer(const SoapAnswer& soap, LastAuthorizedAnswer* out) {
+  const XmlElement* r =
+      ResultOf(soap, "FECompUltimoAutorizadoResponse", "FECompUltimoAutorizadoResult");
   if (r == nullptr) return false;
   *out = LastAuthorizedAnswer();
   out->error = FirstError(r);
@@ -301,8 +300,7 @@ bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
 }
 
 bool ReadQueryAnswer(const SoapAnswer& soap, QueryAnswer* out) {
-  const XmlElement* r =
-      ResultOf(soap, "FECompConsultarResponse", "FECompConsultarResult");
+  const XmlElement* r = ResultOf(soap, "FECompConsultarResponse", "FECompConsultarResult");
   if (r == nullptr) return false;
   *out = QueryAnswer();
   out->error = FirstError(r);

@@ -88,8 +88,7 @@ WsfeError FirstError(const XmlElement* result);
 // fault or another operation's answer).
 void OpenOperation(XmlWriter& w, const char* operation);
 void WriteAuth(XmlWriter& w, const WsfeAuth& auth);
-const XmlElement* ResultOf(const SoapAnswer& soap, const char* response,
-                           const char* result);
+const XmlElement* ResultOf(const SoapAnswer& soap, const char* response, const char* result);
 
 // Eight digits, as AFIP writes a date.
 bool IsYyyymmdd(const std::string& text);
@@ -108,15 +107,13 @@ int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type);
 
 // Bodies (the operation element) of the three requests. A batch's
 // vouchers go as its details, in order.
-std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
-                           int32_t voucher_type, const PendingVoucher& v);
-std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale,
-                           int32_t voucher_type, const std::vector<PendingVoucher>& batch);
-std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale,
-                               int32_t voucher_type);
-std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type,
-                      int32_t point_of_sale, double number);
-
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type,
+                           const PendingVoucher& v);
+std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type,
+                           const std::vector<PendingVoucher>& batch);
+std::string LastAuthorizedBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type);
+std::string QueryBody(const WsfeAuth& auth, int32_t voucher_type, int32_t point_of_sale,
+                      double number);
 
 // One detail of the answer (FECAEDetResponse).
 struct CaeItem {
@@ -142,8 +139,7 @@ struct LastAuthorizedAnswer {
   double number = 0;
   WsfeError error;
 };
-bool ReadLastAuthorizedAnswer(const SoapAnswer& soap,
-                              LastAuthorizedAnswer* out);
+bool ReadLastAuthorizedAnswer(const SoapAnswer& soap, LastAuthorizedAnswer* out);
 
 struct QueryAnswer {
   bool found = false;

@@ -47,8 +47,7 @@ std::string PointsOfSaleBody(const WsfeAuth& auth) {
 }
 
 bool ReadPointsOfSaleAnswer(const SoapAnswer& soap, PointsOfSaleAnswer* out) {
-  const XmlElement* r =
-      ResultOf(soap, "FEParamGetPtosVentaResponse", "FEParamGetPtosVentaResult");
+  const XmlElement* r = ResultOf(soap, "FEParamGetPtosVentaResponse", "FEParamGetPtosVentaResult");
   if (r == nullptr) return false;
   *out = PointsOfSaleAnswer();
   out->error = FirstError(r);

@@ -28,10 +28,9 @@ HRESULT Wsfev1Object::CaeaPeriod(const char* operation, int32_t period, int32_t 
     ClearError();
     caea_fields_.clear();
     SoapAnswer answer;
-    HRESULT hr = Exchange(operation,
-                          CaeaPeriodBody(operation, {ticket_.token, ticket_.sign, cuit_},
-                                         period, order),
-                          true, &answer);
+    HRESULT hr = Exchange(
+        operation, CaeaPeriodBody(operation, {ticket_.token, ticket_.sign, cuit_}, period, order),
+        true, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     CaeaAnswer got;
@@ -97,8 +96,7 @@ HRESULT Wsfev1Object::CaeaAddDetail(const std::string& xml) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::CaeaInform(int32_t point_of_sale, int32_t voucher_type,
-                                 VARIANT_BOOL* ok) {
+HRESULT Wsfev1Object::CaeaInform(int32_t point_of_sale, int32_t voucher_type, VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
     *ok = VARIANT_FALSE;
@@ -110,8 +108,8 @@ HRESULT Wsfev1Object::CaeaInform(int32_t point_of_sale, int32_t voucher_type,
     const char* op = "FECAEARegInformativo";
     SoapAnswer answer;
     HRESULT hr = Exchange(
-        op, CaeaInformBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, voucher_type,
-                           details),
+        op,
+        CaeaInformBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, voucher_type, details),
         false, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
@@ -168,8 +166,9 @@ HRESULT Wsfev1Object::CaeaNoActivity(int32_t point_of_sale, const std::string& c
     ClearError();
     const char* op = "FECAEASinMovimientoInformar";
     SoapAnswer answer;
-    HRESULT hr = Exchange(op, NoActivityBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, caea),
-                          false, &answer);
+    HRESULT hr =
+        Exchange(op, NoActivityBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, caea),
+                 false, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     NoActivityAnswer got;

@@ -28,7 +28,8 @@ std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
          "empresa, no un consumidor final, y su condicion frente al IVA no "
          "se puede deducir del tipo. Indiquela en el comprobante (columna "
          "cond_iva) o en QORBIX_CONDICION_IVA_RECEPTOR; para esta clase "
-         "corresponde una de " + fitting + ".";
+         "corresponde una de " +
+         fitting + ".";
 }
 
 }  // namespace
@@ -69,12 +70,10 @@ void Wsfev1Object::NoteError(const WsfeError& error) {
   error_text_ = Explain(error);
   // A ticket the service no longer takes must not be offered again by the
   // next run: that run logs in afresh instead.
-  if (error.code == kBadTicket && !ticket_file_.empty())
-    cache_.Forget(ticket_file_);
+  if (error.code == kBadTicket && !ticket_file_.empty()) cache_.Forget(ticket_file_);
 }
 
-HRESULT Wsfev1Object::Refused(const std::string& text, int32_t code,
-                              VARIANT_BOOL* flag) {
+HRESULT Wsfev1Object::Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag) {
   error_code_ = code;
   error_text_ = text;
   *flag = VARIANT_FALSE;
@@ -82,48 +81,40 @@ HRESULT Wsfev1Object::Refused(const std::string& text, int32_t code,
 }
 
 HRESULT Wsfev1Object::Unexpected(const char* operation) {
-  return FailCall(std::string("Respuesta inesperada de ") + service_url_ +
-                  " a " + operation);
+  return FailCall(std::string("Respuesta inesperada de ") + service_url_ + " a " + operation);
 }
 
-HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body,
-                               bool repeatable, SoapAnswer* answer) {
+HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body, bool repeatable,
+                               SoapAnswer* answer) {
   if (!logged_in_) return FailCall("No hay sesion iniciada: falta Login");
   return Send(operation, body, repeatable, answer);
 }
 
-HRESULT Wsfev1Object::Send(const char* operation, const std::string& body,
-                           bool repeatable, SoapAnswer* answer) {
-  if (service_url_.empty())
-    return FailCall("Falta la direccion del servicio (ServiceUrl)");
+HRESULT Wsfev1Object::Send(const char* operation, const std::string& body, bool repeatable,
+                           SoapAnswer* answer) {
+  if (service_url_.empty()) return FailCall("Falta la direccion del servicio (ServiceUrl)");
   request_xml_ = SoapEnvelope(body);
-  HttpReply reply =
-      http_.PostSoap(service_url_, std::string(kWsfeNamespace) + operation,
-                     request_xml_, repeatable);
+  HttpReply reply = http_.PostSoap(service_url_, std::string(kWsfeNamespace) + operation,
+                                   request_xml_, repeatable);
   response_xml_ = reply.body;
   if (!reply.delivered)
-    return FailCall("Sin respuesta de " + service_url_ + " a " + operation +
-                    ": " + reply.error);
+    return FailCall("Sin respuesta de " + service_url_ + " a " + operation + ": " + reply.error);
   *answer = ParseSoap(reply.body);
   if (!answer->parsed)
-    return FailCall("Respuesta ilegible de " + service_url_ + " a " +
-                    operation + " (HTTP " + std::to_string(reply.status) + ")");
+    return FailCall("Respuesta ilegible de " + service_url_ + " a " + operation + " (HTTP " +
+                    std::to_string(reply.status) + ")");
   if (reply.status != 200 && !answer->fault)
     return FailCall("El servicio " + service_url_ + " respondio HTTP " +
                     std::to_string(reply.status) + " a " + operation);
   return S_OK;
 }
 
-HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
-                                 double doc_number, double first_number,
-                                 double last_number, const std::string& date,
-                                 double total, double non_taxed, double net,
-                                 double exempt, int32_t service_from,
-                                 int32_t service_to, int32_t payment_due,
-                                 const std::string& currency,
-                                 double currency_rate) {
-  if (!config_.receptor_valid)
-    return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
+HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
+                                 double first_number, double last_number, const std::string& date,
+                                 double total, double non_taxed, double net, double exempt,
+                                 int32_t service_from, int32_t service_to, int32_t payment_due,
+                                 const std::string& currency, double currency_rate) {
+  if (!config_.receptor_valid) return Fail("QORBIX_CONDICION_IVA_RECEPTOR no es un codigo valido");
   if (!continuing_) closed_.clear();
   continuing_ = false;
   pending_ = PendingVoucher();
@@ -146,16 +137,14 @@ HRESULT Wsfev1Object::AddInvoice(int32_t concept, int32_t doc_type,
   return Ok();
 }
 
-HRESULT Wsfev1Object::Login(const std::string& certificate_file,
-                            const std::string& key_file,
+HRESULT Wsfev1Object::Login(const std::string& certificate_file, const std::string& key_file,
                             const std::string& auth_url, VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
     ClearError();
     ClearResults();
     login_warning_.clear();
-    LoginOutcome out = WsaaLogin(http_, cache_, certificate_file, key_file,
-                                 kService, auth_url);
+    LoginOutcome out = WsaaLogin(http_, cache_, certificate_file, key_file, kService, auth_url);
     if (out.exchanged) {
       request_xml_ = out.request_xml;
       response_xml_ = out.response_xml;
@@ -173,8 +162,7 @@ HRESULT Wsfev1Object::Login(const std::string& certificate_file,
   }
 }
 
-HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
-                                VARIANT_BOOL* ok) {
+HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type, VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
     ClearError();
@@ -197,9 +185,10 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
     }
     const char* op = "FECAESolicitar";
     SoapAnswer answer;
-    HRESULT hr = Exchange(op, CaeRequestBody({ticket_.token, ticket_.sign, cuit_},
-                                             point_of_sale, voucher_type, batch),
-                          false, &answer);
+    HRESULT hr = Exchange(
+        op,
+        CaeRequestBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, voucher_type, batch),
+        false, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
     if (!ReadCaeAnswer(answer, &cae_)) return Unexpected(op);
@@ -228,16 +217,15 @@ HRESULT Wsfev1Object::Authorize(int32_t point_of_sale, int32_t voucher_type,
   }
 }
 
-HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale,
-                                     int32_t voucher_type, VARIANT_BOOL* ok) {
+HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale, int32_t voucher_type,
+                                     VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
     ClearResults();
     const char* op = "FECompUltimoAutorizado";
     SoapAnswer answer;
     HRESULT hr = Exchange(
-        op, LastAuthorizedBody({ticket_.token, ticket_.sign, cuit_},
-                               point_of_sale, voucher_type),
+        op, LastAuthorizedBody({ticket_.token, ticket_.sign, cuit_}, point_of_sale, voucher_type),
         true, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, ok);
@@ -254,24 +242,22 @@ HRESULT Wsfev1Object::LastAuthorized(int32_t point_of_sale,
   }
 }
 
-HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale,
-                                   double number, VARIANT_BOOL* found) {
+HRESULT Wsfev1Object::QueryVoucher(int32_t voucher_type, int32_t point_of_sale, double number,
+                                   VARIANT_BOOL* found) {
   if (found == nullptr) return E_POINTER;
   try {
     ClearResults();
     const char* op = "FECompConsultar";
     SoapAnswer answer;
-    HRESULT hr = Exchange(op,
-                          QueryBody({ticket_.token, ticket_.sign, cuit_},
-                                    voucher_type, point_of_sale, number),
-                          true, &answer);
+    HRESULT hr = Exchange(
+        op, QueryBody({ticket_.token, ticket_.sign, cuit_}, voucher_type, point_of_sale, number),
+        true, &answer);
     if (Failed(hr)) return hr;
     if (answer.fault) return Refused(answer.fault_string, 0, found);
     QueryAnswer got;
     if (!ReadQueryAnswer(answer, &got)) return Unexpected(op);
     NoteError(got.error);
-    if (got.error.code != 0)
-      return Refused(Explain(got.error), got.error.code, found);
+    if (got.error.code != 0) return Refused(Explain(got.error), got.error.code, found);
     if (!got.found) return Unexpected(op);
     queried_cae_ = got.cae;
     queried_due_ = got.cae_due;
@@ -316,7 +302,7 @@ HRESULT Wsfev1Object::ReceptorCondition(int32_t condition) {
   if (!has_invoice_) return Fail("ReceptorCondition antes de AddInvoice");
   if (condition < 0 || condition > kMaxCondition)
     return Fail("La condicion frente al IVA del comprador " + std::to_string(condition) +
-                " no es un codigo de la AFIP (1 a " + std::to_string(kMaxCondition) + ")",
+                    " no es un codigo de la AFIP (1 a " + std::to_string(kMaxCondition) + ")",
                 E_INVALIDARG);
   pending_.receptor_condition = condition;
   return Ok();
@@ -354,8 +340,8 @@ HRESULT Wsfev1Object::Cuit(double issuer_cuit) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::AddTax(int32_t tax_id, const std::string& description,
-                             double base, double rate, double amount) {
+HRESULT Wsfev1Object::AddTax(int32_t tax_id, const std::string& description, double base,
+                             double rate, double amount) {
   if (!has_invoice_) return Fail("AddTax antes de AddInvoice");
   pending_.taxes.push_back({tax_id, description, base, rate, amount});
   return Ok();
@@ -367,16 +353,14 @@ HRESULT Wsfev1Object::AddVat(int32_t vat_id, double base, double amount) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::AddAssociatedVoucher(int32_t voucher_type,
-                                           int32_t point_of_sale,
+HRESULT Wsfev1Object::AddAssociatedVoucher(int32_t voucher_type, int32_t point_of_sale,
                                            double number) {
   if (!has_invoice_) return Fail("AddAssociatedVoucher antes de AddInvoice");
   pending_.associated.push_back({voucher_type, point_of_sale, number, 0, ""});
   return Ok();
 }
 
-HRESULT Wsfev1Object::AddAssociatedVoucherDetail(int32_t voucher_type,
-                                                 int32_t point_of_sale,
+HRESULT Wsfev1Object::AddAssociatedVoucherDetail(int32_t voucher_type, int32_t point_of_sale,
                                                  double number, double cuit,
                                                  const std::string& date) {
   if (!has_invoice_) return Fail("AddAssociatedVoucherDetail antes de AddInvoice");
@@ -384,11 +368,12 @@ HRESULT Wsfev1Object::AddAssociatedVoucherDetail(int32_t voucher_type,
   // fault that names no voucher.
   if (!(cuit >= 0 && cuit < 1e11 && cuit == std::floor(cuit)))
     return Fail("La CUIT " + FormatDecimal(cuit) + " del comprobante asociado" +
-                " no es un numero de hasta 11 digitos", E_INVALIDARG);
+                    " no es un numero de hasta 11 digitos",
+                E_INVALIDARG);
   std::string sent_date = date == "0" ? std::string() : date;
   if (!sent_date.empty() && !IsYyyymmdd(sent_date))
-    return Fail("La fecha \"" + date +
-                "\" del comprobante asociado no es una fecha AAAAMMDD", E_INVALIDARG);
+    return Fail("La fecha \"" + date + "\" del comprobante asociado no es una fecha AAAAMMDD",
+                E_INVALIDARG);
   pending_.associated.push_back({voucher_type, point_of_sale, number, cuit, sent_date});
   return Ok();
 }
@@ -411,8 +396,7 @@ HRESULT Wsfev1Object::LastAuthorizedNumber(double* number) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::ItemText(int32_t item, std::string CaeItem::*field,
-                               std::string* out) {
+HRESULT Wsfev1Object::ItemText(int32_t item, std::string CaeItem::*field, std::string* out) {
   if (out == nullptr) return E_POINTER;
   // Item 0 reads empty when nothing was answered, as it always has.
   size_t carried = items_sent_ > 0 ? items_sent_ : 1;

@@ -38,19 +38,17 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   // Sends one WSFEv1 operation. S_OK when a SOAP answer came back (a fault
   // included); a failing status, with its text kept, when nothing usable
   // did, so the caller's recovery can take over.
-  HRESULT Exchange(const char* operation, const std::string& body,
-                   bool repeatable, SoapAnswer* answer);
+  HRESULT Exchange(const char* operation, const std::string& body, bool repeatable,
+                   SoapAnswer* answer);
   // The same without a session, for the one operation that needs none.
-  HRESULT Send(const char* operation, const std::string& body, bool repeatable,
-               SoapAnswer* answer);
+  HRESULT Send(const char* operation, const std::string& body, bool repeatable, SoapAnswer* answer);
   // A repeatable look-up of a parameter, sent and read with `read`: *ok
   // true with `got` filled when AFIP answered without an error, false when
   // it refused (its error kept); a failing status when no usable answer
   // came. Defined in wsfev1_params.cpp, its only user.
   template <class Answer>
   HRESULT LookUp(const char* operation, const std::string& body,
-                 bool (*read)(const SoapAnswer&, Answer*), Answer* got,
-                 VARIANT_BOOL* ok);
+                 bool (*read)(const SoapAnswer&, Answer*), Answer* got, VARIANT_BOOL* ok);
   HRESULT Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag);
   HRESULT Unexpected(const char* operation);
   HRESULT FailCall(const std::string& text);

@@ -34,9 +34,9 @@ HRESULT Wsfev1Object::CurrencyQuote(const std::string& currency, VARIANT_BOOL* o
   if (ok == nullptr) return E_POINTER;
   try {
     QuoteAnswer got;
-    HRESULT hr = LookUp("FEParamGetCotizacion",
-                        QuoteBody({ticket_.token, ticket_.sign, cuit_}, currency),
-                        ReadQuoteAnswer, &got, ok);
+    HRESULT hr =
+        LookUp("FEParamGetCotizacion", QuoteBody({ticket_.token, ticket_.sign, cuit_}, currency),
+               ReadQuoteAnswer, &got, ok);
     if (*ok) {
       quoted_rate_ = got.rate;
       quoted_date_ = got.date;
@@ -63,9 +63,9 @@ HRESULT Wsfev1Object::PointsOfSale(VARIANT_BOOL* ok) {
   if (ok == nullptr) return E_POINTER;
   try {
     PointsOfSaleAnswer got;
-    HRESULT hr = LookUp("FEParamGetPtosVenta",
-                        PointsOfSaleBody({ticket_.token, ticket_.sign, cuit_}),
-                        ReadPointsOfSaleAnswer, &got, ok);
+    HRESULT hr =
+        LookUp("FEParamGetPtosVenta", PointsOfSaleBody({ticket_.token, ticket_.sign, cuit_}),
+               ReadPointsOfSaleAnswer, &got, ok);
     if (*ok) points_of_sale_ = got.points;
     return hr;
   } catch (const std::exception& e) {
@@ -79,12 +79,10 @@ HRESULT Wsfev1Object::PointOfSaleCount(int32_t* count) {
   return Ok();
 }
 
-HRESULT Wsfev1Object::PointOfSaleField(int32_t index, const std::string& name,
-                                       std::string* value) {
+HRESULT Wsfev1Object::PointOfSaleField(int32_t index, const std::string& name, std::string* value) {
   if (value == nullptr) return E_POINTER;
   if (index < 0 || static_cast<size_t>(index) >= points_of_sale_.size())
-    return Fail("PointOfSaleField: no hay punto de venta " + std::to_string(index),
-                E_INVALIDARG);
+    return Fail("PointOfSaleField: no hay punto de venta " + std::to_string(index), E_INVALIDARG);
   const auto& fields = points_of_sale_[static_cast<size_t>(index)];
   auto found = fields.find(name);
   *value = found != fields.end() ? found->second : std::string();
@@ -123,8 +121,7 @@ HRESULT Wsfev1Object::ServiceStatus(VARIANT_BOOL* ok) {
     DummyAnswer got;
     if (!ReadDummyAnswer(answer, &got)) return Unexpected(op);
     if (!got.down.empty())
-      return Refused("El servicio " + service_url_ + " responde, pero informa " + got.down,
-                     0, ok);
+      return Refused("El servicio " + service_url_ + " responde, pero informa " + got.down, 0, ok);
     *ok = VARIANT_TRUE;
     return Ok();
   } catch (const std::exception& e) {
@@ -145,8 +142,7 @@ HRESULT Wsfev1Object::ClockOffset(const std::string& url, double* seconds) {
       return FailCall("La respuesta de " + url + " no dice la hora del servidor");
     // The header has whole seconds: its time is, on average, half a
     // second behind the server's clock.
-    const std::chrono::duration<double> middle =
-        (sent + (answered - sent) / 2).time_since_epoch();
+    const std::chrono::duration<double> middle = (sent + (answered - sent) / 2).time_since_epoch();
     *seconds = static_cast<double>(server) + 0.5 - middle.count();
     return Ok();
   } catch (const std::exception& e) {

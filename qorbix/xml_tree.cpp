@@ -38,9 +38,7 @@ void OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
   b->open.push_back(&e);
 }
 
-void OnEnd(void* user, const XML_Char*) {
-  static_cast<Builder*>(user)->open.pop_back();
-}
+void OnEnd(void* user, const XML_Char*) { static_cast<Builder*>(user)->open.pop_back(); }
 
 void OnText(void* user, const XML_Char* text, int length) {
   static_cast<Builder*>(user)->open.back()->text.append(text, length);
@@ -50,8 +48,7 @@ void OnText(void* user, const XML_Char* text, int length) {
 // before its internal subset is read keeps out entities of the document's
 // own, how a few bytes expand into gigabytes, whatever expat release reads
 // them (the Windows build's predates expat's own amplification limits).
-void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*,
-               int) {
+void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
   static_cast<Builder*>(user)->Refuse();
 }
 
@@ -75,9 +72,8 @@ std::unique_ptr<XmlElement> ParseXml(std::string_view text) {
   XML_SetElementHandler(b->parser, OnStart, OnEnd);
   XML_SetCharacterDataHandler(b->parser, OnText);
   XML_SetStartDoctypeDeclHandler(b->parser, OnDoctype);
-  const bool parsed = XML_Parse(b->parser, text.data(),
-                                static_cast<int>(text.size()),
-                                XML_TRUE) == XML_STATUS_OK;
+  const bool parsed =
+      XML_Parse(b->parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
   XML_ParserFree(b->parser);
   if (!parsed || b->refused) return nullptr;
   return std::make_unique<XmlElement>(std::move(b->document));

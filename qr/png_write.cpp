@@ -48,8 +48,8 @@ bool WritePng(const BitImage& image, uint32_t per_metre, Sink* sink) {
     return false;
   }
   png_set_write_fn(png, sink, Append, Flush);
-  png_set_IHDR(png, info, image.pixels, image.pixels, 1, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, image.pixels, image.pixels, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_pHYs(png, info, per_metre, per_metre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   for (int y = 0; y < image.pixels; ++y) png_write_row(png, image.Row(y));

@@ -16,12 +16,12 @@ using Symbol = std::unique_ptr<QRcode, decltype(&QRcode_free)>;
 
 Symbol Encode(const std::string& text) {
   errno = 0;
-  QRcode* code = QRcode_encodeData(static_cast<int>(text.size()),
-                                   reinterpret_cast<const unsigned char*>(text.data()),
-                                   0, QR_ECLEVEL_M);
+  QRcode* code =
+      QRcode_encodeData(static_cast<int>(text.size()),
+                        reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M);
   if (code == nullptr)
-    throw Exception("Cannot make a QR code of " + std::to_string(text.size()) +
-                    " bytes. " + std::strerror(errno));
+    throw Exception("Cannot make a QR code of " + std::to_string(text.size()) + " bytes. " +
+                    std::strerror(errno));
   return Symbol(code, QRcode_free);
 }
 
@@ -43,8 +43,7 @@ BitImage Draw(const QRcode& code) {
       for (int x = left; x < left + scale; ++x)
         row[x / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
     }
-    for (int y = top + 1; y < top + scale; ++y)
-      std::memcpy(r.Row(y), row, r.row_bytes);
+    for (int y = top + 1; y < top + scale; ++y) std::memcpy(r.Row(y), row, r.row_bytes);
   }
   return r;
 }

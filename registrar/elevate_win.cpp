@@ -18,6 +18,5 @@ Elevation RunElevated(const std::string& file, const std::string& parameters) {
   info.lpParameters = parameters.empty() ? nullptr : wide_parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
   if (ShellExecuteExW(&info)) return Elevation::kDone;
-  return GetLastError() == ERROR_CANCELLED ? Elevation::kRefused
-                                           : Elevation::kUnavailable;
+  return GetLastError() == ERROR_CANCELLED ? Elevation::kRefused : Elevation::kUnavailable;
 }

@@ -10,9 +10,7 @@ namespace {
 // The drive part of a path: "C:", or nothing. Other forms (a UNC share)
 // are left to the search, which does not find them component by component
 // and so keeps such paths as they are.
-size_t DriveLength(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' ? 2 : 0;
-}
+size_t DriveLength(const std::string& path) { return path.size() >= 2 && path[1] == ':' ? 2 : 0; }
 
 // The long form of an existing path; "" when it cannot be found.
 std::string LongForm(const std::string& path) {

@@ -35,8 +35,7 @@ int main(int argc, char**) {
   if (argc < 2 && geteuid() != 0) {
     XCloseDisplay(display);
     // A refused prompt ends the program quietly, as the user chose.
-    if (RunElevated(OwnExecutable(), "withuac") != Elevation::kUnavailable)
-      return 0;
+    if (RunElevated(OwnExecutable(), "withuac") != Elevation::kUnavailable) return 0;
     display = OpenDisplay();
     if (display == nullptr) return 1;
   }

@@ -17,8 +17,7 @@ bool Elevated() {
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
   TOKEN_ELEVATION elevation = {};
   DWORD size = 0;
-  bool elevated = GetTokenInformation(token, TokenElevation, &elevation,
-                                      sizeof elevation, &size) &&
+  bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
                   elevation.TokenIsElevated != 0;
   CloseHandle(token);
   return elevated;
@@ -30,9 +29,8 @@ int main(int argc, char**) {
   // Not elevated, the dialog registers for this user alone, with no
   // prompt, and then offers the machine's registration (a copy elevated
   // with "withuac").
-  Scope scope = argc < 2 && IsWindowsVistaOrGreater() && !Elevated()
-                    ? Scope::kUser
-                    : Scope::kMachine;
+  Scope scope =
+      argc < 2 && IsWindowsVistaOrGreater() && !Elevated() ? Scope::kUser : Scope::kMachine;
   if (scope == Scope::kMachine && argc < 2 && IsWindowsVistaOrGreater()) {
     // Whatever the shell answers, this copy ends: a refused prompt is the
     // user's choice, and the elevated copy shows the dialog.

@@ -36,8 +36,7 @@ void ShowMessage(const std::string& text) {
   int h = margin + text_h + margin + button_h + margin;
 
   Fl_Window box(w, h, kMessageTitle);
-  Fl_Box message(margin - kLabelInset, margin, text_w + 2 * kLabelInset, text_h,
-                 nullptr);
+  Fl_Box message(margin - kLabelInset, margin, text_w + 2 * kLabelInset, text_h, nullptr);
   message.copy_label(label.c_str());
   message.labelfont(kFormFont);
   message.labelsize(kFormFontSize);

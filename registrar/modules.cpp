@@ -14,16 +14,14 @@ namespace {
 // (Windows reads its own registry and leaves this aside).
 ClassRegistryPaths SessionClassRegistry() {
   return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
-                                EnvironmentValue("XDG_CONFIG_HOME"),
-                                EnvironmentValue("HOME"));
+                                EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
 }
 
 }  // namespace
 
 bool IsComponentModule(const std::string& module_path) {
   std::string name = module_path.substr(FolderPart(module_path).size());
-  return FoldAsciiCase(name).find(FoldAsciiCase(kComponentFile)) !=
-         std::string::npos;
+  return FoldAsciiCase(name).find(FoldAsciiCase(kComponentFile)) != std::string::npos;
 }
 
 std::string FolderOfComponentModule(const std::vector<std::string>& modules) {
@@ -42,8 +40,8 @@ std::string FindRegisteredFolder(const std::string& own_folder) {
     // Only loads the library; the object's operations are never called.
     // As vandrel chooses: the copy registered in this folder first.
     std::string other_folder;
-    ComPtr<Iwsaa> wsaa = CreateComInstancePreferring<Iwsaa>(
-        own_folder, CLSID_Cowsaa, IID_Iwsaa, SessionClassRegistry(), &other_folder);
+    ComPtr<Iwsaa> wsaa = CreateComInstancePreferring<Iwsaa>(own_folder, CLSID_Cowsaa, IID_Iwsaa,
+                                                            SessionClassRegistry(), &other_folder);
     return FolderOfComponentModule(LoadedModulePaths());
   } catch (const std::exception&) {
     // Not registered, or its library does not load: nothing to show.

@@ -11,7 +11,8 @@ std::string RegisteredMessage(const std::string& own_folder) {
 
 std::string NotRegisteredMessage(const std::string& own_folder) {
   return "QORBIX no pudo ser registrado. Si usa Windows Vista o superior "
-         "verifique las instrucciones. " + own_folder;
+         "verifique las instrucciones. " +
+         own_folder;
 }
 
 std::string RegisteredForUserMessage(const std::string& own_folder) {
@@ -23,8 +24,7 @@ const char kOfferMachine[] =
     "¿Desea registrarlo también para todos los usuarios de esta PC? "
     "Windows pedirá derechos de administrador.";
 
-std::string RegisterComponent(const std::string& own_folder,
-                              const std::function<void(bool)>& busy,
+std::string RegisterComponent(const std::string& own_folder, const std::function<void(bool)>& busy,
                               bool* registered, Scope scope) {
   *registered = false;
   // Lets go of a library loaded by an earlier look, so that the one

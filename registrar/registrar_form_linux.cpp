@@ -57,8 +57,8 @@ RegistrarForm::RegistrarForm() : Fl_Double_Window(388, 229, kCaption) {
   GroupBox1 = new Fl_Box(FL_ENGRAVED_FRAME, 6, 5, 376, 53, nullptr);
 
   // Static text: wrapped, never edited, and not to be selected.
-  instructions_ = new Fl_Box(FL_NO_BOX, 10 - kLabelInset, 67, 351 + 2 * kLabelInset, 81,
-                     kInstructions);
+  instructions_ =
+      new Fl_Box(FL_NO_BOX, 10 - kLabelInset, 67, 351 + 2 * kLabelInset, 81, kInstructions);
   instructions_->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT | FL_ALIGN_WRAP);
   instructions_->labelfont(kFormFont);
   instructions_->labelsize(kFormFontSize);
@@ -66,9 +66,8 @@ RegistrarForm::RegistrarForm() : Fl_Double_Window(388, 229, kCaption) {
   register_button_ = new Fl_Button(128, 176, 129, 41, kCaption);
   register_button_->labelfont(kFormFont);
   register_button_->labelsize(kFormFontSize);
-  register_button_->callback([](Fl_Widget*, void* form) {
-    static_cast<RegistrarForm*>(form)->OnRegisterClick();
-  }, this);
+  register_button_->callback(
+      [](Fl_Widget*, void* form) { static_cast<RegistrarForm*>(form)->OnRegisterClick(); }, this);
 
   folder_view_ = new FolderView(8, 29, 362, 17);
   end();
@@ -89,13 +88,11 @@ std::string RegistrarForm::FindRegisteredFolder() { return ::FindRegisteredFolde
 
 void RegistrarForm::ShowRegistrationState() {
   std::string folder = FindRegisteredFolder();
-  if (!folder.empty())
-    SetStatus(kRegisteredIn, FL_RED);
-  else
-    SetStatus(kNotRegistered, FL_BLACK);
+  if (!folder.empty()) SetStatus(kRegisteredIn, FL_RED);
+  else SetStatus(kNotRegistered, FL_BLACK);
   folder_view_->SetText(folder);
-  Trace("label", std::string(status_->label()) +
-                     (status_->labelcolor() == FL_RED ? " (red)" : " (black)"));
+  Trace("label",
+        std::string(status_->label()) + (status_->labelcolor() == FL_RED ? " (red)" : " (black)"));
   Trace("memo2", folder);
 }
 

@@ -22,25 +22,24 @@ std::vector<WORD> EmptyFormTemplate() {
   auto* header = reinterpret_cast<DLGTEMPLATE*>(words.data());
   header->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   header->dwExtendedStyle = WS_EX_APPWINDOW;  // the main form is on the taskbar
-  words.push_back(0);  // no menu
-  words.push_back(0);  // the standard dialog class
+  words.push_back(0);                         // no menu
+  words.push_back(0);                         // the standard dialog class
   for (wchar_t c : Widen(kCaption)) words.push_back(c);
   words.push_back(0);
   return words;
 }
 
 HFONT Tahoma(int height) {
-  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
-HWND Control(HWND form, const wchar_t* window_class, const std::string& text,
-             DWORD style, int x, int y, int w, int h, HFONT font, int id = 0) {
+HWND Control(HWND form, const wchar_t* window_class, const std::string& text, DWORD style, int x,
+             int y, int w, int h, HFONT font, int id = 0) {
   HWND control = CreateWindowExW(
-      0, window_class, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w,
-      h, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      GetModuleHandleW(nullptr), nullptr);
+      0, window_class, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, form,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
@@ -58,9 +57,7 @@ std::string MemoText(const std::string& text) {
 }  // namespace
 
 RegistrarForm::RegistrarForm(Scope scope)
-    : scope_(scope),
-      form_font_(Tahoma(kFormFontHeight)),
-      label_font_(Tahoma(kLabelFontHeight)) {}
+    : scope_(scope), form_font_(Tahoma(kFormFontHeight)), label_font_(Tahoma(kLabelFontHeight)) {}
 
 RegistrarForm::~RegistrarForm() {
   DeleteObject(form_font_);
@@ -69,13 +66,12 @@ RegistrarForm::~RegistrarForm() {
 
 void RegistrarForm::ShowModal() {
   std::vector<WORD> form = EmptyFormTemplate();
-  DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
-                          reinterpret_cast<DLGTEMPLATE*>(form.data()), nullptr,
-                          &RegistrarForm::DialogProc, reinterpret_cast<LPARAM>(this));
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(form.data()),
+                          nullptr, &RegistrarForm::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK RegistrarForm::DialogProc(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) {
+                                           LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, lparam);
     reinterpret_cast<RegistrarForm*>(lparam)->form_ = window;
@@ -101,35 +97,31 @@ INT_PTR RegistrarForm::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       // Enter and Escape arrive as IDOK and IDCANCEL: neither closes the
       // form, which has no default or cancel button.
-      if (LOWORD(wparam) == kButton1Id && HIWORD(wparam) == BN_CLICKED)
-        OnRegisterClick();
+      if (LOWORD(wparam) == kButton1Id && HIWORD(wparam) == BN_CLICKED) OnRegisterClick();
       return TRUE;
-    case WM_CLOSE:
-      EndDialog(form_, 0);
-      return TRUE;
+    case WM_CLOSE: EndDialog(form_, 0); return TRUE;
   }
   return FALSE;
 }
 
 void RegistrarForm::CreateControls() {
-  status_ = Control(form_, L"STATIC", kNotRegistered, SS_LEFT | SS_NOPREFIX, 8, 8,
-                   141, 16, label_font_);
+  status_ =
+      Control(form_, L"STATIC", kNotRegistered, SS_LEFT | SS_NOPREFIX, 8, 8, 141, 16, label_font_);
   // Only a frame around status_ and folder_view_, which stay the form's children;
   // it lies beneath them and leaves out what they cover.
-  GroupBox1 = Control(form_, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 6, 5,
-                      376, 53, form_font_);
+  GroupBox1 =
+      Control(form_, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 6, 5, 376, 53, form_font_);
   // Read-only multi-line edits without border or tab stop: the text wraps
   // and can be selected, and keyboard navigation passes over it.
-  instructions_ = Control(form_, L"EDIT", MemoText(kInstructions),
-                  ES_MULTILINE | ES_READONLY, 10, 67, 351, 81, form_font_);
-  register_button_ = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176,
-                    129, 41, form_font_, kButton1Id);
-  folder_view_ = Control(form_, L"EDIT", "", ES_MULTILINE | ES_READONLY, 8, 29, 362, 17,
-                  form_font_);
+  instructions_ = Control(form_, L"EDIT", MemoText(kInstructions), ES_MULTILINE | ES_READONLY, 10,
+                          67, 351, 81, form_font_);
+  register_button_ = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176, 129,
+                             41, form_font_, kButton1Id);
+  folder_view_ =
+      Control(form_, L"EDIT", "", ES_MULTILINE | ES_READONLY, 8, 29, 362, 17, form_font_);
   // Tab order is the order of the windows: instructions_, register_button_, folder_view_ and last
   // GroupBox1, at the bottom where it frames the others.
-  SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(GroupBox1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetStatus(kNotRegistered, kBlack);
 }
 
@@ -149,10 +141,8 @@ std::string RegistrarForm::FindRegisteredFolder() { return ::FindRegisteredFolde
 
 void RegistrarForm::ShowRegistrationState() {
   std::string folder = FindRegisteredFolder();
-  if (!folder.empty())
-    SetStatus(kRegisteredIn, kRed);
-  else
-    SetStatus(kNotRegistered, kBlack);
+  if (!folder.empty()) SetStatus(kRegisteredIn, kRed);
+  else SetStatus(kNotRegistered, kBlack);
   SetWindowTextW(folder_view_, Widen(folder).c_str());
   Trace("label", std::string(folder.empty() ? kNotRegistered : kRegisteredIn) +
                      (label_color_ == kRed ? " (red)" : " (black)"));
@@ -170,8 +160,7 @@ void RegistrarForm::SetStatus(const char* caption, COLORREF color) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(status_, dc);
-  SetWindowPos(status_, nullptr, 0, 0, size.cx, 16,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(status_, nullptr, 0, 0, size.cx, 16, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(status_, nullptr, TRUE);
 }
 
@@ -180,16 +169,15 @@ void RegistrarForm::OnRegisterClick() {
   UpdateWindow(form_);
   bool registered = false;
   std::string message = RegisterComponent(
-      OwnFolder(),
-      [](bool busy) { SetCursor(LoadCursor(nullptr, busy ? IDC_WAIT : IDC_ARROW)); },
+      OwnFolder(), [](bool busy) { SetCursor(LoadCursor(nullptr, busy ? IDC_WAIT : IDC_ARROW)); },
       &registered, scope_);
   if (registered) ShowRegistrationState();
   ShowMessage(message);
   // The second choice: every user of the PC, through Windows' prompt; the
   // elevated copy shows the dialog again.
   if (registered && scope_ == Scope::kUser &&
-      MessageBoxW(GetActiveWindow(), Widen(kOfferMachine).c_str(),
-                  Widen(kMessageTitle).c_str(), MB_YESNO) == IDYES)
+      MessageBoxW(GetActiveWindow(), Widen(kOfferMachine).c_str(), Widen(kMessageTitle).c_str(),
+                  MB_YESNO) == IDYES)
     RunElevated(OwnExecutable(), "withuac");
   EnableWindow(register_button_, TRUE);
   // The disabled button lost the focus; the keyboard gets it back.
@@ -198,6 +186,5 @@ void RegistrarForm::OnRegisterClick() {
 
 void ShowMessage(const std::string& text) {
   Trace("message", text);
-  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kMessageTitle).c_str(),
-              MB_OK);
+  MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kMessageTitle).c_str(), MB_OK);
 }

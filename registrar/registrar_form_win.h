@@ -39,8 +39,7 @@ class RegistrarForm {
   void ShowRegistrationState();
 
  private:
-  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam,
-                                     LPARAM lparam);
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void CreateControls();
   void PlaceOnScreen();

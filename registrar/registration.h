@@ -85,16 +85,14 @@ extern const char kOfferMachine[];
 // silently on the component in `own_folder` (RunRegsvr) and checks where
 // the component is now loaded from. Returns the message to show;
 // *registered tells whether the registration took effect.
-std::string RegisterComponent(const std::string& own_folder,
-                              const std::function<void(bool)>& busy,
+std::string RegisterComponent(const std::string& own_folder, const std::function<void(bool)>& busy,
                               bool* registered, Scope scope = Scope::kMachine);
 
 // Starts kRegsvrFile silently on the component in `own_folder`, with that
 // folder as working folder, and waits until it ends, at most
 // kRegistrationWaitMs, with `busy(true)` before and `busy(false)` after the
 // wait. False when it could not be started; then nothing is waited for.
-bool RunRegsvr(const std::string& own_folder,
-               const std::function<void(bool)>& busy,
+bool RunRegsvr(const std::string& own_folder, const std::function<void(bool)>& busy,
                Scope scope = Scope::kMachine);
 
 enum class Elevation {

@@ -47,8 +47,7 @@ void WaitForChild(pid_t pid, int ms) {
 
 }  // namespace
 
-bool RunRegsvr(const std::string& own_folder,
-               const std::function<void(bool)>& busy, Scope) {
+bool RunRegsvr(const std::string& own_folder, const std::function<void(bool)>& busy, Scope) {
   pid_t pid;
   if (!StartRegsvr(own_folder, &pid)) return false;
   busy(true);

@@ -20,8 +20,7 @@ std::wstring SystemRegsvr() {
 
 }  // namespace
 
-bool RunRegsvr(const std::string& own_folder,
-               const std::function<void(bool)>& busy, Scope scope) {
+bool RunRegsvr(const std::string& own_folder, const std::function<void(bool)>& busy, Scope scope) {
   std::wstring program = SystemRegsvr();
   if (program.empty()) return false;
   // A Windows file name holds no double quote, so the quoted path stays

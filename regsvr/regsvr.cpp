@@ -36,14 +36,13 @@ int main(int argc, char** argv) {
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    return Say(3, "The module \"" + library + "\" failed to load: " +
-                      (why != nullptr ? why : ""));
+    return Say(3, "The module \"" + library + "\" failed to load: " + (why != nullptr ? why : ""));
   }
   const char* entry = unregister ? kDllUnregisterServer : kDllRegisterServer;
   auto call = reinterpret_cast<DllRegisterServerFn>(dlsym(handle, entry));
   if (call == nullptr)
-    return Say(4, "The module \"" + library + "\" was loaded but the entry-point " +
-                      entry + " was not found.");
+    return Say(4, "The module \"" + library + "\" was loaded but the entry-point " + entry +
+                      " was not found.");
   HRESULT status = call();
   if (Failed(status)) {
     char code[16];

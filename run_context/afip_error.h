@@ -12,8 +12,7 @@
 class EAfipError : public Exception {
  public:
   // Note the order: type, point of sale, number.
-  EAfipError(int32_t tipo, int32_t pos, int32_t nro,
-             const std::string& Error)
+  EAfipError(int32_t tipo, int32_t pos, int32_t nro, const std::string& Error)
       : Exception(Error), tipo_(tipo), nro_(nro), pos_(pos) {}
 
   int32_t Tipo() const { return tipo_; }

@@ -10,8 +10,7 @@ namespace {
 const char kUrl[] = "https://www.afip.gob.ar/fe/qr/?p=";
 
 std::string Base64(const std::string& bytes) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (size_t i = 0; i < bytes.size(); i += 3) {
     uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
@@ -135,7 +134,6 @@ std::string AfipQrUrl(const AfipQr& qr) { return kUrl + Base64(AfipQrJson(qr)); 
 
 std::string AfipQrImageName(double issuer_cuit, const VoucherKey& v) {
   char name[160];
-  std::snprintf(name, sizeof name, "qr/%.0f-%d-%d-%d.png", issuer_cuit, v.tipo, v.pos,
-                v.nro);
+  std::snprintf(name, sizeof name, "qr/%.0f-%d-%d-%d.png", issuer_cuit, v.tipo, v.pos, v.nro);
   return name;
 }

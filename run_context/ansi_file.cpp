@@ -55,8 +55,7 @@ std::string XmlEncodingName(const std::string& codepage) {
 std::string DeclaringEncoding(const std::string& xml, const std::string& encoding) {
   const std::string attribute = "encoding=\"" + encoding + "\"";
   if (xml.empty()) return xml;
-  if (xml.compare(0, 5, "<?xml") != 0)
-    return "<?xml version=\"1.0\" " + attribute + "?>\r\n" + xml;
+  if (xml.compare(0, 5, "<?xml") != 0) return "<?xml version=\"1.0\" " + attribute + "?>\r\n" + xml;
   size_t end = xml.find("?>");
   if (end == std::string::npos) return xml;
   std::string declaration = xml.substr(0, end);
@@ -74,8 +73,6 @@ std::string DeclaringEncoding(const std::string& xml, const std::string& encodin
 
 }  // namespace
 
-void WriteXmlDump(const std::string& path, const std::string& xml,
-                  const std::string& codepage) {
-  WriteAnsiLines(path, SplitLines(DeclaringEncoding(xml, XmlEncodingName(codepage))),
-                 codepage);
+void WriteXmlDump(const std::string& path, const std::string& xml, const std::string& codepage) {
+  WriteAnsiLines(path, SplitLines(DeclaringEncoding(xml, XmlEncodingName(codepage))), codepage);
 }

@@ -14,7 +14,7 @@ namespace {
 // years and read on other machines needs one fixed encoding.
 const char kJournalCodePage[] = "CP1252";
 
-const size_t kHeadFields = 9;  // time to due date
+const size_t kHeadFields = 9;                                // time to due date
 const size_t kFields = kHeadFields + kSaleRecordFields + 1;  // and the check
 
 // CRC-32 as zlib and PNG compute it.
@@ -61,8 +61,8 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 bool ReadHead(const std::vector<std::string>& f, JournalEntry* e) {
-  if (!AllDigits(f[0], 14) || (f[1] != "H" && f[1] != "P") || f[2].empty() ||
-      f[2].size() > 11 || f[2].find_first_not_of("0123456789") != std::string::npos ||
+  if (!AllDigits(f[0], 14) || (f[1] != "H" && f[1] != "P") || f[2].empty() || f[2].size() > 11 ||
+      f[2].find_first_not_of("0123456789") != std::string::npos ||
       (f[6] != "CAE" && f[6] != "CAEA") || f[7].empty() ||
       f[7].find_first_not_of("0123456789") != std::string::npos || !AllDigits(f[8], 8))
     return false;
@@ -88,9 +88,9 @@ std::string JournalTime() {
 
 std::string JournalLineText(const JournalEntry& e) {
   std::string line = e.time + ";" + e.environment + ";" + Cuit(e.issuer_cuit) + ";" +
-                     std::to_string(e.voucher.tipo) + ";" + std::to_string(e.voucher.pos) +
-                     ";" + std::to_string(e.voucher.nro) + ";" + e.kind + ";" + e.code + ";" +
-                     e.due + ";";
+                     std::to_string(e.voucher.tipo) + ";" + std::to_string(e.voucher.pos) + ";" +
+                     std::to_string(e.voucher.nro) + ";" + e.kind + ";" + e.code + ";" + e.due +
+                     ";";
   for (const std::string& field : SaleRecordFields(e.sale)) line += field + ";";
   return line + Check(line) + "\r\n";
 }
@@ -105,9 +105,7 @@ bool ParseJournalLine(const std::string& line, JournalEntry* e) {
   return ParseSaleRecord(sale, &e->sale);
 }
 
-void CaeJournal::Append(const JournalEntry& entry) {
-  Append(std::vector<JournalEntry>{entry});
-}
+void CaeJournal::Append(const JournalEntry& entry) { Append(std::vector<JournalEntry>{entry}); }
 
 void CaeJournal::Append(const std::vector<JournalEntry>& entries) {
   std::string lines;

@@ -24,8 +24,8 @@
 #include "run_context/voucher_key.h"
 
 struct JournalEntry {
-  std::string time;         // yyyymmddhhmmss, local time
-  char environment = 'H';   // H testing, P production
+  std::string time;        // yyyymmddhhmmss, local time
+  char environment = 'H';  // H testing, P production
   double issuer_cuit = 0;
   VoucherKey voucher;
   std::string kind = "CAE";  // or CAEA
@@ -63,8 +63,8 @@ class CaeJournal {
   // sale is `sale` in every field. The file is read once, at the first
   // call, keeping the lines of that environment and issuer; EInOutError
   // when it cannot be read, at that call only.
-  std::optional<JournalEntry> Find(char environment, double issuer_cuit,
-                                   const VoucherKey& voucher, const SaleRecord& sale);
+  std::optional<JournalEntry> Find(char environment, double issuer_cuit, const VoucherKey& voucher,
+                                   const SaleRecord& sale);
 
  private:
   using Owner = std::pair<char, std::string>;  // environment, issuer's CUIT

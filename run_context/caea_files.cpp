@@ -180,9 +180,8 @@ double CaeaFiles::NotedLast(int32_t pos, int32_t tipo) const {
 void CaeaFiles::NoteLast(int32_t pos, int32_t tipo, double number) {
   MakeFolder(VoucherFolder());
   const std::string path = VoucherFolder() + "/" + kLastName;
-  const std::string head = Join({std::string(1, environment_), cuit_, std::to_string(pos),
-                                 std::to_string(tipo)},
-                                ';');
+  const std::string head =
+      Join({std::string(1, environment_), cuit_, std::to_string(pos), std::to_string(tipo)}, ';');
   std::string text;
   for (const std::string& line : Lines(path))
     if (line.compare(0, head.size() + 1, head + ";") != 0) text += line + "\r\n";
@@ -191,7 +190,8 @@ void CaeaFiles::NoteLast(int32_t pos, int32_t tipo, double number) {
 }
 
 bool CaeaFiles::NoActivityReported(const std::string& caea, int32_t pos) const {
-  const std::string line = Join({std::string(1, environment_), cuit_, caea, std::to_string(pos)}, ';');
+  const std::string line =
+      Join({std::string(1, environment_), cuit_, caea, std::to_string(pos)}, ';');
   for (const std::string& l : Lines(VoucherFolder() + "/sinmovimiento.csv"))
     if (l == line) return true;
   return false;
@@ -207,9 +207,9 @@ void CaeaFiles::NoteNoActivity(const std::string& caea, int32_t pos) {
 }
 
 std::string CaeaVoucherStore::PathOf(const VoucherKey& v) const {
-  return files_.VoucherFolder() + "/" + std::string(1, files_.Environment()) + "-" +
-         files_.Cuit() + "-" + std::to_string(v.tipo) + "-" + std::to_string(v.pos) + "-" +
-         std::to_string(v.nro) + ".txt";
+  return files_.VoucherFolder() + "/" + std::string(1, files_.Environment()) + "-" + files_.Cuit() +
+         "-" + std::to_string(v.tipo) + "-" + std::to_string(v.pos) + "-" + std::to_string(v.nro) +
+         ".txt";
 }
 
 namespace {
@@ -258,8 +258,7 @@ std::vector<CaeaVoucher> CaeaVoucherStore::All() const {
 void CaeaVoucherStore::Save(const CaeaVoucher& v) const {
   MakeFolder(files_.VoucherFolder());
   std::string text = "comprobante=" + std::to_string(v.voucher.tipo) + ";" +
-                     std::to_string(v.voucher.pos) + ";" + std::to_string(v.voucher.nro) +
-                     "\r\n";
+                     std::to_string(v.voucher.pos) + ";" + std::to_string(v.voucher.nro) + "\r\n";
   text += "estado=" + Escape(v.state) + "\r\n";
   text += "caea=" + Escape(v.caea) + "\r\n";
   text += "hasta=" + Escape(v.valid_to) + "\r\n";

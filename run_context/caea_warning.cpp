@@ -39,14 +39,15 @@ void WarnCaeaDeadline(const RunSettings& settings) try {
     ConsoleWriteLine("Atencion: " + std::to_string(k.expired) +
                          " comprobante(s) de contingencia (CAEA) vencidos: no se informaron a "
                          "la AFIP antes de su plazo y la AFIP ya no los recibe. Regularicelos "
-                         "ante la AFIP; vandrel caea -cuit " + files.Cuit() +
-                         " -informar 1 los detalla.",
+                         "ante la AFIP; vandrel caea -cuit " +
+                         files.Cuit() + " -informar 1 los detalla.",
                      settings.ansi_code_page);
   if (k.pending == 0 || TodayDate() < AddDays(k.nearest, -kWarnDays)) return;
   ConsoleWriteLine("Atencion: hay " + std::to_string(k.pending) +
                        " comprobante(s) de contingencia (CAEA) sin informar a la AFIP; el plazo "
-                       "vence el " + DateText(k.nearest) + ". Ejecute vandrel caea -cuit " +
-                       files.Cuit() + " -informar 1.",
+                       "vence el " +
+                       DateText(k.nearest) + ". Ejecute vandrel caea -cuit " + files.Cuit() +
+                       " -informar 1.",
                    settings.ansi_code_page);
 } catch (const std::exception&) {
   // A store that cannot be read now is told by the command that uses it.
@@ -64,14 +65,14 @@ void TellCaeaState(const RunSettings& settings) try {
                        settings.ansi_code_page);
   const Kept k = Count(files);
   if (k.pending > 0)
-    ConsoleWriteLine("Comprobantes de contingencia sin informar a la AFIP: " +
-                         std::to_string(k.pending) + " (plazo hasta el " + DateText(k.nearest) +
-                         ").",
-                     settings.ansi_code_page);
+    ConsoleWriteLine(
+        "Comprobantes de contingencia sin informar a la AFIP: " + std::to_string(k.pending) +
+            " (plazo hasta el " + DateText(k.nearest) + ").",
+        settings.ansi_code_page);
   if (k.expired > 0)
-    ConsoleWriteLine("Comprobantes de contingencia vencidos sin informar: " +
-                         std::to_string(k.expired) + ".",
-                     settings.ansi_code_page);
+    ConsoleWriteLine(
+        "Comprobantes de contingencia vencidos sin informar: " + std::to_string(k.expired) + ".",
+        settings.ansi_code_page);
 } catch (const std::exception&) {
   // As for the warning.
 }

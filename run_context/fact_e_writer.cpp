@@ -37,8 +37,8 @@ bool FactEWriter::Holds(const VoucherKey& v, const std::string& cae, const std::
   DbQuery query(*tables_);
   query.SetSQL(std::string("select count(*), sum(case when coalesce(cae, '') = :CAE and "
                            "coalesce(vto, '') = :VTO and coalesce(error, '') = ''") +
-               (named ? " and coalesce(qr, '') = :QR" : "") +
-               " then 1 else 0 end) from fact_e" + kKeyClause);
+               (named ? " and coalesce(qr, '') = :QR" : "") + " then 1 else 0 end) from fact_e" +
+               kKeyClause);
   BindVoucher(query, v);
   query.ParamByName("CAE").AsString(cae);
   query.ParamByName("VTO").AsString(due);
@@ -48,8 +48,7 @@ bool FactEWriter::Holds(const VoucherKey& v, const std::string& cae, const std::
   return rows > 0 && query.Fields(1).AsInteger() == rows;
 }
 
-void FactEWriter::WriteCae(const VoucherKey& v, const std::string& cae,
-                           const std::string& due) {
+void FactEWriter::WriteCae(const VoucherKey& v, const std::string& cae, const std::string& due) {
   DbQuery query(*tables_);
   query.SetSQL("update fact_e set cae=:CAE, vto=:VTO, error=''" + kKeyClause);
   BindVoucher(query, v);

@@ -5,27 +5,25 @@
 
 const std::vector<OptionalColumn>& InvoiceHeaderColumns() {
   static const std::vector<OptionalColumn> columns = {
-      {"concepto", ColumnKind::Integer},   {"serv_desde", ColumnKind::Date},
-      {"serv_hasta", ColumnKind::Date},    {"vto_pago", ColumnKind::Date},
-      {"moneda", ColumnKind::Text},        {"cotiz", ColumnKind::Real},
-      {"cond_iva", ColumnKind::Integer},   {"mismon", ColumnKind::Text},
-      {"cbu", ColumnKind::Text},           {"alias", ColumnKind::Text},
-      {"transfer", ColumnKind::Text},      {"anulacion", ColumnKind::Text},
+      {"concepto", ColumnKind::Integer}, {"serv_desde", ColumnKind::Date},
+      {"serv_hasta", ColumnKind::Date},  {"vto_pago", ColumnKind::Date},
+      {"moneda", ColumnKind::Text},      {"cotiz", ColumnKind::Real},
+      {"cond_iva", ColumnKind::Integer}, {"mismon", ColumnKind::Text},
+      {"cbu", ColumnKind::Text},         {"alias", ColumnKind::Text},
+      {"transfer", ColumnKind::Text},    {"anulacion", ColumnKind::Text},
   };
   return columns;
 }
 
-std::vector<OptionalColumn> ColumnsPresent(DbConnection& tables,
-                                           const std::string& table,
+std::vector<OptionalColumn> ColumnsPresent(DbConnection& tables, const std::string& table,
                                            const std::vector<OptionalColumn>& wanted) {
   // One read of the file's header, whatever the number of columns wanted.
   std::vector<DbConnection::Column> declared = tables.Columns(table);
   std::vector<OptionalColumn> present;
   for (const OptionalColumn& c : wanted) {
-    bool found = std::any_of(declared.begin(), declared.end(),
-                             [&](const DbConnection::Column& d) {
-                               return UpperName(d.name) == UpperName(c.name);
-                             });
+    bool found = std::any_of(declared.begin(), declared.end(), [&](const DbConnection::Column& d) {
+      return UpperName(d.name) == UpperName(c.name);
+    });
     if (found) present.push_back(c);
   }
   return present;

@@ -29,8 +29,7 @@ const std::vector<OptionalColumn>& InvoiceHeaderColumns();
 
 // Those of `wanted` that `table` has, in any letter case, in the order of
 // `wanted`. Raises the data platform's error for a missing table.
-std::vector<OptionalColumn> ColumnsPresent(DbConnection& tables,
-                                           const std::string& table,
+std::vector<OptionalColumn> ColumnsPresent(DbConnection& tables, const std::string& table,
                                            const std::vector<OptionalColumn>& wanted);
 
 // A table's or column's name in capitals, as the inserts and the messages

@@ -49,9 +49,7 @@ std::vector<std::string> Tokens(const std::string& text) {
 
 }  // namespace
 
-ParameterParser::ParameterParser(const std::string& parametros) {
-  Parse(parametros);
-}
+ParameterParser::ParameterParser(const std::string& parametros) { Parse(parametros); }
 
 void ParameterParser::Parse(const std::string& text) {
   std::vector<std::string> tokens = Tokens(text);
@@ -72,8 +70,7 @@ bool ParameterParser::Exists(const std::string& param_name) const {
 }
 
 void ParameterParser::CheckParam(const std::string& param_name) const {
-  if (!Exists(param_name))
-    throw Exception("Error: Parametro inexistente " + param_name);
+  if (!Exists(param_name)) throw Exception("Error: Parametro inexistente " + param_name);
 }
 
 std::string ParameterParser::GetAsString(const std::string& name) const {
@@ -84,8 +81,8 @@ int32_t ParameterParser::GetAsInteger(const std::string& name) const {
   try {
     return StrToInt(parametros_.Get(name));
   } catch (const EConvertError& e) {
-    throw EConvertError(WithParameterLine(e.what(), name, parametros_.Get(name),
-                                          "un numero entero, como 15"));
+    throw EConvertError(
+        WithParameterLine(e.what(), name, parametros_.Get(name), "un numero entero, como 15"));
   }
 }
 
@@ -93,9 +90,9 @@ double ParameterParser::GetAsFloat(const std::string& name) const {
   try {
     return StrToFloat(parametros_.Get(name));
   } catch (const EConvertError& e) {
-    throw EConvertError(WithParameterLine(
-        e.what(), name, parametros_.Get(name),
-        "un numero con punto decimal y sin separador de miles, como 1210.50"));
+    throw EConvertError(
+        WithParameterLine(e.what(), name, parametros_.Get(name),
+                          "un numero con punto decimal y sin separador de miles, como 1210.50"));
   }
 }
 

@@ -24,12 +24,8 @@ class ParameterParser {
   // Raises "Error: Parametro inexistente %s" unless Exists.
   void CheckParam(const std::string& param_name) const;
 
-  std::string AsString(const std::string& name) const {
-    return GetAsString(name);
-  }
-  int32_t AsInteger(const std::string& name) const {
-    return GetAsInteger(name);
-  }
+  std::string AsString(const std::string& name) const { return GetAsString(name); }
+  int32_t AsInteger(const std::string& name) const { return GetAsInteger(name); }
   double AsFloat(const std::string& name) const { return GetAsFloat(name); }
 
  private:

@@ -16,8 +16,7 @@ bool QrColumnTakes(const DbConnection::Column* found, const std::string& image_n
   if (column.length < static_cast<int>(image_name.size()))
     throw Exception("La columna " + name + " tiene " + std::to_string(column.length) +
                     " caracteres y el nombre de la imagen del codigo QR " + image_name +
-                    " necesita " + std::to_string(image_name.size()) +
-                    ". Amplie la columna " + name + " a " +
-                    std::to_string(image_name.size()) + " caracteres como minimo.");
+                    " necesita " + std::to_string(image_name.size()) + ". Amplie la columna " +
+                    name + " a " + std::to_string(image_name.size()) + " caracteres como minimo.");
   return true;
 }

@@ -23,8 +23,8 @@ void Try(const std::string& ansi_code_page, Channel channel) {
 }
 
 std::string VoucherText(const VoucherKey& v) {
-  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
-         ", nro " + std::to_string(v.nro);
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) + ", nro " +
+         std::to_string(v.nro);
 }
 
 // Statements wait for another program's lock up to `seconds` from now,
@@ -44,8 +44,8 @@ class LockWait {
 
 // yyyymmddhhmmss as yyyy-mm-dd hh:mm:ss.
 std::string TimeText(const std::string& t) {
-  return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) +
-         ":" + t.substr(10, 2) + ":" + t.substr(12, 2);
+  return t.substr(0, 4) + "-" + t.substr(4, 2) + "-" + t.substr(6, 2) + " " + t.substr(8, 2) + ":" +
+         t.substr(10, 2) + ":" + t.substr(12, 2);
 }
 
 }  // namespace
@@ -74,7 +74,8 @@ void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher,
                              const std::string& message) {
   ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
-    Try(settings_.ansi_code_page, [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+    Try(settings_.ansi_code_page,
+        [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
   if (settings_.command == "aut" || settings_.command == "cmp")
     Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
 }
@@ -122,7 +123,7 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows, Sourc
     if (name_in_rows) rows_.WriteQrImageName(qr.voucher, image.Name());
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: no se pudo escribir el codigo QR " + image.Path() +
-                     " (el CAE queda registrado). " + e.what(),
+                         " (el CAE queda registrado). " + e.what(),
                      settings_.ansi_code_page);
   }
   return url;
@@ -132,8 +133,7 @@ std::string OutcomeReporter::RecordQr(const AfipQr& qr, bool name_in_rows, Sourc
 // journal is the last line of defence, never a reason to lose the others.
 // True when the line is on the disk.
 bool OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& cae,
-                                 const std::string& due, const SaleRecord& sale,
-                                 const char* kind) {
+                                 const std::string& due, const SaleRecord& sale, const char* kind) {
   JournalEntry entry;
   entry.time = JournalTime();
   entry.environment = Environment();
@@ -148,14 +148,14 @@ bool OutcomeReporter::JournalCae(const VoucherKey& voucher, const std::string& c
     return true;
   } catch (const std::exception& e) {
     ConsoleWriteLine("Advertencia: el CAE " + cae + " del comprobante " + VoucherText(voucher) +
-                     " no se pudo anotar en " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
+                         " no se pudo anotar en " + journal_.Path() + ". " + e.what(),
+                     settings_.ansi_code_page);
     return false;
   }
 }
 
-void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro,
-                                const std::string& cae, const std::string& due,
-                                const SaleRecord& sale) {
+void OutcomeReporter::ReportCae(int32_t tipo, int32_t pos, int32_t nro, const std::string& cae,
+                                const std::string& due, const SaleRecord& sale) {
   const VoucherKey voucher{tipo, pos, nro};
   bool journaled = JournalCae(voucher, cae, due, sale);
   RecordCae(voucher, cae, due, sale, journaled);
@@ -172,7 +172,8 @@ std::optional<JournalEntry> OutcomeReporter::FindInJournal(const VoucherKey& vou
   try {
     return journal_.Find(Environment(), settings_.cuit, voucher, sale);
   } catch (const std::exception& e) {
-    ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what(), settings_.ansi_code_page);
+    ConsoleWriteLine("Advertencia: no se pudo leer " + journal_.Path() + ". " + e.what(),
+                     settings_.ansi_code_page);
   }
   return std::nullopt;
 }
@@ -212,7 +213,8 @@ void OutcomeReporter::ReportCaes(const std::vector<Grant>& grants) {
     for (const Grant& g : grants)
       ConsoleWriteLine("Advertencia: el CAE " + g.cae + " del comprobante " +
                            VoucherText(g.voucher) + " no se pudo anotar en " + journal_.Path() +
-                           ". " + e.what(), settings_.ansi_code_page);
+                           ". " + e.what(),
+                       settings_.ansi_code_page);
   }
   for (const Grant& g : grants) RecordCae(g.voucher, g.cae, g.due, g.sale, journaled);
 }
@@ -226,24 +228,24 @@ bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleR
     return true;
   }
   ConsoleWriteLine("El CAE del comprobante " + VoucherText(voucher) + " se toma de " +
-                   journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
-                   TimeText(entry->time) + "); no se pide de nuevo.", settings_.ansi_code_page);
+                       journal_.Path() + ", donde quedo anotado cuando la AFIP lo otorgo (" +
+                       TimeText(entry->time) + "); no se pide de nuevo.",
+                   settings_.ansi_code_page);
   RecordCae(voucher, entry->code, entry->due, AsGranted(sale, entry->sale), true, false,
             Source::kJournal);
   return true;
 }
 
 void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
-                                const std::string& due, const AuthorizedSale& sale,
-                                bool journaled, bool anticipated, Source source) {
+                                const std::string& due, const AuthorizedSale& sale, bool journaled,
+                                bool anticipated, Source source) {
   const AfipQr qr{settings_.cuit, voucher, sale, cae, anticipated};
   bool rows_hold = rows_.Open() && StoreCae(qr, due, journaled, source);
   if (anticipated)
-    ConsoleWriteLine("Contingencia: CAEA " + cae + " VTO: " + due +
-                         " (pendiente de informar a AFIP)",
-                     settings_.ansi_code_page);
-  else
-    ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
+    ConsoleWriteLine(
+        "Contingencia: CAEA " + cae + " VTO: " + due + " (pendiente de informar a AFIP)",
+        settings_.ansi_code_page);
+  else ConsoleWriteLine("Felicitaciones: CAE " + cae + " VTO: " + due, settings_.ansi_code_page);
   std::string qr_url = RecordQr(qr, !rows_hold, source);
   if (result_file_.Wanted()) result_file_.WriteCae(cae, due, qr_url);
 }
@@ -282,17 +284,19 @@ bool OutcomeReporter::RowsHold(const AfipQr& qr, const std::string& due) {
   }
 }
 
-void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due,
-                                       bool journaled, const std::string& reason) {
+void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due, bool journaled,
+                                       const std::string& reason) {
   const std::string error = "El CAE se obtuvo pero no se pudo guardar en FACT_E: " + reason;
   ConsoleWriteLine("La AFIP otorgo el CAE " + qr.cae + " VTO: " + due + " al comprobante " +
-                   VoucherText(qr.voucher) + ".", settings_.ansi_code_page);
+                       VoucherText(qr.voucher) + ".",
+                   settings_.ansi_code_page);
   ConsoleWriteLine(error, settings_.ansi_code_page);
   if (journaled)
     ConsoleWriteLine("El CAE quedo anotado en " + journal_.Path() +
-                     ". Cuando FACT_E se pueda escribir, ejecute de nuevo el mismo comando "
-                     "para completar las filas; aut lo toma de ese registro sin pedirlo otra "
-                     "vez a la AFIP.", settings_.ansi_code_page);
+                         ". Cuando FACT_E se pueda escribir, ejecute de nuevo el mismo comando "
+                         "para completar las filas; aut lo toma de ese registro sin pedirlo otra "
+                         "vez a la AFIP.",
+                     settings_.ansi_code_page);
   std::string qr_url = RecordQr(qr, false);
   if (result_file_.Wanted())
     Try(settings_.ansi_code_page, [&] { result_file_.WriteCae(qr.cae, due, qr_url, error); });

@@ -34,7 +34,8 @@ class OutcomeReporter {
   // `settings` is read when reporting: its result file may be named only
   // after the reporter exists.
   explicit OutcomeReporter(const RunSettings& settings)
-      : settings_(settings), journal_(settings.app_dir),
+      : settings_(settings),
+        journal_(settings.app_dir),
         result_file_(settings.output_file, settings.ansi_code_page),
         drawn_qr_(settings.app_dir) {}
   // Notes the QR images this run drew, for the next run to keep.
@@ -49,9 +50,7 @@ class OutcomeReporter {
 
   void SetVoucherAtHand(const VoucherKey& voucher) { at_hand_ = voucher; }
   // The range's first voucher until a run takes one.
-  VoucherKey VoucherAtHand() const {
-    return at_hand_ ? *at_hand_ : settings_.FirstOfRange();
-  }
+  VoucherKey VoucherAtHand() const { return at_hand_ ? *at_hand_ : settings_.FirstOfRange(); }
 
   // Console, result file and, for "aut" and "cmp", table, each on its own:
   // a channel that fails is told on the console and the others still run.

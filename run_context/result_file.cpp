@@ -19,8 +19,8 @@ void ResultFile::WriteError(const std::string& code, const std::string& descript
   WriteAnsiLines(path_, lines, ansi_code_page_);
 }
 
-void ResultFile::WriteCae(const std::string& cae, const std::string& due,
-                          const std::string& qr_url, const std::string& error) const {
+void ResultFile::WriteCae(const std::string& cae, const std::string& due, const std::string& qr_url,
+                          const std::string& error) const {
   std::vector<std::string> lines;
   AddLine(&lines, "cae", cae);
   AddLine(&lines, "vencimiento", due);

@@ -15,9 +15,7 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
-std::string Shown(const std::string& text) {
-  return text.empty() ? "(no informado)" : text;
-}
+std::string Shown(const std::string& text) { return text.empty() ? "(no informado)" : text; }
 
 // AFIP keeps amounts in cents: a figure given with more decimals was sent
 // as written and is stored rounded. NaN (a value AFIP did not give) agrees
@@ -66,9 +64,8 @@ std::map<int32_t, Sum> PerId(const std::vector<Line>& lines) {
 }
 
 template <class Line>
-void CompareLines(std::string (*label)(int32_t id), bool with_base,
-                  const std::vector<Line>& rows, const std::vector<Line>& afip,
-                  Differences* d) {
+void CompareLines(std::string (*label)(int32_t id), bool with_base, const std::vector<Line>& rows,
+                  const std::vector<Line>& afip, Differences* d) {
   std::map<int32_t, Sum> r = PerId(rows), a = PerId(afip);
   std::map<int32_t, bool> ids;
   for (const auto& i : r) ids[i.first] = true;

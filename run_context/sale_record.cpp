@@ -71,8 +71,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 template <class Entry>
-std::string List(const std::vector<Entry>& entries,
-                 std::string (*text)(const Entry& entry)) {
+std::string List(const std::vector<Entry>& entries, std::string (*text)(const Entry& entry)) {
   std::string out;
   for (const Entry& e : entries) out += (out.empty() ? "" : ",") + text(e);
   return out;
@@ -201,10 +200,9 @@ SaleRecord SaleOfRecord(const AuthorizedSale& sale) {
 
 std::vector<std::string> SaleRecordFields(const SaleRecord& s) {
   std::vector<SaleRecord::Optional> optionals = s.optionals;
-  std::stable_sort(optionals.begin(), optionals.end(),
-                   [](const SaleRecord::Optional& a, const SaleRecord::Optional& b) {
-                     return a.id < b.id;
-                   });
+  std::stable_sort(
+      optionals.begin(), optionals.end(),
+      [](const SaleRecord::Optional& a, const SaleRecord::Optional& b) { return a.id < b.id; });
   return {s.date,
           s.doc_type < 0 ? "" : std::to_string(s.doc_type),
           Fixed(s.doc_number, 0),

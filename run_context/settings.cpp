@@ -12,11 +12,16 @@
 namespace {
 
 const std::vector<EnvironmentVariable> kVariables = {
-    {"VANDREL_WSFE_TEST_HOST", true}, {"VANDREL_WSFE_PROD_HOST", true},
-    {"VANDREL_WSAA_TEST_HOST", true}, {"VANDREL_WSAA_PROD_HOST", true},
-    {"VANDREL_CODEPAGE", true},       {"VANDREL_DATE_SEPARATOR", true},
-    {"VANDREL_REGISTRY", true},       {"XDG_CONFIG_HOME", false},
-    {"HOME", false},                  {"VANDREL_ESPERA", true},
+    {"VANDREL_WSFE_TEST_HOST", true},
+    {"VANDREL_WSFE_PROD_HOST", true},
+    {"VANDREL_WSAA_TEST_HOST", true},
+    {"VANDREL_WSAA_PROD_HOST", true},
+    {"VANDREL_CODEPAGE", true},
+    {"VANDREL_DATE_SEPARATOR", true},
+    {"VANDREL_REGISTRY", true},
+    {"XDG_CONFIG_HOME", false},
+    {"HOME", false},
+    {"VANDREL_ESPERA", true},
     {"VANDREL_LOTE", true},
     {"VANDREL_PTOVTA_CAEA", true},
 };
@@ -56,8 +61,8 @@ void ReadEnvironmentSettings(RunSettings* s) {
   s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
   const std::string& separator = env.at("VANDREL_DATE_SEPARATOR");
   s->date_separator = separator.empty() ? '/' : separator[0];
-  s->class_registry = MakeClassRegistryPaths(
-      env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
+  s->class_registry =
+      MakeClassRegistryPaths(env.at("VANDREL_REGISTRY"), env.at("XDG_CONFIG_HOME"), env.at("HOME"));
   // Seconds to wait for another program's lock; anything but 0..86400 keeps
   // the default.
   const std::string& wait = env.at("VANDREL_ESPERA");
@@ -95,8 +100,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
     // a run that ends with nothing to tell leaves no file at all.
     RemoveFile(s->output_file);
   }
-  if (s->command != "aut" && s->command != "cmp" && s->command != "diag" &&
-      s->command != "caea")
+  if (s->command != "aut" && s->command != "cmp" && s->command != "diag" && s->command != "caea")
     return;
   parser.CheckParam("cuit");
   s->cuit = parser.AsFloat("cuit");
@@ -118,7 +122,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
 std::string RunSettings::RangeCondition() const {
   if (EveryVoucher()) return "";
   char range[160];
-  std::snprintf(range, sizeof range, "tipo_comp=%d and pos=%d and nro between %d and %d", tipo,
-                pos, desde, hasta);
+  std::snprintf(range, sizeof range, "tipo_comp=%d and pos=%d and nro between %d and %d", tipo, pos,
+                desde, hasta);
   return range;
 }

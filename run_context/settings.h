@@ -23,16 +23,16 @@ class ParameterParser;
 struct RunSettings {
   std::string command;
   std::string command_line;
-  std::string app_dir;       // the program's folder, trailing separator
-  std::string output_file;   // salida; empty: no result file
-  double cuit = 0;           // the issuer's tax id
-  int32_t tipo = 0;          // voucher type of the range
-  int32_t pos = 0;           // point of sale of the range; -1: every voucher
-  int32_t desde = 0;         // first voucher number of the range
-  int32_t hasta = 0;         // last voucher number of the range
-  int32_t modo = 0;          // 0: testing endpoints, else production
-  int32_t debug = 0;         // exactly 1 turns the exchange dumps on
-  int32_t stop = 0;          // > 0: pause before ending
+  std::string app_dir;      // the program's folder, trailing separator
+  std::string output_file;  // salida; empty: no result file
+  double cuit = 0;          // the issuer's tax id
+  int32_t tipo = 0;         // voucher type of the range
+  int32_t pos = 0;          // point of sale of the range; -1: every voucher
+  int32_t desde = 0;        // first voucher number of the range
+  int32_t hasta = 0;        // last voucher number of the range
+  int32_t modo = 0;         // 0: testing endpoints, else production
+  int32_t debug = 0;        // exactly 1 turns the exchange dumps on
+  int32_t stop = 0;         // > 0: pause before ending
   // VANDREL_ESPERA: how long a statement waits for another program's lock
   // on a table, said once per wait; also how long fact_e's lock right after
   // a CAE is obtained is waited out, before the CAE is told as not stored.

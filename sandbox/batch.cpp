@@ -18,19 +18,14 @@ enum RequestCode {
 std::string detail_response(const BatchRequest& req, size_t i, const Verdict& verdict) {
   const VoucherRequest& v = req.vouchers[i];
   const char* tag = req.caea ? "FECAEADetResponse" : "FECAEDetResponse";
-  std::string out = std::string("<") + tag + ">" +
-                    element("Concepto", std::to_string(v.concepto)) +
-                    element("DocTipo", std::to_string(v.doc_tipo)) +
-                    element("DocNro", std::to_string(v.doc_nro)) +
-                    element("CbteDesde", std::to_string(v.desde)) +
-                    element("CbteHasta", std::to_string(v.hasta)) +
-                    element("CbteFch", verdict.date) +
-                    element("Resultado", verdict.obs.empty() ? "A" : "R") +
-                    observations(verdict.obs);
-  if (req.caea)
-    out += element("CAEA", req.caea_codes[i]);
-  else
-    out += element("CAE", verdict.code) + element("CAEFchVto", verdict.code_vto);
+  std::string out =
+      std::string("<") + tag + ">" + element("Concepto", std::to_string(v.concepto)) +
+      element("DocTipo", std::to_string(v.doc_tipo)) +
+      element("DocNro", std::to_string(v.doc_nro)) + element("CbteDesde", std::to_string(v.desde)) +
+      element("CbteHasta", std::to_string(v.hasta)) + element("CbteFch", verdict.date) +
+      element("Resultado", verdict.obs.empty() ? "A" : "R") + observations(verdict.obs);
+  if (req.caea) out += element("CAEA", req.caea_codes[i]);
+  else out += element("CAE", verdict.code) + element("CAEFchVto", verdict.code_vto);
   return out + "</" + tag + ">";
 }
 
@@ -74,20 +69,19 @@ std::string check_batch_header(const BatchRequest& req, long long reg_x_req) {
   const char* det = req.caea ? "FECAEADetRequest" : "FECAEDetRequest";
   if (req.dets.empty() || req.cant != static_cast<long long>(req.dets.size()))
     return errors(kCantReg, std::string("El campo CantReg debe ser igual a la "
-                                        "cantidad de ") + det + " informados.");
+                                        "cantidad de ") +
+                                det + " informados.");
   if (req.cant > reg_x_req)
-    return errors(kTooMany, "La cantidad de registros (CantReg " +
-                                std::to_string(req.cant) + ") supera el maximo de " +
-                                std::to_string(reg_x_req) +
+    return errors(kTooMany, "La cantidad de registros (CantReg " + std::to_string(req.cant) +
+                                ") supera el maximo de " + std::to_string(reg_x_req) +
                                 " por request. Consultar metodo FECompTotXRequest.");
   return "";
 }
 
-bool judge_in_order(
-    const BatchRequest& req, RuleContext ctx, long long limit,
-    const std::function<void(size_t, std::vector<Observation>*)>& extra,
-    const std::function<bool(size_t, Verdict*)>& keep,
-    std::vector<Verdict>* verdicts) {
+bool judge_in_order(const BatchRequest& req, RuleContext ctx, long long limit,
+                    const std::function<void(size_t, std::vector<Observation>*)>& extra,
+                    const std::function<bool(size_t, Verdict*)>& keep,
+                    std::vector<Verdict>* verdicts) {
   for (size_t i = 0; i < req.dets.size(); ++i) {
     if (limit >= 0 && static_cast<long long>(i) >= limit) break;
     Verdict v;
@@ -107,31 +101,26 @@ bool judge_in_order(
 
 std::string cab_resp(const std::string& cuit, const BatchRequest& req,
                      const std::string& fch_proceso, const char* resultado) {
-  return "<FeCabResp>" + element("Cuit", cuit) +
-         element("PtoVta", std::to_string(req.pto)) +
-         element("CbteTipo", std::to_string(req.tipo)) +
-         element("FchProceso", fch_proceso) +
+  return "<FeCabResp>" + element("Cuit", cuit) + element("PtoVta", std::to_string(req.pto)) +
+         element("CbteTipo", std::to_string(req.tipo)) + element("FchProceso", fch_proceso) +
          element("CantReg", std::to_string(req.cant)) + element("Resultado", resultado) +
          element("Reproceso", "N") + "</FeCabResp>";
 }
 
 std::string batch_answer(const std::string& cuit, const BatchRequest& req,
-                         const std::string& fch_proceso,
-                         const std::vector<Verdict>& verdicts, std::string* outcome) {
+                         const std::string& fch_proceso, const std::vector<Verdict>& verdicts,
+                         std::string* outcome) {
   std::string details;
   size_t granted = 0;
   for (size_t i = 0; i < verdicts.size(); ++i) {
     if (verdicts[i].obs.empty()) ++granted;
     details += detail_response(req, i, verdicts[i]);
   }
-  const char* resultado =
-      granted == verdicts.size() ? "A" : granted == 0 ? "R" : "P";
-  *outcome = "CUIT " + cuit + " " + std::to_string(req.pto) + "/" +
-             std::to_string(req.tipo) + " from " +
-             std::to_string(req.vouchers[0].desde) + " x" +
+  const char* resultado = granted == verdicts.size() ? "A" : granted == 0 ? "R" : "P";
+  *outcome = "CUIT " + cuit + " " + std::to_string(req.pto) + "/" + std::to_string(req.tipo) +
+             " from " + std::to_string(req.vouchers[0].desde) + " x" +
              std::to_string(verdicts.size()) + ": " + resultado;
-  return cab_resp(cuit, req, fch_proceso, resultado) + "<FeDetResp>" + details +
-         "</FeDetResp>";
+  return cab_resp(cuit, req, fch_proceso, resultado) + "<FeDetResp>" + details + "</FeDetResp>";
 }
 
 }  // namespace sbx

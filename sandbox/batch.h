@@ -43,11 +43,10 @@ std::string check_pto_tipo(long long pto_vta, long long cbte_tipo);
 // adds an operation's own observations for detail i; `keep` records a
 // detail without any and fills its code. The next detail must then follow
 // it. False when `keep` failed (the store).
-bool judge_in_order(
-    const BatchRequest& req, RuleContext ctx, long long limit,
-    const std::function<void(size_t, std::vector<Observation>*)>& extra,
-    const std::function<bool(size_t, Verdict*)>& keep,
-    std::vector<Verdict>* verdicts);
+bool judge_in_order(const BatchRequest& req, RuleContext ctx, long long limit,
+                    const std::function<void(size_t, std::vector<Observation>*)>& extra,
+                    const std::function<bool(size_t, Verdict*)>& keep,
+                    std::vector<Verdict>* verdicts);
 
 std::string cab_resp(const std::string& cuit, const BatchRequest& req,
                      const std::string& fch_proceso, const char* resultado);
@@ -55,7 +54,7 @@ std::string cab_resp(const std::string& cuit, const BatchRequest& req,
 // FeCabResp and FeDetResp once every detail has its verdict; `outcome`
 // gets a line for the log.
 std::string batch_answer(const std::string& cuit, const BatchRequest& req,
-                         const std::string& fch_proceso,
-                         const std::vector<Verdict>& verdicts, std::string* outcome);
+                         const std::string& fch_proceso, const std::vector<Verdict>& verdicts,
+                         std::string* outcome);
 
 }  // namespace sbx

@@ -39,15 +39,12 @@ struct Period {
 
 bool period_of(long long periodo, long long orden, Period* p) {
   const long long y = periodo / 100, m = periodo % 100;
-  if (y < 2000 || y > 2999 || m < 1 || m > 12 || (orden != 1 && orden != 2))
-    return false;
+  if (y < 2000 || y > 2999 || m < 1 || m > 12 || (orden != 1 && orden != 2)) return false;
   char first[16], next[16];
   std::snprintf(first, sizeof first, "%04lld%02lld01", y, m);
-  std::snprintf(next, sizeof next, "%04lld%02lld01", m == 12 ? y + 1 : y,
-                m == 12 ? 1 : m + 1);
+  std::snprintf(next, sizeof next, "%04lld%02lld01", m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1);
   long long month_start, next_month;
-  if (!parse_yyyymmdd(first, &month_start) || !parse_yyyymmdd(next, &next_month))
-    return false;
+  if (!parse_yyyymmdd(first, &month_start) || !parse_yyyymmdd(next, &next_month)) return false;
   p->periodo = periodo;
   p->orden = orden;
   p->from = orden == 1 ? month_start : month_start + 15;
@@ -60,12 +57,10 @@ std::string describe(const Period& p) {
 }
 
 std::string result_get(const CaeaRecord& c) {
-  return "<ResultGet>" + element("CAEA", c.caea) +
-         element("Periodo", std::to_string(c.periodo)) +
-         element("Orden", std::to_string(c.orden)) +
-         element("FchVigDesde", c.vig_desde) + element("FchVigHasta", c.vig_hasta) +
-         element("FchTopeInf", c.tope_inf) + element("FchProceso", c.fch_proceso) +
-         "</ResultGet>";
+  return "<ResultGet>" + element("CAEA", c.caea) + element("Periodo", std::to_string(c.periodo)) +
+         element("Orden", std::to_string(c.orden)) + element("FchVigDesde", c.vig_desde) +
+         element("FchVigHasta", c.vig_hasta) + element("FchTopeInf", c.tope_inf) +
+         element("FchProceso", c.fch_proceso) + "</ResultGet>";
 }
 
 // Reads Periodo and Orden; "" when they name a period, else the Errors.
@@ -90,8 +85,8 @@ struct CaeaOfDetail {
 };
 
 // The CAEA's own observations on one detail dated `cbte_fch`.
-void check_against_caea(const CaeaOfDetail& c, const std::string& cbte_fch,
-                        long long today, std::vector<Observation>* obs) {
+void check_against_caea(const CaeaOfDetail& c, const std::string& cbte_fch, long long today,
+                        std::vector<Observation>* obs) {
   if (!c.found) {
     obs->push_back({kUnknownCaea,
                     "El CAEA informado no existe o no corresponde a la CUIT "
@@ -105,30 +100,30 @@ void check_against_caea(const CaeaOfDetail& c, const std::string& cbte_fch,
   if (!parse_yyyymmdd(cbte_fch, &day) || day < from || day > to || day > today)
     obs->push_back({kDateOutside,
                     "La fecha del comprobante (CbteFch) debe estar dentro del "
-                    "periodo del CAEA, del " + c.caea.vig_desde + " al " +
-                        c.caea.vig_hasta + ", y no ser posterior a hoy."});
+                    "periodo del CAEA, del " +
+                        c.caea.vig_desde + " al " + c.caea.vig_hasta +
+                        ", y no ser posterior a hoy."});
   if (today > tope)
-    obs->push_back({kPastDeadline, "El plazo para informar comprobantes del CAEA " +
-                                       c.caea.caea + " vencio el " + c.caea.tope_inf +
-                                       "."});
+    obs->push_back({kPastDeadline, "El plazo para informar comprobantes del CAEA " + c.caea.caea +
+                                       " vencio el " + c.caea.tope_inf + "."});
   if (c.reported_idle)
-    obs->push_back({kHadActivity,
-                    "El punto de venta fue informado sin movimiento para este CAEA."});
+    obs->push_back(
+        {kHadActivity, "El punto de venta fue informado sin movimiento para este CAEA."});
 }
 
 // The Errors that refuse asking for the CAEA of `p` today (`granted`: one
 // was already), or "".
 std::string ask_refusal(const Period& p, bool granted, long long today) {
   if (granted)
-    return errors(kAlreadyGranted, "Ya existe un CAEA otorgado para el periodo " +
-                                       describe(p) + ". Consultar metodo FECAEAConsultar.");
+    return errors(kAlreadyGranted, "Ya existe un CAEA otorgado para el periodo " + describe(p) +
+                                       ". Consultar metodo FECAEAConsultar.");
   if (today < p.from - kAskAheadDays)
     return errors(kOutsideWindow, "El CAEA del periodo " + describe(p) +
                                       " puede solicitarse a partir del " +
                                       yyyymmdd(p.from - kAskAheadDays) + ".");
   if (today > p.to)
-    return errors(kOutsideWindow, "El periodo " + describe(p) + " finalizo el " +
-                                      yyyymmdd(p.to) + "; ya no puede solicitarse su CAEA.");
+    return errors(kOutsideWindow, "El periodo " + describe(p) + " finalizo el " + yyyymmdd(p.to) +
+                                      "; ya no puede solicitarse su CAEA.");
   return "";
 }
 
@@ -146,22 +141,20 @@ std::string idle_refusal(const IdlePoint& p, long long today) {
   const std::string pto = std::to_string(p.pto);
   long long from = 0, tope = 0;
   if (!p.found)
-    return errors(kUnknownCaea,
-                  "El CAEA informado no existe o no corresponde a la CUIT emisora.");
+    return errors(kUnknownCaea, "El CAEA informado no existe o no corresponde a la CUIT emisora.");
   parse_yyyymmdd(p.caea.vig_desde, &from);
   parse_yyyymmdd(p.caea.tope_inf, &tope);
   if (today < from)
-    return errors(kPeriodNotStarted, "El periodo del CAEA comienza el " +
-                                         p.caea.vig_desde + ".");
+    return errors(kPeriodNotStarted, "El periodo del CAEA comienza el " + p.caea.vig_desde + ".");
   if (today > tope)
-    return errors(kPastDeadline, "El plazo para informar el CAEA " + p.caea.caea +
-                                     " vencio el " + p.caea.tope_inf + ".");
+    return errors(kPastDeadline, "El plazo para informar el CAEA " + p.caea.caea + " vencio el " +
+                                     p.caea.tope_inf + ".");
   if (p.informed > 0)
     return errors(kHadActivity,
                   "El punto de venta " + pto + " informo comprobantes con este CAEA.");
   if (p.reported)
-    return errors(kReportedTwice, "El punto de venta " + pto +
-                                      " ya fue informado sin movimiento para este CAEA.");
+    return errors(kReportedTwice,
+                  "El punto de venta " + pto + " ya fue informado sin movimiento para este CAEA.");
   return "";
 }
 
@@ -190,8 +183,7 @@ Reply Caea::ask(pugi::xml_node op, const Caller& caller, std::string* outcome) {
   c.vig_hasta = yyyymmdd(p.to);
   c.tope_inf = yyyymmdd(p.to + kInformDays);
   c.fch_proceso = ar_stamp(now);
-  if (!store_->begin() || !fresh_code(store_, &c.caea) || !store_->add_caea(c) ||
-      !store_->commit())
+  if (!store_->begin() || !fresh_code(store_, &c.caea) || !store_->add_caea(c) || !store_->commit())
     return storage_failure(store_, outcome);
   *outcome = "CUIT " + caller.cuit + " CAEA granted for " + describe(p);
   return result("FECAEASolicitar", result_get(c));
@@ -233,17 +225,14 @@ Reply Caea::inform(const SoapCall& call, const Caller& caller, std::string* outc
   }
   if (!refused.empty()) {
     *outcome = "Err: request refused";
-    return result("FECAEARegInformativo",
-                  cab_resp(caller.cuit, req, fch_proceso, "R") + refused);
+    return result("FECAEARegInformativo", cab_resp(caller.cuit, req, fch_proceso, "R") + refused);
   }
   if (!store_->begin()) return storage_failure(store_, outcome);
   std::vector<CaeaOfDetail> refs(req.dets.size());
   for (size_t i = 0; i < refs.size(); ++i) {
     std::vector<NoActivity> idle;
-    if (!store_->find_caea_code(caller.cuit, req.caea_codes[i], &refs[i].caea,
-                                &refs[i].found) ||
-        (refs[i].found &&
-         !store_->no_activity(caller.cuit, req.caea_codes[i], req.pto, &idle)))
+    if (!store_->find_caea_code(caller.cuit, req.caea_codes[i], &refs[i].caea, &refs[i].found) ||
+        (refs[i].found && !store_->no_activity(caller.cuit, req.caea_codes[i], req.pto, &idle)))
       return storage_failure(store_, outcome);
     refs[i].reported_idle = !idle.empty();
   }
@@ -273,10 +262,8 @@ Reply Caea::inform(const SoapCall& call, const Caller& caller, std::string* outc
     return store_->add_voucher(rec);
   };
   std::vector<Verdict> verdicts;
-  if (!store_->last_voucher(caller.cuit, static_cast<int>(req.pto), ctx.cbte_tipo,
-                            &ctx.last) ||
-      !judge_in_order(req, ctx, call.detail_limit, extra, keep, &verdicts) ||
-      !store_->commit())
+  if (!store_->last_voucher(caller.cuit, static_cast<int>(req.pto), ctx.cbte_tipo, &ctx.last) ||
+      !judge_in_order(req, ctx, call.detail_limit, extra, keep, &verdicts) || !store_->commit())
     return storage_failure(store_, outcome);
   return result("FECAEARegInformativo",
                 batch_answer(caller.cuit, req, fch_proceso, verdicts, outcome));
@@ -291,8 +278,7 @@ Reply Caea::no_activity(pugi::xml_node op, const Caller& caller, std::string* ou
   const std::string head = element("CAEA", code) + element("FchProceso", ar_stamp(now)) +
                            element("PtoVta", std::to_string(pto));
   if (caller.error_code)
-    return caller.refusal("FECAEASinMovimientoInformar",
-                          head + element("Resultado", "R"), outcome);
+    return caller.refusal("FECAEASinMovimientoInformar", head + element("Resultado", "R"), outcome);
   std::string refused = check_pto_tipo(pto, 1);
   const std::string why = points_.refusal(pto, true, today);
   if (refused.empty() && !why.empty()) refused = errors(kPointNotEnabled, why);
@@ -301,17 +287,15 @@ Reply Caea::no_activity(pugi::xml_node op, const Caller& caller, std::string* ou
     idle.pto = pto;
     std::vector<NoActivity> already;
     if (!store_->find_caea_code(caller.cuit, code, &idle.caea, &idle.found) ||
-        (idle.found &&
-         (!store_->count_informed(caller.cuit, code, pto, &idle.informed) ||
-          !store_->no_activity(caller.cuit, code, pto, &already))))
+        (idle.found && (!store_->count_informed(caller.cuit, code, pto, &idle.informed) ||
+                        !store_->no_activity(caller.cuit, code, pto, &already))))
       return storage_failure(store_, outcome);
     idle.reported = !already.empty();
     refused = idle_refusal(idle, today);
   }
   if (!refused.empty()) {
     *outcome = "Err: sin movimiento refused";
-    return result("FECAEASinMovimientoInformar",
-                  head + element("Resultado", "R") + refused);
+    return result("FECAEASinMovimientoInformar", head + element("Resultado", "R") + refused);
   }
   NoActivity r;
   r.caea = code;
@@ -323,25 +307,21 @@ Reply Caea::no_activity(pugi::xml_node op, const Caller& caller, std::string* ou
   return result("FECAEASinMovimientoInformar", head + element("Resultado", "A"));
 }
 
-Reply Caea::no_activity_read_back(pugi::xml_node op, const Caller& caller,
-                                  std::string* outcome) {
-  if (caller.error_code)
-    return caller.refusal("FECAEASinMovimientoConsultar", "", outcome);
+Reply Caea::no_activity_read_back(pugi::xml_node op, const Caller& caller, std::string* outcome) {
+  if (caller.error_code) return caller.refusal("FECAEASinMovimientoConsultar", "", outcome);
   FieldReader f(op);
   const std::string code = f.text("CAEA");
   const long long pto = f.integer("PtoVta");
   if (!f.ok()) return unreadable(f.error(), outcome);
   std::vector<NoActivity> rows;
-  if (!store_->no_activity(caller.cuit, code, pto, &rows))
-    return storage_failure(store_, outcome);
+  if (!store_->no_activity(caller.cuit, code, pto, &rows)) return storage_failure(store_, outcome);
   if (rows.empty()) {
     *outcome = "Err 602";
     return result("FECAEASinMovimientoConsultar", errors(602, kNotFound));
   }
   std::string out = "<ResultGet>";
   for (const NoActivity& r : rows)
-    out += "<FECAEASinMov>" + element("CAEA", r.caea) +
-           element("FchProceso", r.fch_proceso) +
+    out += "<FECAEASinMov>" + element("CAEA", r.caea) + element("FchProceso", r.fch_proceso) +
            element("PtoVta", std::to_string(r.pto_vta)) + "</FECAEASinMov>";
   *outcome = "CUIT " + caller.cuit + " " + std::to_string(rows.size()) + " sin movimiento";
   return result("FECAEASinMovimientoConsultar", out + "</ResultGet>");

@@ -29,8 +29,7 @@ class Caea {
   Reply read_back(pugi::xml_node op, const Caller& caller, std::string* outcome);
   Reply inform(const SoapCall& call, const Caller& caller, std::string* outcome);
   Reply no_activity(pugi::xml_node op, const Caller& caller, std::string* outcome);
-  Reply no_activity_read_back(pugi::xml_node op, const Caller& caller,
-                              std::string* outcome);
+  Reply no_activity_read_back(pugi::xml_node op, const Caller& caller, std::string* outcome);
 
  private:
   Store* store_;

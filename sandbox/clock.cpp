@@ -84,15 +84,11 @@ std::string ar_format(long long t, const char* format) {
 
 }  // namespace
 
-long long now_unix() {
-  return static_cast<long long>(std::time(nullptr)) + g_clock_offset;
-}
+long long now_unix() { return static_cast<long long>(std::time(nullptr)) + g_clock_offset; }
 
 void set_clock_offset(long long seconds) { g_clock_offset = seconds; }
 
-long long ar_day(long long unix_time) {
-  return floor_div(unix_time + kArOffset, 86400);
-}
+long long ar_day(long long unix_time) { return floor_div(unix_time + kArOffset, 86400); }
 
 std::string yyyymmdd(long long day) {
   long long y;
@@ -134,10 +130,9 @@ std::string http_date(long long unix_time) {
 
 bool parse_xs_datetime(const std::string& text, long long* unix_time) {
   int y, mo, d, h, mi, s;
-  if (!digits(text, 0, 4, &y) || text.size() < 19 || text[4] != '-' ||
-      !digits(text, 5, 2, &mo) || text[7] != '-' || !digits(text, 8, 2, &d) ||
-      text[10] != 'T' || !digits(text, 11, 2, &h) || text[13] != ':' ||
-      !digits(text, 14, 2, &mi) || text[16] != ':' || !digits(text, 17, 2, &s))
+  if (!digits(text, 0, 4, &y) || text.size() < 19 || text[4] != '-' || !digits(text, 5, 2, &mo) ||
+      text[7] != '-' || !digits(text, 8, 2, &d) || text[10] != 'T' || !digits(text, 11, 2, &h) ||
+      text[13] != ':' || !digits(text, 14, 2, &mi) || text[16] != ':' || !digits(text, 17, 2, &s))
     return false;
   if (!valid_date(y, mo, d) || h > 23 || mi > 59 || s > 59) return false;
   size_t pos = 19;
@@ -154,15 +149,14 @@ bool parse_xs_datetime(const std::string& text, long long* unix_time) {
     offset = 0;
   } else if ((text[pos] == '+' || text[pos] == '-') && pos + 6 == text.size()) {
     int oh, om;
-    if (!digits(text, pos + 1, 2, &oh) || text[pos + 3] != ':' ||
-        !digits(text, pos + 4, 2, &om) || oh > 14 || om > 59)
+    if (!digits(text, pos + 1, 2, &oh) || text[pos + 3] != ':' || !digits(text, pos + 4, 2, &om) ||
+        oh > 14 || om > 59)
       return false;
     offset = (oh * 3600LL + om * 60) * (text[pos] == '-' ? -1 : 1);
   } else {
     return false;
   }
-  const long long local =
-      days_from_civil(y, mo, d) * 86400 + h * 3600LL + mi * 60 + s;
+  const long long local = days_from_civil(y, mo, d) * 86400 + h * 3600LL + mi * 60 + s;
   *unix_time = local - offset;
   return true;
 }

@@ -19,8 +19,8 @@ using BioPtr = std::unique_ptr<BIO, Free<BIO, BIO_free_all>>;
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, Free<CMS_ContentInfo, CMS_ContentInfo_free>>;
 using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Free<X509_STORE_CTX, X509_STORE_CTX_free>>;
 
-void free_cert_stack(STACK_OF(X509)* s) { sk_X509_pop_free(s, X509_free); }
-void free_stack_only(STACK_OF(X509)* s) { sk_X509_free(s); }
+void free_cert_stack(STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); }
+void free_stack_only(STACK_OF(X509) * s) { sk_X509_free(s); }
 
 bool decode_base64(const std::string& text, std::string* out) {
   std::string clean;
@@ -44,8 +44,7 @@ std::string subject_cuit(X509* cert) {
   const int i = X509_NAME_get_index_by_NID(name, NID_serialNumber, -1);
   if (i < 0) return "";
   unsigned char* utf8 = nullptr;
-  const int n = ASN1_STRING_to_UTF8(
-      &utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
+  const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, i)));
   if (n < 0) return "";
   const std::string value(reinterpret_cast<char*>(utf8), static_cast<size_t>(n));
   OPENSSL_free(utf8);
@@ -86,8 +85,8 @@ SignedContent refuse(SignedContent::Status status, const std::string& reason) {
 
 // The chain from the signer up to a CA in `trust`, checked at today's date.
 SignedContent check_chain(CMS_ContentInfo* cms, X509* signer, X509_STORE* trust) {
-  std::unique_ptr<STACK_OF(X509), decltype(&free_cert_stack)> extra(
-      CMS_get1_certs(cms), free_cert_stack);
+  std::unique_ptr<STACK_OF(X509), decltype(&free_cert_stack)> extra(CMS_get1_certs(cms),
+                                                                    free_cert_stack);
   StoreCtxPtr ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), trust, signer, extra.get()) != 1)
     return refuse(SignedContent::Status::kBad, "cannot check the certificate");
@@ -98,10 +97,8 @@ SignedContent check_chain(CMS_ContentInfo* cms, X509* signer, X509_STORE* trust)
   }
   const int err = X509_STORE_CTX_get_error(ctx.get());
   if (err == X509_V_ERR_CERT_HAS_EXPIRED || err == X509_V_ERR_CERT_NOT_YET_VALID)
-    return refuse(SignedContent::Status::kExpired,
-                  X509_verify_cert_error_string(err));
-  return refuse(SignedContent::Status::kUntrusted,
-                X509_verify_cert_error_string(err));
+    return refuse(SignedContent::Status::kExpired, X509_verify_cert_error_string(err));
+  return refuse(SignedContent::Status::kUntrusted, X509_verify_cert_error_string(err));
 }
 
 }  // namespace
@@ -120,25 +117,21 @@ X509_STORE* load_trust(const std::string& file, std::string* error) {
 SignedContent check_cms(const std::string& base64, X509_STORE* trust) {
   using Status = SignedContent::Status;
   std::string der;
-  if (!decode_base64(base64, &der))
-    return refuse(Status::kBad, "the CMS is not valid base64");
+  if (!decode_base64(base64, &der)) return refuse(Status::kBad, "the CMS is not valid base64");
   BioPtr in(BIO_new_mem_buf(der.data(), static_cast<int>(der.size())));
   CmsPtr cms(d2i_CMS_bio(in.get(), nullptr));
   if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed)
     return refuse(Status::kBad, "not a CMS SignedData");
   ASN1_OCTET_STRING** content = CMS_get0_content(cms.get());
-  if (!content || !*content)
-    return refuse(Status::kBad, "the signed content is not attached");
+  if (!content || !*content) return refuse(Status::kBad, "the signed content is not attached");
 
   // Signature first, chain after: a forged signature is "bad" whoever the
   // claimed signer is.
   BioPtr out(BIO_new(BIO_s_mem()));
-  if (CMS_verify(cms.get(), nullptr, nullptr, nullptr, out.get(),
-                 CMS_NO_SIGNER_CERT_VERIFY) != 1)
-    return refuse(Status::kBad,
-                  "the signature does not verify or its certificate is missing");
-  std::unique_ptr<STACK_OF(X509), decltype(&free_stack_only)> signers(
-      CMS_get0_signers(cms.get()), free_stack_only);
+  if (CMS_verify(cms.get(), nullptr, nullptr, nullptr, out.get(), CMS_NO_SIGNER_CERT_VERIFY) != 1)
+    return refuse(Status::kBad, "the signature does not verify or its certificate is missing");
+  std::unique_ptr<STACK_OF(X509), decltype(&free_stack_only)> signers(CMS_get0_signers(cms.get()),
+                                                                      free_stack_only);
   if (!signers || sk_X509_num(signers.get()) != 1)
     return refuse(Status::kBad, "the CMS must have exactly one signer");
   X509* signer = sk_X509_value(signers.get(), 0);
@@ -147,8 +140,7 @@ SignedContent check_cms(const std::string& base64, X509_STORE* trust) {
   if (r.status != Status::kOk) return r;
   r.cuit = subject_cuit(signer);
   if (r.cuit.empty())
-    return refuse(Status::kBad,
-                  "the certificate's subject has no serialNumber \"CUIT n\"");
+    return refuse(Status::kBad, "the certificate's subject has no serialNumber \"CUIT n\"");
   char* data;
   const long n = BIO_get_mem_data(out.get(), &data);
   r.content.assign(data, static_cast<size_t>(n));

@@ -2,16 +2,14 @@
 
 namespace sbx {
 
-CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
-                           const std::string& operation, long long n) {
+CallFaults faults_for_call(const std::vector<FaultSpec>& faults, const std::string& operation,
+                           long long n) {
   using Kind = FaultSpec::Kind;
   CallFaults out;
   for (const FaultSpec& f : faults) {
     if (f.operation != operation || f.call != n) continue;
     switch (f.kind) {
-      case Kind::kDelay:
-        out.delays_ms.push_back(f.delay_ms);
-        break;
+      case Kind::kDelay: out.delays_ms.push_back(f.delay_ms); break;
       case Kind::kDrop:  // wins over the other two
         out.unserved = Kind::kDrop;
         break;

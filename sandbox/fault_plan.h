@@ -20,7 +20,7 @@ struct CallFaults {
   long long detail_limit = -1;  // kLoseAfter: details processed; -1 all
 };
 
-CallFaults faults_for_call(const std::vector<FaultSpec>& faults,
-                           const std::string& operation, long long n);
+CallFaults faults_for_call(const std::vector<FaultSpec>& faults, const std::string& operation,
+                           long long n);
 
 }  // namespace sbx

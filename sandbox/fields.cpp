@@ -36,10 +36,8 @@ bool parse_amount(const std::string& t, Amount* out) {
   bool extra = false;
   if (i < t.size() && t[i] == '.') {
     for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++decimals) {
-      if (decimals < 2)
-        fraction = fraction * 10 + (t[i] - '0');
-      else if (t[i] != '0')
-        extra = true;
+      if (decimals < 2) fraction = fraction * 10 + (t[i] - '0');
+      else if (t[i] != '0') extra = true;
     }
     if (decimals == 0 && digits == 0) return false;
   }
@@ -59,16 +57,15 @@ std::string format_amount(long long cents) {
   return (negative ? "-" : "") + std::to_string(a / 100) + "." + frac;
 }
 
-pugi::xml_node FieldReader::field(const char* name) const {
-  return child(parent_, kFev1Ns, name);
-}
+pugi::xml_node FieldReader::field(const char* name) const { return child(parent_, kFev1Ns, name); }
 
 bool FieldReader::has(const char* name) const { return field(name); }
 
 void FieldReader::fail(const char* name, const std::string& value) {
   if (error_.empty())
-    error_ = std::string("Server was unable to read request. ---> There is an "
-                         "error in XML document. ---> ") +
+    error_ = std::string(
+                 "Server was unable to read request. ---> There is an "
+                 "error in XML document. ---> ") +
              name + ": '" + value + "' is not in a correct format.";
 }
 

@@ -25,26 +25,23 @@ ReadStatus parse_head(const std::string& head, HttpRequest* req) {
   req->method = first.substr(0, s1);
   req->target = first.substr(s1 + 1, s2 - s1 - 1);
   req->version = first.substr(s2 + 1);
-  if (req->method.empty() || req->target.empty() ||
-      req->version.compare(0, 7, "HTTP/1.") != 0 || req->version.size() != 8)
+  if (req->method.empty() || req->target.empty() || req->version.compare(0, 7, "HTTP/1.") != 0 ||
+      req->version.size() != 8)
     return ReadStatus::kBad;
   while (eol != std::string::npos && eol + 2 < head.size()) {
     const size_t start = eol + 2;
     eol = head.find("\r\n", start);
     const std::string line = head.substr(start, eol - start);
     const size_t colon = line.find(':');
-    if (colon == std::string::npos || colon == 0 || line[0] == ' ' ||
-        line[0] == '\t')
+    if (colon == std::string::npos || colon == 0 || line[0] == ' ' || line[0] == '\t')
       return ReadStatus::kBad;
-    req->headers.emplace_back(lowercase(line.substr(0, colon)),
-                              trim(line.substr(colon + 1)));
+    req->headers.emplace_back(lowercase(line.substr(0, colon)), trim(line.substr(colon + 1)));
   }
   return ReadStatus::kOk;
 }
 
 // The one framing header that may appear, or kBad when it repeats.
-ReadStatus single_header(const HttpRequest& req, const std::string& name,
-                         const std::string** out) {
+ReadStatus single_header(const HttpRequest& req, const std::string& name, const std::string** out) {
   *out = nullptr;
   for (const auto& h : req.headers) {
     if (h.first != name) continue;
@@ -54,8 +51,7 @@ ReadStatus single_header(const HttpRequest& req, const std::string& name,
   return ReadStatus::kOk;
 }
 
-ReadStatus read_chunked(ByteStream& s, size_t max, Clock::time_point deadline,
-                        std::string* body) {
+ReadStatus read_chunked(ByteStream& s, size_t max, Clock::time_point deadline, std::string* body) {
   for (;;) {
     std::string line;
     ReadStatus st = s.line(&line, 1024, deadline);
@@ -88,9 +84,7 @@ ReadStatus read_chunked(ByteStream& s, size_t max, Clock::time_point deadline,
 
 }  // namespace
 
-Clock::time_point after(int seconds) {
-  return Clock::now() + std::chrono::seconds(seconds);
-}
+Clock::time_point after(int seconds) { return Clock::now() + std::chrono::seconds(seconds); }
 
 ReadStatus ByteStream::need(size_t n, Clock::time_point deadline) {
   while (buf.size() < n) {
@@ -112,15 +106,13 @@ ReadStatus ByteStream::line(std::string* out, size_t max, Clock::time_point dead
   return ReadStatus::kOk;
 }
 
-ReadStatus read_request(ByteStream& s, const ConnectionLimits& limits,
-                        HttpRequest* req) {
+ReadStatus read_request(ByteStream& s, const ConnectionLimits& limits, HttpRequest* req) {
   const Clock::time_point deadline = after(limits.read_timeout_s);
   size_t end;
   for (;;) {
     while (s.buf.compare(0, 2, "\r\n") == 0) s.buf.erase(0, 2);
     if ((end = s.buf.find("\r\n\r\n")) != std::string::npos) break;
-    if (s.buf.size() > limits.max_header_bytes)
-      return ReadStatus::kHeadersTooLarge;
+    if (s.buf.size() > limits.max_header_bytes) return ReadStatus::kHeadersTooLarge;
     const ReadStatus st = s.fill(deadline);
     if (st != ReadStatus::kOk) return st;
   }
@@ -131,13 +123,13 @@ ReadStatus read_request(ByteStream& s, const ConnectionLimits& limits,
 
   const std::string *te, *cl;
   if (single_header(*req, "transfer-encoding", &te) != ReadStatus::kOk ||
-      single_header(*req, "content-length", &cl) != ReadStatus::kOk ||
-      (te && cl))
+      single_header(*req, "content-length", &cl) != ReadStatus::kOk || (te && cl))
     return ReadStatus::kBad;
   if (te && lowercase(*te) != "chunked") return ReadStatus::kUnsupported;
   size_t length = 0;
   if (cl) {
-    if (cl->empty() || cl->size() > 15) return cl->size() > 15 ? ReadStatus::kTooLarge : ReadStatus::kBad;
+    if (cl->empty() || cl->size() > 15)
+      return cl->size() > 15 ? ReadStatus::kTooLarge : ReadStatus::kBad;
     for (char c : *cl) {
       if (c < '0' || c > '9') return ReadStatus::kBad;
       length = length * 10 + static_cast<size_t>(c - '0');

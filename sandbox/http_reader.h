@@ -51,8 +51,7 @@ class ByteStream {
 };
 
 // Reads the next request; writes "100 Continue" when the client waits for it.
-ReadStatus read_request(ByteStream& s, const ConnectionLimits& limits,
-                        HttpRequest* req);
+ReadStatus read_request(ByteStream& s, const ConnectionLimits& limits, HttpRequest* req);
 
 bool wants_keep_alive(const HttpRequest& req);
 

@@ -27,8 +27,7 @@ EVP_PKEY* group_1024() {
   if (p && g && bld && pctx && BN_set_word(g, 2) &&
       OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_FFC_P, p) &&
       OSSL_PARAM_BLD_push_BN(bld, OSSL_PKEY_PARAM_FFC_G, g) &&
-      (params = OSSL_PARAM_BLD_to_param(bld)) != nullptr &&
-      EVP_PKEY_fromdata_init(pctx) == 1)
+      (params = OSSL_PARAM_BLD_to_param(bld)) != nullptr && EVP_PKEY_fromdata_init(pctx) == 1)
     EVP_PKEY_fromdata(pctx, &dh, EVP_PKEY_KEY_PARAMETERS, params);
   EVP_PKEY_CTX_free(pctx);
   OSSL_PARAM_free(params);

@@ -50,10 +50,8 @@ class GnutlsStream : public ByteStream {
     size_t done = 0;
     while (done < data.size()) {
       const ssize_t n = gnutls_record_send(s_, data.data() + done, data.size() - done);
-      if (n > 0)
-        done += static_cast<size_t>(n);
-      else if (!wait_ready(s_, fd_, static_cast<int>(n), deadline))
-        return false;
+      if (n > 0) done += static_cast<size_t>(n);
+      else if (!wait_ready(s_, fd_, static_cast<int>(n), deadline)) return false;
     }
     return true;
   }
@@ -82,8 +80,8 @@ LegacyRenegotiationTls::~LegacyRenegotiationTls() {
         static_cast<gnutls_certificate_credentials_t>(credentials_));
 }
 
-bool LegacyRenegotiationTls::load(const std::string& cert_file,
-                                  const std::string& key_file, std::string* error) {
+bool LegacyRenegotiationTls::load(const std::string& cert_file, const std::string& key_file,
+                                  std::string* error) {
   gnutls_certificate_credentials_t cred;
   gnutls_priority_t prio;
   if (gnutls_certificate_allocate_credentials(&cred) != GNUTLS_E_SUCCESS) {
@@ -94,8 +92,7 @@ bool LegacyRenegotiationTls::load(const std::string& cert_file,
   int r = gnutls_certificate_set_x509_key_file(cred, cert_file.c_str(), key_file.c_str(),
                                                GNUTLS_X509_FMT_PEM);
   if (r < 0) {
-    *error = "GnuTLS cannot load " + cert_file + " and " + key_file + ": " +
-             gnutls_strerror(r);
+    *error = "GnuTLS cannot load " + cert_file + " and " + key_file + ": " + gnutls_strerror(r);
     return false;
   }
   r = gnutls_priority_init(&prio, kPriority, nullptr);
@@ -107,8 +104,7 @@ bool LegacyRenegotiationTls::load(const std::string& cert_file,
   return true;
 }
 
-void LegacyRenegotiationTls::serve(int fd, const std::string& peer,
-                                   const ConnectionLimits& limits,
+void LegacyRenegotiationTls::serve(int fd, const std::string& peer, const ConnectionLimits& limits,
                                    const Handler& handler, Stats* stats) const {
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -116,18 +112,14 @@ void LegacyRenegotiationTls::serve(int fd, const std::string& peer,
   gnutls_session_t s = nullptr;
   const bool ready =
       gnutls_init(&s, GNUTLS_SERVER | GNUTLS_NONBLOCK) == GNUTLS_E_SUCCESS &&
-      gnutls_priority_set(s, static_cast<gnutls_priority_t>(priority_)) ==
-          GNUTLS_E_SUCCESS &&
-      gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, credentials_) ==
-          GNUTLS_E_SUCCESS;
+      gnutls_priority_set(s, static_cast<gnutls_priority_t>(priority_)) == GNUTLS_E_SUCCESS &&
+      gnutls_credentials_set(s, GNUTLS_CRD_CERTIFICATE, credentials_) == GNUTLS_E_SUCCESS;
   if (ready) gnutls_transport_set_int(s, fd);
   if (ready && handshake(s, fd, after(limits.read_timeout_s))) {
     stats->tls_handshake(true);
     GnutlsStream stream(s, fd);
-    if (serve_requests(stream, peer, limits, handler))
-      reset_on_close(fd);
-    else
-      gnutls_bye(s, GNUTLS_SHUT_WR);  // close_notify, without waiting for the peer's
+    if (serve_requests(stream, peer, limits, handler)) reset_on_close(fd);
+    else gnutls_bye(s, GNUTLS_SHUT_WR);  // close_notify, without waiting for the peer's
   } else {
     stats->tls_handshake(false);
     log_line("%s: TLS handshake failed or timed out", peer.c_str());
@@ -147,10 +139,10 @@ namespace sbx {
 bool LegacyRenegotiationTls::available() { return false; }
 LegacyRenegotiationTls::~LegacyRenegotiationTls() = default;
 
-bool LegacyRenegotiationTls::load(const std::string&, const std::string&,
-                                  std::string* error) {
-  *error = "--no-secure-renegotiation needs GnuTLS: this build has none "
-           "(install libgnutls28-dev and build again)";
+bool LegacyRenegotiationTls::load(const std::string&, const std::string&, std::string* error) {
+  *error =
+      "--no-secure-renegotiation needs GnuTLS: this build has none "
+      "(install libgnutls28-dev and build again)";
   return false;
 }
 

@@ -26,8 +26,7 @@ class LegacyRenegotiationTls {
   static bool available();
 
   // Loads the certificate chain and key. False with a reason.
-  bool load(const std::string& cert_file, const std::string& key_file,
-            std::string* error);
+  bool load(const std::string& cert_file, const std::string& key_file, std::string* error);
 
   // As serve_connection: the handshake, then requests. Closes `fd`.
   void serve(int fd, const std::string& peer, const ConnectionLimits& limits,

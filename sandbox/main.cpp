@@ -60,11 +60,10 @@ int main(int argc, char** argv) {
   sbx::ConnectionLimits limits;
   limits.read_timeout_s = opts.read_timeout_s;
   limits.max_body_bytes = opts.max_body_bytes;
-  sbx::TlsServer server([&](const sbx::HttpRequest& r) { return sandbox.handle(r); },
-                        &stats, limits);
-  if (!server.start(opts.listen_host, opts.listen_port, opts.tls_cert,
-                    opts.tls_key, opts.legacy_dh, opts.no_secure_renegotiation,
-                    &error))
+  sbx::TlsServer server([&](const sbx::HttpRequest& r) { return sandbox.handle(r); }, &stats,
+                        limits);
+  if (!server.start(opts.listen_host, opts.listen_port, opts.tls_cert, opts.tls_key, opts.legacy_dh,
+                    opts.no_secure_renegotiation, &error))
     return fail(error);
 
   std::printf("listening on %s\n", server.url().c_str());

@@ -10,17 +10,21 @@
 namespace sbx {
 namespace {
 
-const char* const kOperations[] = {
-    "LoginCms",           "FEDummy",
-    "FECompUltimoAutorizado", "FECAESolicitar",
-    "FECompConsultar",    "FECompTotXRequest",
-    "FEParamGetCotizacion", "FEParamGetPtosVenta",
-    "FECAEASolicitar",    "FECAEAConsultar",
-    "FECAEARegInformativo", "FECAEASinMovimientoInformar",
-    "FECAEASinMovimientoConsultar"};
+const char* const kOperations[] = {"LoginCms",
+                                   "FEDummy",
+                                   "FECompUltimoAutorizado",
+                                   "FECAESolicitar",
+                                   "FECompConsultar",
+                                   "FECompTotXRequest",
+                                   "FEParamGetCotizacion",
+                                   "FEParamGetPtosVenta",
+                                   "FECAEASolicitar",
+                                   "FECAEAConsultar",
+                                   "FECAEARegInformativo",
+                                   "FECAEASinMovimientoInformar",
+                                   "FECAEASinMovimientoConsultar"};
 
-bool parse_number(const std::string& text, long long lo, long long hi,
-                  long long* out) {
+bool parse_number(const std::string& text, long long lo, long long hi, long long* out) {
   if (text.empty() || text.size() > 18) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -64,17 +68,14 @@ bool parse_listen(const std::string& text, Options* opts, std::string* error) {
   in_addr a4;
   in6_addr a6;
   bool loopback = false;
-  if (inet_pton(AF_INET, host.c_str(), &a4) == 1)
-    loopback = (ntohl(a4.s_addr) >> 24) == 127;
-  else if (inet_pton(AF_INET6, host.c_str(), &a6) == 1)
-    loopback = IN6_IS_ADDR_LOOPBACK(&a6);
+  if (inet_pton(AF_INET, host.c_str(), &a4) == 1) loopback = (ntohl(a4.s_addr) >> 24) == 127;
+  else if (inet_pton(AF_INET6, host.c_str(), &a6) == 1) loopback = IN6_IS_ADDR_LOOPBACK(&a6);
   else {
     *error = "bad --listen address: " + host;
     return false;
   }
   if (!loopback) {
-    *error = "refusing to listen on " + host +
-             ": the sandbox only listens on a loopback address";
+    *error = "refusing to listen on " + host + ": the sandbox only listens on a loopback address";
     return false;
   }
   opts->listen_host = host;
@@ -119,9 +120,10 @@ bool parse_fault(const std::string& text, Options* opts, std::string* error) {
     f.kind = FaultSpec::Kind::kDelay;
     f.delay_ms = static_cast<int>(ms);
   } else {
-    *error = "bad --fault kind (lose-answer, lose-after-K, drop, reset, "
-             "delay-MS, http500, garbage): " +
-             kind;
+    *error =
+        "bad --fault kind (lose-answer, lose-after-K, drop, reset, "
+        "delay-MS, http500, garbage): " +
+        kind;
     return false;
   }
   opts->faults.push_back(f);
@@ -141,8 +143,7 @@ bool* switch_named(const std::string& arg, Options* opts) {
 bool parse_offset(const std::string& text, long long* out) {
   const bool negative = !text.empty() && text[0] == '-';
   long long v;
-  if (!parse_number(negative ? text.substr(1) : text, 0, 10LL * 366 * 86400, &v))
-    return false;
+  if (!parse_number(negative ? text.substr(1) : text, 0, 10LL * 366 * 86400, &v)) return false;
   *out = negative ? -v : v;
   return true;
 }
@@ -153,8 +154,7 @@ bool parse_quote(const std::string& text, Options* opts, std::string* error) {
   Quote q;
   q.mon_id = text.substr(0, colon);
   q.value = colon == std::string::npos ? "" : text.substr(colon + 1);
-  bool number = !q.value.empty() && q.value.find_first_not_of("0123456789.") ==
-                                        std::string::npos &&
+  bool number = !q.value.empty() && q.value.find_first_not_of("0123456789.") == std::string::npos &&
                 q.value.find('.') == q.value.rfind('.') &&
                 q.value.find_first_of("123456789") != std::string::npos;
   if (q.value == "none") {
@@ -183,17 +183,13 @@ bool parse_point(const std::string& text, Options* opts, std::string* error) {
     size_t end = text.find(':', start);
     if (end == std::string::npos) end = text.size();
     const std::string part = text.substr(start, end - start);
-    if (first)
-      ok = parse_number(part, 1, 99998, &p.number);
-    else if (part == "cae" || part == "caea")
-      p.caea = part == "caea";
-    else if (part == "blocked")
-      p.blocked = true;
+    if (first) ok = parse_number(part, 1, 99998, &p.number);
+    else if (part == "cae" || part == "caea") p.caea = part == "caea";
+    else if (part == "blocked") p.blocked = true;
     else if (part.compare(0, 5, "baja-") == 0 && part.size() == 13 &&
              part.find_first_not_of("0123456789", 5) == std::string::npos)
       p.fch_baja = part.substr(5);
-    else
-      ok = false;
+    else ok = false;
     first = false;
     start = end + 1;
   }
@@ -313,8 +309,8 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
       return false;
     }
   }
-  if (opts->tls_cert.empty() || opts->tls_key.empty() ||
-      opts->trust_ca.empty() || opts->state_dir.empty()) {
+  if (opts->tls_cert.empty() || opts->tls_key.empty() || opts->trust_ca.empty() ||
+      opts->state_dir.empty()) {
     *error = "--tls-cert, --tls-key, --trust-ca and --state are required";
     return false;
   }

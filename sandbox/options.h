@@ -25,9 +25,9 @@ struct Quote {
 // One --pto-vta: a point of sale enabled for the web services.
 struct PointOfSale {
   long long number = 0;
-  bool caea = false;      // "CAEA - Ws" rather than "CAE - Ws"
-  bool blocked = false;   // Bloqueado S
-  std::string fch_baja;   // yyyymmdd; empty when not closed
+  bool caea = false;     // "CAEA - Ws" rather than "CAE - Ws"
+  bool blocked = false;  // Bloqueado S
+  std::string fch_baja;  // yyyymmdd; empty when not closed
 };
 
 struct Options {
@@ -37,16 +37,16 @@ struct Options {
   std::vector<FaultSpec> faults;
   bool allow_relogin = false;
   bool lenient_receptor = false;
-  bool legacy_dh = false;            // TLS 1.2, DHE only, 1024-bit group
+  bool legacy_dh = false;                // TLS 1.2, DHE only, 1024-bit group
   bool no_secure_renegotiation = false;  // TLS 1.2 without RFC 5746 (GnuTLS)
-  long long clock_offset_s = 0;      // added to the machine's clock
-  int read_timeout_s = 10;           // whole request, and keep-alive idle
+  long long clock_offset_s = 0;          // added to the machine's clock
+  int read_timeout_s = 10;               // whole request, and keep-alive idle
   long long ticket_lifetime_s = 12 * 3600;
   size_t max_body_bytes = 1 << 20;
-  long long reg_x_req = 250;         // most details per request
-  int latency_ms = 0;                // added to every SOAP answer
-  std::vector<Quote> quotes;         // DOL and 060 unless overridden
-  std::vector<PointOfSale> points;   // empty: every point of sale is enabled
+  long long reg_x_req = 250;             // most details per request
+  int latency_ms = 0;                    // added to every SOAP answer
+  std::vector<Quote> quotes;             // DOL and 060 unless overridden
+  std::vector<PointOfSale> points;       // empty: every point of sale is enabled
   std::vector<std::string> unreachable;  // written to DIR/unreachable at start
 };
 

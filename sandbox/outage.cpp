@@ -12,8 +12,7 @@ namespace sbx {
 
 Outage::Outage(std::string state_dir) : file_(state_dir + "/unreachable") {}
 
-bool Outage::reset_to(const std::vector<std::string>& names,
-                      std::string* error) const {
+bool Outage::reset_to(const std::vector<std::string>& names, std::string* error) const {
   if (names.empty()) {
     if (std::remove(file_.c_str()) == 0 || errno == ENOENT) return true;
     *error = "cannot remove " + file_ + ": " + std::strerror(errno);

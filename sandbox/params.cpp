@@ -25,8 +25,7 @@ Reply most_per_request(const Options& opts, const Caller& caller, std::string* o
   return result("FECompTotXRequest", element("RegXReq", std::to_string(opts.reg_x_req)));
 }
 
-Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller,
-            std::string* outcome) {
+Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller, std::string* outcome) {
   if (caller.error_code) return caller.refusal("FEParamGetCotizacion", "", outcome);
   FieldReader f(op);
   const std::string mon_id = f.text("MonId");

@@ -18,8 +18,7 @@ Reply most_per_request(const Options& opts, const Caller& caller, std::string* o
 
 // The quote of MonId (--quote), dated the previous business day; 602 when
 // there is none.
-Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller,
-            std::string* outcome);
+Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller, std::string* outcome);
 
 // The points of sale of --pto-vta; 602 when none is configured.
 Reply points_of_sale(const Points& points, const Caller& caller, std::string* outcome);

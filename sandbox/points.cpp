@@ -21,19 +21,18 @@ std::string Points::refusal(long long number, bool caea, long long today) const 
       return "El punto de venta " + n + " fue dado de baja el " + p.fch_baja + ".";
     return "";
   }
-  return "El punto de venta " + n + " no se encuentra habilitado para emitir "
-         "comprobantes del tipo de emision " + emision(caea) +
-         ". Consultar metodo FEParamGetPtosVenta.";
+  return "El punto de venta " + n +
+         " no se encuentra habilitado para emitir "
+         "comprobantes del tipo de emision " +
+         emision(caea) + ". Consultar metodo FEParamGetPtosVenta.";
 }
 
 std::string Points::xml() const {
   std::string out;
   for (const PointOfSale& p : list_)
     out += "<PtoVenta>" + element("Nro", std::to_string(p.number)) +
-           element("EmisionTipo", emision(p.caea)) +
-           element("Bloqueado", p.blocked ? "S" : "N") +
-           element("FchBaja", p.fch_baja.empty() ? "NULL" : p.fch_baja) +
-           "</PtoVenta>";
+           element("EmisionTipo", emision(p.caea)) + element("Bloqueado", p.blocked ? "S" : "N") +
+           element("FchBaja", p.fch_baja.empty() ? "NULL" : p.fch_baja) + "</PtoVenta>";
   return out;
 }
 

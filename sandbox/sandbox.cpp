@@ -35,18 +35,16 @@ std::string wsfe_operation(const SoapCall& call) {
 
 // What a call left unserved gets: a closed connection (drop), a reset one
 // (reset) or HTTP 500.
-Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
-               const std::string& peer) {
+Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n, const std::string& peer) {
   if (kind == FaultSpec::Kind::kReset) {
-    log_line("%s #%lld from %s: fault reset, connection reset unprocessed", op.c_str(),
-             n, peer.c_str());
+    log_line("%s #%lld from %s: fault reset, connection reset unprocessed", op.c_str(), n,
+             peer.c_str());
     Reply r;
     r.action = Reply::Action::kReset;
     return r;
   }
   if (kind == FaultSpec::Kind::kDrop) {
-    log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n,
-             peer.c_str());
+    log_line("%s #%lld from %s: fault drop, closed unprocessed", op.c_str(), n, peer.c_str());
     Reply r;
     r.action = Reply::Action::kClose;
     return r;
@@ -54,30 +52,31 @@ Reply unserved(FaultSpec::Kind kind, const std::string& op, long long n,
   log_line("%s #%lld from %s: fault http500, unprocessed", op.c_str(), n, peer.c_str());
   Reply r = plain(500, "500 - Internal server error.");
   r.content_type = "text/html";
-  r.body = "<html><head><title>500 - Internal server error.</title></head>"
-           "<body><h1>Server Error</h1></body></html>\n";
+  r.body =
+      "<html><head><title>500 - Internal server error.</title></head>"
+      "<body><h1>Server Error</h1></body></html>\n";
   return r;
 }
 
 // What a served call gets instead of its answer: a closed connection
 // (lose-answer) or a body that is not XML (garbage).
-Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n,
-              const std::string& peer, const std::string& outcome) {
+Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n, const std::string& peer,
+              const std::string& outcome) {
   Reply r;
   if (kind == FaultSpec::Kind::kLoseAfter) {
-    log_line("%s #%lld from %s: %s; fault lose-after, closed without answer",
-             op.c_str(), n, peer.c_str(), outcome.c_str());
+    log_line("%s #%lld from %s: %s; fault lose-after, closed without answer", op.c_str(), n,
+             peer.c_str(), outcome.c_str());
     r.action = Reply::Action::kClose;
     return r;
   }
   if (kind == FaultSpec::Kind::kLoseAnswer) {
-    log_line("%s #%lld from %s: %s; fault lose-answer, closed without answer",
-             op.c_str(), n, peer.c_str(), outcome.c_str());
+    log_line("%s #%lld from %s: %s; fault lose-answer, closed without answer", op.c_str(), n,
+             peer.c_str(), outcome.c_str());
     r.action = Reply::Action::kClose;
     return r;
   }
-  log_line("%s #%lld from %s: %s; fault garbage, answered garbage", op.c_str(), n,
-           peer.c_str(), outcome.c_str());
+  log_line("%s #%lld from %s: %s; fault garbage, answered garbage", op.c_str(), n, peer.c_str(),
+           outcome.c_str());
   r.body = "\x1b\x7f garbage: not XML }{ <<<\n";
   return r;
 }
@@ -86,7 +85,9 @@ Reply spoiled(FaultSpec::Kind kind, const std::string& op, long long n,
 
 Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust,
                  const Outage* outage)
-    : opts_(opts), stats_(stats), outage_(outage),
+    : opts_(opts),
+      stats_(stats),
+      outage_(outage),
       wsaa_(store, stats, trust, opts.allow_relogin, opts.ticket_lifetime_s),
       wsfe_(store, opts) {}
 
@@ -124,8 +125,7 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   const long long n = stats_->count_call(op);
   stats_->request_reads(req.reads);
   if (outage_->covers(op)) {
-    log_line("%s #%lld from %s: unreachable, connection reset", op.c_str(), n,
-             req.peer.c_str());
+    log_line("%s #%lld from %s: unreachable, connection reset", op.c_str(), n, req.peer.c_str());
     Reply r;
     r.action = Reply::Action::kReset;
     return r;
@@ -146,10 +146,11 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
     reply = is_wsaa ? wsaa_.login(call, &outcome) : wsfe_.call(call, &outcome);
   }
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - start).count();
+                           std::chrono::steady_clock::now() - start)
+                           .count();
   if (faults.spoiled) return spoiled(*faults.spoiled, op, n, req.peer, outcome);
-  log_line("%s #%lld from %s: %s (HTTP %d, %lld ms)", op.c_str(), n,
-           req.peer.c_str(), outcome.c_str(), reply.status, ms);
+  log_line("%s #%lld from %s: %s (HTTP %d, %lld ms)", op.c_str(), n, req.peer.c_str(),
+           outcome.c_str(), reply.status, ms);
   return reply;
 }
 

@@ -20,8 +20,7 @@ namespace sbx {
 
 class Sandbox {
  public:
-  Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust,
-          const Outage* outage);
+  Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust, const Outage* outage);
 
   Reply handle(const HttpRequest& req);
 

@@ -32,21 +32,18 @@ Reply soap_ok(const std::string& body_xml) {
 }
 
 Reply axis_fault(const std::string& code, const std::string& message) {
-  return fault_reply(
-      "<soap:Fault><faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:" +
-      xml_escape(code) + "</faultcode>" + element("faultstring", message) +
-      "<detail><ns2:hostname xmlns:ns2=\"http://xml.apache.org/axis/\">"
-      "afip-sandbox</ns2:hostname></detail></soap:Fault>");
+  return fault_reply("<soap:Fault><faultcode xmlns:ns1=\"http://xml.apache.org/axis/\">ns1:" +
+                     xml_escape(code) + "</faultcode>" + element("faultstring", message) +
+                     "<detail><ns2:hostname xmlns:ns2=\"http://xml.apache.org/axis/\">"
+                     "afip-sandbox</ns2:hostname></detail></soap:Fault>");
 }
 
 Reply asmx_fault(const char* code, const std::string& message) {
-  return fault_reply(std::string("<soap:Fault><faultcode>") + code +
-                     "</faultcode>" + element("faultstring", message) +
-                     "<detail /></soap:Fault>");
+  return fault_reply(std::string("<soap:Fault><faultcode>") + code + "</faultcode>" +
+                     element("faultstring", message) + "<detail /></soap:Fault>");
 }
 
-pugi::xml_node soap_body_element(const pugi::xml_document& doc,
-                                 std::string* error) {
+pugi::xml_node soap_body_element(const pugi::xml_document& doc, std::string* error) {
   const pugi::xml_node env = doc.document_element();
   if (local_name(env) != "Envelope" || namespace_uri(env) != kSoapEnvNs) {
     *error = "the root element is not a SOAP 1.1 Envelope";

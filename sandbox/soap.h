@@ -23,7 +23,6 @@ Reply asmx_fault(const char* code, const std::string& message);
 
 // Finds Envelope/Body in `doc` and returns its first element, or an empty
 // node with a reason.
-pugi::xml_node soap_body_element(const pugi::xml_document& doc,
-                                 std::string* error);
+pugi::xml_node soap_body_element(const pugi::xml_document& doc, std::string* error);
 
 }  // namespace sbx

@@ -14,7 +14,7 @@ struct SoapCall {
   const HttpRequest* http = nullptr;
   pugi::xml_document doc;
   bool parsed = false;
-  std::string error;        // why parsing or finding the operation failed
+  std::string error;         // why parsing or finding the operation failed
   pugi::xml_node operation;  // the Body's first element; empty on failure
   // How many details of a batch to process (a fault); -1 for all of them.
   long long detail_limit = -1;

@@ -49,10 +49,8 @@ std::string Stats::json_locked() const {
   // Operation names are ours (never client text), so they need no escaping.
   std::string out = "{\"connections\": " + std::to_string(connections_) +
                     ", \"tls_handshakes\": " + std::to_string(handshakes_) +
-                    ", \"tls_handshake_failures\": " +
-                    std::to_string(handshake_failures_) +
-                    ", \"tickets_issued\": " + std::to_string(tickets_) +
-                    ", \"calls\": {";
+                    ", \"tls_handshake_failures\": " + std::to_string(handshake_failures_) +
+                    ", \"tickets_issued\": " + std::to_string(tickets_) + ", \"calls\": {";
   const char* sep = "";
   for (const auto& c : calls_) {
     out += sep;

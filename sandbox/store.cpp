@@ -65,8 +65,7 @@ class Statement {
   int step() {
     if (!st_) return SQLITE_ERROR;
     const int rc = sqlite3_step(st_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-      log_line("state: %s", sqlite3_errmsg(db_));
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) log_line("state: %s", sqlite3_errmsg(db_));
     return rc;
   }
   std::string column_text(int i) {
@@ -100,15 +99,13 @@ bool Store::open(const std::string& dir, std::string* error) {
   }
   const std::string path = dir + "/sandbox.db";
   if (sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                          SQLITE_OPEN_FULLMUTEX,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = "cannot open " + path + ": " + sqlite3_errmsg(db_);
     return false;
   }
   // Durable commits: an authorisation answered is an authorisation kept.
-  if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") ||
-      !exec(kSchema)) {
+  if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") || !exec(kSchema)) {
     *error = "cannot set up " + path + ": " + sqlite3_errmsg(db_);
     return false;
   }
@@ -123,8 +120,7 @@ bool Store::exec(const char* sql) {
   return false;
 }
 
-bool Store::has_valid_ticket(const std::string& cert_id,
-                             const std::string& service, long long now,
+bool Store::has_valid_ticket(const std::string& cert_id, const std::string& service, long long now,
                              bool* found) {
   Statement st(db_,
                "SELECT 1 FROM tickets WHERE cert_id=?1 AND service=?2 AND "
@@ -167,8 +163,7 @@ void Store::rollback() {
   if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
 }
 
-bool Store::last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
-                         LastVoucher* out) {
+bool Store::last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, LastVoucher* out) {
   Statement st(db_,
                "SELECT hasta, cbte_fch FROM vouchers WHERE cuit=?1 AND "
                "pto_vta=?2 AND cbte_tipo=?3 UNION ALL "
@@ -205,8 +200,8 @@ bool Store::add_voucher(const VoucherRecord& v) {
   return st.step() == SQLITE_DONE;
 }
 
-bool Store::find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
-                         long long number, VoucherRecord* out, bool* found) {
+bool Store::find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, long long number,
+                         VoucherRecord* out, bool* found) {
   Statement st(db_,
                "SELECT desde, hasta, cbte_fch, cae, cae_vto, fch_proceso, "
                "detail_xml, 'CAE' FROM vouchers WHERE cuit=?1 AND pto_vta=?2 AND "
@@ -265,23 +260,23 @@ bool read_caea(Statement& st, CaeaRecord* out, bool* found) {
 
 }  // namespace
 
-bool Store::find_caea(const std::string& cuit, long long periodo, long long orden,
-                      CaeaRecord* out, bool* found) {
-  Statement st(db_, (std::string(kCaeaColumns) +
-                     "WHERE cuit=?1 AND periodo=?2 AND orden=?3").c_str());
+bool Store::find_caea(const std::string& cuit, long long periodo, long long orden, CaeaRecord* out,
+                      bool* found) {
+  Statement st(db_,
+               (std::string(kCaeaColumns) + "WHERE cuit=?1 AND periodo=?2 AND orden=?3").c_str());
   st.text(1, cuit).integer(2, periodo).integer(3, orden);
   return read_caea(st, out, found);
 }
 
-bool Store::find_caea_code(const std::string& cuit, const std::string& caea,
-                           CaeaRecord* out, bool* found) {
+bool Store::find_caea_code(const std::string& cuit, const std::string& caea, CaeaRecord* out,
+                           bool* found) {
   Statement st(db_, (std::string(kCaeaColumns) + "WHERE cuit=?1 AND caea=?2").c_str());
   st.text(1, cuit).text(2, caea);
   return read_caea(st, out, found);
 }
 
-bool Store::count_informed(const std::string& cuit, const std::string& caea,
-                           long long pto_vta, long long* n) {
+bool Store::count_informed(const std::string& cuit, const std::string& caea, long long pto_vta,
+                           long long* n) {
   Statement st(db_,
                "SELECT count(*) FROM informed WHERE cuit=?1 AND caea=?2 AND "
                "pto_vta=?3");
@@ -297,8 +292,8 @@ bool Store::add_no_activity(const std::string& cuit, const NoActivity& r) {
   return st.step() == SQLITE_DONE;
 }
 
-bool Store::no_activity(const std::string& cuit, const std::string& caea,
-                        long long pto_vta, std::vector<NoActivity>* out) {
+bool Store::no_activity(const std::string& cuit, const std::string& caea, long long pto_vta,
+                        std::vector<NoActivity>* out) {
   Statement st(db_,
                "SELECT caea, pto_vta, fch_proceso FROM no_activity WHERE "
                "cuit=?1 AND caea=?2 AND (?3=0 OR pto_vta=?3) ORDER BY pto_vta");

@@ -23,7 +23,7 @@ struct VoucherRecord {
   int pto_vta = 0, cbte_tipo = 0;
   long long desde = 0, hasta = 0;
   std::string cbte_fch, cae, cae_vto, fch_proceso;
-  std::string detail_xml;  // the voucher as sent, for FECompConsultar
+  std::string detail_xml;            // the voucher as sent, for FECompConsultar
   std::string emision_tipo = "CAE";  // or "CAEA"
 };
 
@@ -55,34 +55,33 @@ class Store {
   bool open(const std::string& dir, std::string* error);
 
   // Each returns false when the database fails; the reason is logged.
-  bool has_valid_ticket(const std::string& cert_id, const std::string& service,
-                        long long now, bool* found);
+  bool has_valid_ticket(const std::string& cert_id, const std::string& service, long long now,
+                        bool* found);
   bool add_ticket(const Ticket& t);
   bool find_ticket(const std::string& token, Ticket* out, bool* found);
 
   bool begin();
   bool commit();
   void rollback();
-  bool last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
-                    LastVoucher* out);
+  bool last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, LastVoucher* out);
   // A CAE or CAEA already given out.
   bool cae_taken(const std::string& cae, bool* taken);
   bool add_voucher(const VoucherRecord& v);  // CAE or CAEA, by emision_tipo
-  bool find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo,
-                    long long number, VoucherRecord* out, bool* found);
+  bool find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, long long number,
+                    VoucherRecord* out, bool* found);
 
   bool add_caea(const CaeaRecord& c);
-  bool find_caea(const std::string& cuit, long long periodo, long long orden,
-                 CaeaRecord* out, bool* found);
-  bool find_caea_code(const std::string& cuit, const std::string& caea,
-                      CaeaRecord* out, bool* found);
+  bool find_caea(const std::string& cuit, long long periodo, long long orden, CaeaRecord* out,
+                 bool* found);
+  bool find_caea_code(const std::string& cuit, const std::string& caea, CaeaRecord* out,
+                      bool* found);
   // Vouchers informed under `caea` on a point of sale.
-  bool count_informed(const std::string& cuit, const std::string& caea,
-                      long long pto_vta, long long* n);
+  bool count_informed(const std::string& cuit, const std::string& caea, long long pto_vta,
+                      long long* n);
   bool add_no_activity(const std::string& cuit, const NoActivity& r);
   // Those of `caea`, of one point of sale or (0) all.
-  bool no_activity(const std::string& cuit, const std::string& caea,
-                   long long pto_vta, std::vector<NoActivity>* out);
+  bool no_activity(const std::string& cuit, const std::string& caea, long long pto_vta,
+                   std::vector<NoActivity>* out);
 
  private:
   bool exec(const char* sql);

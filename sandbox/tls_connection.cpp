@@ -26,12 +26,9 @@ namespace {
 bool wait_ready(SSL* ssl, int fd, int ret, Clock::time_point deadline) {
   const int err = SSL_get_error(ssl, ret);
   short events;
-  if (err == SSL_ERROR_WANT_READ)
-    events = POLLIN;
-  else if (err == SSL_ERROR_WANT_WRITE)
-    events = POLLOUT;
-  else
-    return false;
+  if (err == SSL_ERROR_WANT_READ) events = POLLIN;
+  else if (err == SSL_ERROR_WANT_WRITE) events = POLLOUT;
+  else return false;
   return wait_socket(fd, events, deadline);
 }
 
@@ -59,12 +56,9 @@ class TlsStream : public ByteStream {
     size_t done = 0;
     while (done < data.size()) {
       ERR_clear_error();
-      const int n = SSL_write(ssl_, data.data() + done,
-                              static_cast<int>(data.size() - done));
-      if (n > 0)
-        done += static_cast<size_t>(n);
-      else if (!wait_ready(ssl_, fd_, n, deadline))
-        return false;
+      const int n = SSL_write(ssl_, data.data() + done, static_cast<int>(data.size() - done));
+      if (n > 0) done += static_cast<size_t>(n);
+      else if (!wait_ready(ssl_, fd_, n, deadline)) return false;
     }
     return true;
   }
@@ -75,8 +69,7 @@ class TlsStream : public ByteStream {
 };
 
 bool write_reply(ByteStream& s, const Reply& r, bool keep_alive, int timeout_s) {
-  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " +
-                    status_text(r.status) + "\r\n";
+  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + status_text(r.status) + "\r\n";
   // On the sandbox's clock, as every other time it tells.
   out += "Date: " + http_date(now_unix()) + "\r\n";
   out += "Content-Type: " + r.content_type + "\r\n";
@@ -99,8 +92,8 @@ bool accept_tls(SSL* ssl, int fd, Clock::time_point deadline) {
 
 bool wait_socket(int fd, short events, Clock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     pollfd p = {fd, events, 0};
     const int r = poll(&p, 1, static_cast<int>(left));
@@ -109,8 +102,8 @@ bool wait_socket(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-bool serve_requests(ByteStream& s, const std::string& peer,
-                    const ConnectionLimits& limits, const Handler& handler) {
+bool serve_requests(ByteStream& s, const std::string& peer, const ConnectionLimits& limits,
+                    const Handler& handler) {
   for (;;) {
     HttpRequest req;
     req.peer = peer;
@@ -135,8 +128,7 @@ bool serve_requests(ByteStream& s, const std::string& peer,
     if (reply.action == Reply::Action::kReset) return true;
     if (reply.action == Reply::Action::kClose) return false;
     const bool keep_alive = wants_keep_alive(req);
-    if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive)
-      return false;
+    if (!write_reply(s, reply, keep_alive, limits.read_timeout_s) || !keep_alive) return false;
   }
 }
 
@@ -146,15 +138,13 @@ void reset_on_close(int fd) {
   setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
 }
 
-void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
-                      const ConnectionLimits& limits, const Handler& handler,
-                      Stats* stats) {
+void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx, const ConnectionLimits& limits,
+                      const Handler& handler, Stats* stats) {
   const int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   SSL* ssl = SSL_new(ctx);
-  if (ssl && SSL_set_fd(ssl, fd) == 1 &&
-      accept_tls(ssl, fd, after(limits.read_timeout_s))) {
+  if (ssl && SSL_set_fd(ssl, fd) == 1 && accept_tls(ssl, fd, after(limits.read_timeout_s))) {
     stats->tls_handshake(true);
     TlsStream stream(ssl, fd);
     if (serve_requests(stream, peer, limits, handler)) {

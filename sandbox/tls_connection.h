@@ -15,8 +15,8 @@ class Stats;
 
 // Serves requests from `s` until the connection ends; true when it must
 // end with a reset rather than an orderly close.
-bool serve_requests(ByteStream& s, const std::string& peer,
-                    const ConnectionLimits& limits, const Handler& handler);
+bool serve_requests(ByteStream& s, const std::string& peer, const ConnectionLimits& limits,
+                    const Handler& handler);
 
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT). False on an
 // error or once `deadline` has passed.
@@ -27,8 +27,7 @@ void reset_on_close(int fd);
 
 // Serves `fd` until the peer leaves, a limit is hit or the handler asks to
 // close. Closes `fd`.
-void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx,
-                      const ConnectionLimits& limits, const Handler& handler,
-                      Stats* stats);
+void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx, const ConnectionLimits& limits,
+                      const Handler& handler, Stats* stats);
 
 }  // namespace sbx

@@ -58,9 +58,8 @@ TlsServer::~TlsServer() {
   SSL_CTX_free(ctx_);
 }
 
-bool TlsServer::start(const std::string& host, int port,
-                      const std::string& cert_file, const std::string& key_file,
-                      bool legacy_dh, bool no_secure_renegotiation,
+bool TlsServer::start(const std::string& host, int port, const std::string& cert_file,
+                      const std::string& key_file, bool legacy_dh, bool no_secure_renegotiation,
                       std::string* error) {
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (!ctx_ || SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION) != 1) {
@@ -102,13 +101,11 @@ bool TlsServer::start(const std::string& host, int port,
   }
   listen_fd_ = socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int one = 1;
-  if (listen_fd_ < 0 ||
-      setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+  if (listen_fd_ < 0 || setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
       bind(listen_fd_, reinterpret_cast<sockaddr*>(&ss), len) != 0 ||
       listen(listen_fd_, 128) != 0 ||
       getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
-    *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " +
-             std::strerror(errno);
+    *error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
     return false;
   }
   url_ = "https://" + describe(ss);
@@ -132,8 +129,7 @@ void TlsServer::set_listening(bool on) {
     log_line("unreachable: all cleared, listening again");
   } else {
     shutdown(listen_fd_, SHUT_RD);
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr_), addr_len_) != 0 &&
-        errno != EINVAL)
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr_), addr_len_) != 0 && errno != EINVAL)
       log_line("cannot keep the port while unreachable: %s", std::strerror(errno));
     log_line("unreachable: all, refusing connections");
   }
@@ -143,10 +139,8 @@ void TlsServer::set_listening(bool on) {
 std::string TlsServer::url() const { return url_; }
 
 void TlsServer::serve(int fd, std::string peer) {
-  if (use_legacy_renegotiation_)
-    legacy_renegotiation_.serve(fd, peer, limits_, handler_, stats_);
-  else
-    serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
+  if (use_legacy_renegotiation_) legacy_renegotiation_.serve(fd, peer, limits_, handler_, stats_);
+  else serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
   std::lock_guard<std::mutex> lock(mu_);
   open_.erase(fd);
   idle_.notify_all();
@@ -166,8 +160,7 @@ bool TlsServer::run(int stop_fd, const Outage& outage) {
     if (!(fds[1].revents & POLLIN)) continue;
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
-    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len,
-                           SOCK_CLOEXEC);
+    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC);
     if (fd < 0) continue;
     stats_->connection_accepted();
     std::lock_guard<std::mutex> lock(mu_);

@@ -29,8 +29,8 @@ class TlsServer {
   // only what AFIP's front ends offer (legacy_dh.h); `no_secure_renegotiation`
   // serves TLS without RFC 5746 (legacy_renegotiation.h).
   bool start(const std::string& host, int port, const std::string& cert_file,
-             const std::string& key_file, bool legacy_dh,
-             bool no_secure_renegotiation, std::string* error);
+             const std::string& key_file, bool legacy_dh, bool no_secure_renegotiation,
+             std::string* error);
 
   // "https://127.0.0.1:43123", valid after start().
   std::string url() const;

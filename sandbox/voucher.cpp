@@ -42,10 +42,9 @@ bool known_vat_id(long long id) {
 // Part of AFIP's table of currencies (FEParamGetTiposMonedas): pesos,
 // the dollar and the currencies a shop is likeliest to bill in.
 bool known_currency(const std::string& id) {
-  static const char* const known[] = {
-      "PES", "DOL", "002", "010", "011", "012", "014", "015", "016", "018",
-      "019", "021", "026", "029", "031", "032", "033", "034", "035", "060",
-      "061", "062", "064"};
+  static const char* const known[] = {"PES", "DOL", "002", "010", "011", "012", "014", "015",
+                                      "016", "018", "019", "021", "026", "029", "031", "032",
+                                      "033", "034", "035", "060", "061", "062", "064"};
   for (const char* k : known)
     if (id == k) return true;
   return false;
@@ -53,19 +52,25 @@ bool known_currency(const std::string& id) {
 
 bool known_receptor_condition(long long c) {
   switch (c) {
-    case 1: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 13:
-    case 15: case 16:
-      return true;
-    default:
-      return false;
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 15:
+    case 16: return true;
+    default: return false;
   }
 }
 
 // AFIP's table of conditions by class (RG 5616); C takes every one.
 bool receptor_fits_class(long long c, char cls) {
   if (cls == 'A') return c == 1 || c == 6 || c == 13 || c == 16;
-  if (cls == 'B')
-    return c == 4 || c == 5 || c == 7 || c == 8 || c == 9 || c == 10 || c == 15;
+  if (cls == 'B') return c == 4 || c == 5 || c == 7 || c == 8 || c == 9 || c == 10 || c == 15;
   return true;
 }
 
@@ -94,12 +99,10 @@ class Checker {
   void concept_and_document() {
     if (v_.concepto < 1 || v_.concepto > 3)
       add(kConcepto, "El campo Concepto debe ser 1 (productos), 2 (servicios) o 3 (ambos).");
-    if (v_.doc_tipo <= 0 || v_.doc_nro < 0)
-      add(kDocument, "DocTipo y DocNro son obligatorios.");
+    if (v_.doc_tipo <= 0 || v_.doc_nro < 0) add(kDocument, "DocTipo y DocNro son obligatorios.");
     else if (cls_ == 'A' && v_.doc_tipo != 80)
       add(kDocument, "Para comprobantes clase A el DocTipo debe ser 80 (CUIT).");
-    else if (v_.doc_tipo == 80 &&
-             (v_.doc_nro < 10000000000LL || v_.doc_nro > 99999999999LL))
+    else if (v_.doc_tipo == 80 && (v_.doc_nro < 10000000000LL || v_.doc_nro > 99999999999LL))
       add(kDocument, "Para DocTipo 80 el DocNro debe ser una CUIT de 11 digitos.");
     else if (v_.doc_tipo == 99 && v_.doc_nro != 0)
       add(kDocument, "Para DocTipo 99 el DocNro debe ser 0.");
@@ -115,35 +118,29 @@ class Checker {
     }
     *date = yyyymmdd(day);
     long long last_day;
-    if (!ctx_.last.date.empty() && parse_yyyymmdd(ctx_.last.date, &last_day) &&
-        day < last_day)
+    if (!ctx_.last.date.empty() && parse_yyyymmdd(ctx_.last.date, &last_day) && day < last_day)
       wrong = true;
     // Products may be dated 5 days either side of today, services 10. An
     // informed CAEA voucher carries its own date, checked against its period.
     const long long window = v_.concepto == 1 ? 5 : 10;
-    if (ctx_.caea)
-      wrong |= v_.cbte_fch.empty();
-    else if (day < ctx_.today - window || day > ctx_.today + window)
-      wrong = true;
+    if (ctx_.caea) wrong |= v_.cbte_fch.empty();
+    else if (day < ctx_.today - window || day > ctx_.today + window) wrong = true;
     if (wrong) add(kNumbering, kNumberingMessage);
   }
 
   void service_dates() {
     if (v_.concepto != 2 && v_.concepto != 3) return;
     long long from, to, due;
-    if (!parse_yyyymmdd(v_.fch_serv_desde, &from) ||
-        !parse_yyyymmdd(v_.fch_serv_hasta, &to) ||
+    if (!parse_yyyymmdd(v_.fch_serv_desde, &from) || !parse_yyyymmdd(v_.fch_serv_hasta, &to) ||
         !parse_yyyymmdd(v_.fch_vto_pago, &due))
       add(kServiceDates,
           "Para Concepto 2 o 3 son obligatorios FchServDesde, FchServHasta y "
           "FchVtoPago (yyyymmdd).");
-    else if (from > to)
-      add(kServiceDates, "FchServDesde no puede ser posterior a FchServHasta.");
+    else if (from > to) add(kServiceDates, "FchServDesde no puede ser posterior a FchServHasta.");
   }
 
   void amounts() {
-    const Amount* all[] = {&v_.total, &v_.tot_conc, &v_.neto,
-                           &v_.op_ex, &v_.trib,     &v_.iva};
+    const Amount* all[] = {&v_.total, &v_.tot_conc, &v_.neto, &v_.op_ex, &v_.trib, &v_.iva};
     bool negative = false, extra = false;
     for (const Amount* a : all) {
       negative |= a->cents < 0;
@@ -153,8 +150,8 @@ class Checker {
     for (const Amount& t : v_.taxes) extra |= t.extra_decimals;
     if (negative) add(kAmounts, "Los importes no pueden ser negativos.");
     if (extra) add(kAmounts, "Los importes admiten como maximo dos decimales.");
-    if (v_.total.cents != v_.tot_conc.cents + v_.neto.cents + v_.op_ex.cents +
-                              v_.trib.cents + v_.iva.cents)
+    if (v_.total.cents !=
+        v_.tot_conc.cents + v_.neto.cents + v_.op_ex.cents + v_.trib.cents + v_.iva.cents)
       add(kAmounts,
           "El campo ImpTotal debe ser igual a la suma de ImpTotConc + ImpNeto + "
           "ImpOpEx + ImpTrib + ImpIVA.");
@@ -191,8 +188,9 @@ class Checker {
     else if (v_.mon_id == "PES" && v_.mon_cotiz != 1)
       add(kCurrency, "Para MonId PES la MonCotiz debe ser 1.");
     else if (v_.mon_id != "PES" && v_.mon_cotiz == 1)
-      add(kCurrency, "Para una moneda extranjera la MonCotiz no puede ser 1. "
-                     "Consultar metodo FEParamGetCotizacion.");
+      add(kCurrency,
+          "Para una moneda extranjera la MonCotiz no puede ser 1. "
+          "Consultar metodo FEParamGetCotizacion.");
   }
 
   // RG 5616: a voucher in a foreign currency says whether it is paid in
@@ -200,8 +198,7 @@ class Checker {
   void same_currency() {
     const bool foreign = !v_.mon_id.empty() && v_.mon_id != "PES";
     if (foreign && v_.mismon_misplaced)
-      add(kSameCurrency,
-          "El campo CanMisMonExt debe informarse a continuacion de MonCotiz.");
+      add(kSameCurrency, "El campo CanMisMonExt debe informarse a continuacion de MonCotiz.");
     else if (foreign && v_.mismon.empty())
       add(kSameCurrency,
           "El campo CanMisMonExt es obligatorio cuando MonId es distinto de "
@@ -224,8 +221,7 @@ class Checker {
       const std::string* cbu = optional("2101");
       const std::string* alias = optional("2102");
       const std::string* transfer = optional("27");
-      if (!cbu || cbu->size() != 22 ||
-          cbu->find_first_not_of("0123456789") != std::string::npos)
+      if (!cbu || cbu->size() != 22 || cbu->find_first_not_of("0123456789") != std::string::npos)
         add(kCreditInvoice,
             "Para Facturas de Credito Electronica MiPyMEs es obligatorio el "
             "Opcional 2101 (CBU del emisor) de 22 digitos.");
@@ -249,8 +245,7 @@ class Checker {
   static bool valid_alias(const std::string& a) {
     if (a.size() < 6 || a.size() > 20) return false;
     for (char c : a)
-      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
-        return false;
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
     return true;
   }
 
@@ -270,20 +265,18 @@ class Checker {
   // Missing or not a condition at all: 10242; a condition that does not
   // fit the voucher's class: 10243.
   void receptor() {
-    if (!v_.has_condicion)
-      add(kReceptorMissing, kReceptorMissingMessage);
+    if (!v_.has_condicion) add(kReceptorMissing, kReceptorMissingMessage);
     else if (!known_receptor_condition(v_.condicion))
-      add(kReceptorMissing,
-          "El campo Condicion Frente al IVA del receptor informado (" +
-              std::to_string(v_.condicion) +
-              ") no es un valor valido. Consultar metodo "
-              "FEParamGetCondicionIvaReceptor.");
+      add(kReceptorMissing, "El campo Condicion Frente al IVA del receptor informado (" +
+                                std::to_string(v_.condicion) +
+                                ") no es un valor valido. Consultar metodo "
+                                "FEParamGetCondicionIvaReceptor.");
     else if (!receptor_fits_class(v_.condicion, cls_))
-      add(kReceptorUnfit,
-          std::string("El campo Condicion Frente al IVA del receptor no es "
-                      "valido para el comprobante clase ") +
-              cls_ + " informado. Consultar metodo "
-                     "FEParamGetCondicionIvaReceptor.");
+      add(kReceptorUnfit, std::string("El campo Condicion Frente al IVA del receptor no es "
+                                      "valido para el comprobante clase ") +
+                              cls_ +
+                              " informado. Consultar metodo "
+                              "FEParamGetCondicionIvaReceptor.");
   }
 
   const VoucherRequest& v_;
@@ -336,10 +329,8 @@ void read_same_currency(pugi::xml_node det, VoucherRequest* v) {
     after_cotiz |= local_name(n) == "MonCotiz";
     before_condicion &= local_name(n) != "CondicionIVAReceptorId";
   }
-  if (after_cotiz && before_condicion)
-    v->mismon = text_of(mismon);
-  else
-    v->mismon_misplaced = true;
+  if (after_cotiz && before_condicion) v->mismon = text_of(mismon);
+  else v->mismon_misplaced = true;
 }
 
 }  // namespace
@@ -347,9 +338,24 @@ void read_same_currency(pugi::xml_node det, VoucherRequest* v) {
 char voucher_class(long long cbte_tipo) {
   switch (cbte_tipo) {
     // Credit invoices (FCE) 201 to 213 belong to the class of their letter.
-    case 1: case 2: case 3: case 201: case 202: case 203: return 'A';
-    case 6: case 7: case 8: case 206: case 207: case 208: return 'B';
-    case 11: case 12: case 13: case 211: case 212: case 213: return 'C';
+    case 1:
+    case 2:
+    case 3:
+    case 201:
+    case 202:
+    case 203: return 'A';
+    case 6:
+    case 7:
+    case 8:
+    case 206:
+    case 207:
+    case 208: return 'B';
+    case 11:
+    case 12:
+    case 13:
+    case 211:
+    case 212:
+    case 213: return 'C';
     default: return 0;
   }
 }
@@ -360,7 +366,12 @@ bool is_credit_invoice(long long cbte_tipo) {
 
 bool is_credit_invoice_note(long long cbte_tipo) {
   switch (cbte_tipo) {
-    case 202: case 203: case 207: case 208: case 212: case 213: return true;
+    case 202:
+    case 203:
+    case 207:
+    case 208:
+    case 212:
+    case 213: return true;
     default: return false;
   }
 }
@@ -404,8 +415,7 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
   for (pugi::xml_node a : children(child(det, kFev1Ns, "CbtesAsoc"), kFev1Ns, "CbteAsoc")) {
     FieldReader item(a);
     long long day;
-    v->associated.push_back(
-        {item.integer("Cuit") > 0, parse_yyyymmdd(item.text("CbteFch"), &day)});
+    v->associated.push_back({item.integer("Cuit") > 0, parse_yyyymmdd(item.text("CbteFch"), &day)});
     if (!item.ok()) {
       *error = item.error();
       return false;
@@ -427,8 +437,7 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
   return f.ok();
 }
 
-std::vector<Observation> check_voucher(const VoucherRequest& v,
-                                       const RuleContext& ctx,
+std::vector<Observation> check_voucher(const VoucherRequest& v, const RuleContext& ctx,
                                        std::string* date) {
   return Checker(v, ctx).run(date);
 }

@@ -58,8 +58,8 @@ struct Observation {
 
 struct RuleContext {
   int cbte_tipo = 0;
-  LastVoucher last;       // of this issuer, point of sale and type
-  long long today = 0;    // Argentine day number
+  LastVoucher last;     // of this issuer, point of sale and type
+  long long today = 0;  // Argentine day number
   bool lenient_receptor = false;
   // Informing a CAEA voucher: its date is required and checked against its
   // CAEA's period by the caller, not against today's window.
@@ -68,8 +68,7 @@ struct RuleContext {
 
 // Every reason to refuse the voucher; empty means it is granted.
 // `date` receives the voucher's date (the one sent, or today's).
-std::vector<Observation> check_voucher(const VoucherRequest& v,
-                                       const RuleContext& ctx,
+std::vector<Observation> check_voucher(const VoucherRequest& v, const RuleContext& ctx,
                                        std::string* date);
 
 // The voucher as sent, its elements re-written unprefixed, with its date

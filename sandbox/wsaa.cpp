@@ -23,9 +23,9 @@ std::string random_base64(size_t bytes) {
   std::string raw(bytes, '\0');
   RAND_bytes(reinterpret_cast<unsigned char*>(&raw[0]), static_cast<int>(bytes));
   std::string out(4 * ((bytes + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
-                                reinterpret_cast<const unsigned char*>(raw.data()),
-                                static_cast<int>(bytes));
+  const int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]),
+                      reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(bytes));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -51,8 +51,8 @@ std::string read_tra(const std::string& xml, Tra* tra, std::string* message) {
   }
   const pugi::xml_node root = doc.document_element();
   const pugi::xml_node header = root.child("header");
-  if (std::string(root.name()) != "loginTicketRequest" || !header ||
-      !header.child("uniqueId") || !root.child("service")) {
+  if (std::string(root.name()) != "loginTicketRequest" || !header || !header.child("uniqueId") ||
+      !root.child("service")) {
     *message = "El TRA no tiene la forma de un loginTicketRequest";
     return "xml.bad";
   }
@@ -86,12 +86,11 @@ std::string ticket_response(const Ticket& t, const std::string& destination) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<loginTicketResponse version=\"1.0\">\n    <header>\n        " +
       element("source", kSource) + "\n        " + element("destination", destination) +
-      "\n        " + element("uniqueId", std::to_string(random_u32())) +
-      "\n        " + element("generationTime", ar_xs_datetime(t.generated)) +
-      "\n        " + element("expirationTime", ar_xs_datetime(t.expires)) +
-      "\n    </header>\n    <credentials>\n        " + element("token", t.token) +
-      "\n        " + element("sign", t.sign) +
-      "\n    </credentials>\n</loginTicketResponse>\n";
+      "\n        " + element("uniqueId", std::to_string(random_u32())) + "\n        " +
+      element("generationTime", ar_xs_datetime(t.generated)) + "\n        " +
+      element("expirationTime", ar_xs_datetime(t.expires)) +
+      "\n    </header>\n    <credentials>\n        " + element("token", t.token) + "\n        " +
+      element("sign", t.sign) + "\n    </credentials>\n</loginTicketResponse>\n";
   return "<loginCmsResponse xmlns=\"" + std::string(kWsaaNs) + "\">" +
          element("loginCmsReturn", doc) + "</loginCmsResponse>";
 }
@@ -106,12 +105,9 @@ Reply fault(std::string* outcome, const std::string& code, const std::string& me
 Reply Wsaa::login(const SoapCall& call, std::string* outcome) {
   if (!call.http->header("soapaction"))
     return fault(outcome, "Client.NoSOAPAction", "no SOAPAction header!");
-  if (!call.operation)
-    return fault(outcome, "Client", "org.xml.sax.SAXException: " + call.error);
-  if (local_name(call.operation) != "loginCms" ||
-      namespace_uri(call.operation) != kWsaaNs)
-    return fault(outcome, "Client",
-                 "No such operation '" + local_name(call.operation) + "'");
+  if (!call.operation) return fault(outcome, "Client", "org.xml.sax.SAXException: " + call.error);
+  if (local_name(call.operation) != "loginCms" || namespace_uri(call.operation) != kWsaaNs)
+    return fault(outcome, "Client", "No such operation '" + local_name(call.operation) + "'");
   // Axis takes the parameter qualified or not.
   pugi::xml_node in0 = child(call.operation, kWsaaNs, "in0");
   if (!in0) in0 = child(call.operation, "", "in0");
@@ -131,8 +127,7 @@ Reply Wsaa::login(const SoapCall& call, std::string* outcome) {
   const std::string code = read_tra(signed_tra.content, &tra, &message);
   if (!code.empty()) return fault(outcome, code, message);
   if (tra.service != "wsfe")
-    return fault(outcome, "coe.notAuthorized",
-                 "Computador no autorizado a acceder al servicio");
+    return fault(outcome, "coe.notAuthorized", "Computador no autorizado a acceder al servicio");
 
   const long long now = now_unix();
   bool has_ticket = false;

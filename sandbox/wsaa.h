@@ -14,8 +14,11 @@ class Wsaa {
  public:
   Wsaa(Store* store, Stats* stats, X509_STORE* trust, bool allow_relogin,
        long long ticket_lifetime_s)
-      : store_(store), stats_(stats), trust_(trust),
-        allow_relogin_(allow_relogin), lifetime_(ticket_lifetime_s) {}
+      : store_(store),
+        stats_(stats),
+        trust_(trust),
+        allow_relogin_(allow_relogin),
+        lifetime_(ticket_lifetime_s) {}
 
   // Caller holds the state lock. `outcome` gets a short word for the log.
   Reply login(const SoapCall& call, std::string* outcome);

@@ -25,8 +25,8 @@ bool same_cuit(const std::string& a, const std::string& b) {
 }
 
 // The i-th voucher of `req`, granted as `v`, as it goes on record.
-VoucherRecord record(const std::string& cuit, const BatchRequest& req, size_t i,
-                     const Verdict& v, const std::string& fch_proceso) {
+VoucherRecord record(const std::string& cuit, const BatchRequest& req, size_t i, const Verdict& v,
+                     const std::string& fch_proceso) {
   VoucherRecord rec;
   rec.cuit = cuit;
   rec.pto_vta = static_cast<int>(req.pto);
@@ -58,13 +58,14 @@ Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
     return unreadable("Server was unable to read request. ---> " + call.error, outcome);
 
   const std::string op = local_name(call.operation);
-  const bool known = namespace_uri(call.operation) == kFev1Ns &&
-                     is_known_operation(op) && op != "LoginCms";
+  const bool known =
+      namespace_uri(call.operation) == kFev1Ns && is_known_operation(op) && op != "LoginCms";
   if (!known || action != std::string(kFev1Ns) + op) {
     *outcome = "fault: unknown operation";
     return asmx_fault("soap:Client",
                       "Server did not recognize the value of HTTP Header "
-                      "SOAPAction: " + action + ".");
+                      "SOAPAction: " +
+                          action + ".");
   }
   if (op == "FEDummy") {
     *outcome = "ok";
@@ -80,8 +81,8 @@ Reply Wsfe::call(const SoapCall& call, std::string* outcome) {
   return route(op, call, caller, outcome);
 }
 
-Reply Wsfe::route(const std::string& op, const SoapCall& call,
-                  const Caller& caller, std::string* outcome) {
+Reply Wsfe::route(const std::string& op, const SoapCall& call, const Caller& caller,
+                  std::string* outcome) {
   const pugi::xml_node n = call.operation;
   if (op == "FECompUltimoAutorizado") return last_authorised(n, caller, outcome);
   if (op == "FECAESolicitar") return authorise(call, caller, outcome);
@@ -96,8 +97,7 @@ Reply Wsfe::route(const std::string& op, const SoapCall& call,
   return caea_.no_activity_read_back(n, caller, outcome);
 }
 
-bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early,
-                        std::string* outcome) {
+bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early, std::string* outcome) {
   FieldReader auth(child(op, kFev1Ns, "Auth"));
   const std::string token = auth.text("Token");
   const std::string sign = auth.text("Sign");
@@ -128,16 +128,14 @@ bool Wsfe::authenticate(pugi::xml_node op, Caller* caller, Reply* early,
   return true;
 }
 
-Reply Wsfe::last_authorised(pugi::xml_node op, const Caller& caller,
-                            std::string* outcome) {
+Reply Wsfe::last_authorised(pugi::xml_node op, const Caller& caller, std::string* outcome) {
   FieldReader f(op);
   const long long pto = f.integer("PtoVta"), tipo = f.integer("CbteTipo");
   if (!f.ok()) return unreadable(f.error(), outcome);
-  const std::string head = element("PtoVta", std::to_string(pto)) +
-                           element("CbteTipo", std::to_string(tipo));
+  const std::string head =
+      element("PtoVta", std::to_string(pto)) + element("CbteTipo", std::to_string(tipo));
   if (caller.error_code)
-    return caller.refusal("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>",
-                          outcome);
+    return caller.refusal("FECompUltimoAutorizado", head + "<CbteNro>0</CbteNro>", outcome);
   const std::string refused = check_pto_tipo(pto, tipo);
   if (!refused.empty()) {
     *outcome = "Err: bad PtoVta or CbteTipo";
@@ -146,16 +144,14 @@ Reply Wsfe::last_authorised(pugi::xml_node op, const Caller& caller,
   LastVoucher last;
   if (!store_->last_voucher(caller.cuit, static_cast<int>(pto), static_cast<int>(tipo), &last))
     return storage_failure(store_, outcome);
-  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
-             std::to_string(tipo) + " last " + std::to_string(last.number);
-  return result("FECompUltimoAutorizado",
-                head + element("CbteNro", std::to_string(last.number)));
+  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" + std::to_string(tipo) +
+             " last " + std::to_string(last.number);
+  return result("FECompUltimoAutorizado", head + element("CbteNro", std::to_string(last.number)));
 }
 
 // One transaction per request: every voucher it grants is on record before
 // any answer leaves, and none is if the store fails.
-Reply Wsfe::authorise(const SoapCall& call, const Caller& caller,
-                      std::string* outcome) {
+Reply Wsfe::authorise(const SoapCall& call, const Caller& caller, std::string* outcome) {
   if (caller.error_code) return caller.refusal("FECAESolicitar", "", outcome);
   BatchRequest req;
   std::string error;
@@ -183,18 +179,15 @@ Reply Wsfe::authorise(const SoapCall& call, const Caller& caller,
            store_->add_voucher(record(caller.cuit, req, i, *v, fch_proceso));
   };
   if (!store_->begin() ||
-      !store_->last_voucher(caller.cuit, static_cast<int>(req.pto), ctx.cbte_tipo,
-                            &ctx.last) ||
-      !judge_in_order(req, ctx, call.detail_limit,
-                      [](size_t, std::vector<Observation>*) {}, keep, &verdicts) ||
+      !store_->last_voucher(caller.cuit, static_cast<int>(req.pto), ctx.cbte_tipo, &ctx.last) ||
+      !judge_in_order(
+          req, ctx, call.detail_limit, [](size_t, std::vector<Observation>*) {}, keep, &verdicts) ||
       !store_->commit())
     return storage_failure(store_, outcome);
-  return result("FECAESolicitar",
-                batch_answer(caller.cuit, req, fch_proceso, verdicts, outcome));
+  return result("FECAESolicitar", batch_answer(caller.cuit, req, fch_proceso, verdicts, outcome));
 }
 
-Reply Wsfe::consult(pugi::xml_node op, const Caller& caller,
-                    std::string* outcome) {
+Reply Wsfe::consult(pugi::xml_node op, const Caller& caller, std::string* outcome) {
   if (caller.error_code) return caller.refusal("FECompConsultar", "", outcome);
   FieldReader f(child(op, kFev1Ns, "FeCompConsReq"));
   const long long tipo = f.integer("CbteTipo"), nro = f.integer("CbteNro"),
@@ -202,21 +195,19 @@ Reply Wsfe::consult(pugi::xml_node op, const Caller& caller,
   if (!f.ok()) return unreadable(f.error(), outcome);
   VoucherRecord v;
   bool found = false;
-  if (!store_->find_voucher(caller.cuit, static_cast<int>(pto), static_cast<int>(tipo),
-                            nro, &v, &found))
+  if (!store_->find_voucher(caller.cuit, static_cast<int>(pto), static_cast<int>(tipo), nro, &v,
+                            &found))
     return storage_failure(store_, outcome);
   if (!found) {
     *outcome = "Err 602";
     return result("FECompConsultar", errors(602, kNotFound));
   }
-  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" +
-             std::to_string(tipo) + " #" + std::to_string(nro) + " found";
+  *outcome = "CUIT " + caller.cuit + " " + std::to_string(pto) + "/" + std::to_string(tipo) + " #" +
+             std::to_string(nro) + " found";
   return result("FECompConsultar",
                 "<ResultGet>" + v.detail_xml + element("Resultado", "A") +
-                    element("CodAutorizacion", v.cae) +
-                    element("EmisionTipo", v.emision_tipo) +
-                    element("FchVto", v.cae_vto) +
-                    element("FchProceso", v.fch_proceso) +
+                    element("CodAutorizacion", v.cae) + element("EmisionTipo", v.emision_tipo) +
+                    element("FchVto", v.cae_vto) + element("FchProceso", v.fch_proceso) +
                     element("PtoVta", std::to_string(v.pto_vta)) +
                     element("CbteTipo", std::to_string(v.cbte_tipo)) + "</ResultGet>");
 }

@@ -19,8 +19,7 @@ namespace sbx {
 class Wsfe {
  public:
   Wsfe(Store* store, const Options& opts)
-      : store_(store), opts_(opts), points_(opts.points),
-        caea_(store, opts, points_) {}
+      : store_(store), opts_(opts), points_(opts.points), caea_(store, opts, points_) {}
 
   // Caller holds the state lock. `outcome` gets a short word for the log.
   Reply call(const SoapCall& call, std::string* outcome);
@@ -28,14 +27,12 @@ class Wsfe {
  private:
   // Reads Auth. False when the request cannot go on (`early` is the answer);
   // true otherwise, with the caller's CUIT or a 600/601 refusal in `caller`.
-  bool authenticate(pugi::xml_node op, Caller* caller, Reply* early,
-                    std::string* outcome);
+  bool authenticate(pugi::xml_node op, Caller* caller, Reply* early, std::string* outcome);
   Reply route(const std::string& name, const SoapCall& call, const Caller& caller,
               std::string* outcome);
   // The operations past authentication: each answers a refused `caller` in
   // its own shape.
-  Reply last_authorised(pugi::xml_node op, const Caller& caller,
-                        std::string* outcome);
+  Reply last_authorised(pugi::xml_node op, const Caller& caller, std::string* outcome);
   Reply authorise(const SoapCall& call, const Caller& caller, std::string* outcome);
   Reply consult(pugi::xml_node op, const Caller& caller, std::string* outcome);
 

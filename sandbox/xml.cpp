@@ -4,15 +4,11 @@
 
 namespace sbx {
 
-bool parse_xml(const std::string& text, pugi::xml_document* doc,
-               std::string* error) {
-  const pugi::xml_parse_result r =
-      doc->load_buffer(text.data(), text.size(),
-                       pugi::parse_default | pugi::parse_doctype,
-                       pugi::encoding_utf8);
+bool parse_xml(const std::string& text, pugi::xml_document* doc, std::string* error) {
+  const pugi::xml_parse_result r = doc->load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
   if (!r) {
-    *error = std::string(r.description()) + " at offset " +
-             std::to_string(r.offset);
+    *error = std::string(r.description()) + " at offset " + std::to_string(r.offset);
     return false;
   }
   for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
@@ -37,8 +33,7 @@ std::string local_name(pugi::xml_node node) {
 std::string namespace_uri(pugi::xml_node node) {
   const std::string name = node.name();
   const size_t colon = name.find(':');
-  const std::string attr =
-      colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+  const std::string attr = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
   for (pugi::xml_node n = node; n; n = n.parent()) {
     if (n.type() != pugi::node_element) continue;
     const pugi::xml_attribute a = n.attribute(attr.c_str());
@@ -49,19 +44,15 @@ std::string namespace_uri(pugi::xml_node node) {
 
 pugi::xml_node child(pugi::xml_node parent, const char* ns, const char* name) {
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-    if (n.type() == pugi::node_element && local_name(n) == name &&
-        namespace_uri(n) == ns)
-      return n;
+    if (n.type() == pugi::node_element && local_name(n) == name && namespace_uri(n) == ns) return n;
   }
   return pugi::xml_node();
 }
 
-std::vector<pugi::xml_node> children(pugi::xml_node parent, const char* ns,
-                                     const char* name) {
+std::vector<pugi::xml_node> children(pugi::xml_node parent, const char* ns, const char* name) {
   std::vector<pugi::xml_node> out;
   for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-    if (n.type() == pugi::node_element && local_name(n) == name &&
-        namespace_uri(n) == ns)
+    if (n.type() == pugi::node_element && local_name(n) == name && namespace_uri(n) == ns)
       out.push_back(n);
   }
   return out;

@@ -11,8 +11,7 @@ namespace sbx {
 
 // Parses `text`; refuses DOCTYPE (SOAP forbids it, and it is how entity
 // tricks get in). On failure returns false with a short reason.
-bool parse_xml(const std::string& text, pugi::xml_document* doc,
-               std::string* error);
+bool parse_xml(const std::string& text, pugi::xml_document* doc, std::string* error);
 
 std::string local_name(pugi::xml_node node);
 // The namespace URI the element's prefix (or default namespace) is bound to.
@@ -20,8 +19,7 @@ std::string namespace_uri(pugi::xml_node node);
 
 // First element child with this namespace and local name, or an empty node.
 pugi::xml_node child(pugi::xml_node parent, const char* ns, const char* name);
-std::vector<pugi::xml_node> children(pugi::xml_node parent, const char* ns,
-                                     const char* name);
+std::vector<pugi::xml_node> children(pugi::xml_node parent, const char* ns, const char* name);
 // First element child, whatever its name.
 pugi::xml_node first_element(pugi::xml_node parent);
 

@@ -48,10 +48,10 @@ struct Figures {
 Figures RunOnce(const std::string& pki, int vouchers, const std::string& rows,
                 const std::string& state_parent) {
   ts::TempDir dir;
-  std::string state = state_parent.empty()
-                          ? dir / "state"
-                          : state_parent + "/" +
-                                std::filesystem::path(dir.path()).filename().string();
+  std::string state =
+      state_parent.empty()
+          ? dir / "state"
+          : state_parent + "/" + std::filesystem::path(dir.path()).filename().string();
   ts::CopyDist(dir.path());
   for (const char* f : {"certificado.crt", "clave.key"})
     std::filesystem::copy_file(pki + "/" + f, dir / f);
@@ -73,10 +73,9 @@ Figures RunOnce(const std::string& pki, int vouchers, const std::string& rows,
 
   double cpu_before = ChildrenCpuMs();
   auto start = std::chrono::steady_clock::now();
-  ts::ProcessResult r =
-      ts::RunProcess({dir / "vandrel", "aut", "-cuit", e2e::kIssuerCuit}, o);
-  double ms = std::chrono::duration<double, std::milli>(
-                  std::chrono::steady_clock::now() - start).count();
+  ts::ProcessResult r = ts::RunProcess({dir / "vandrel", "aut", "-cuit", e2e::kIssuerCuit}, o);
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
   Figures f;
   f.ms_per_voucher = ms / vouchers;
@@ -110,20 +109,19 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     all.push_back(RunOnce(pki.path(), vouchers, rows, state_parent));
     const Figures& f = all.back();
-    std::printf("run %d: %.3f ms per voucher (vandrel CPU %.3f ms), %d approved, "
-                "%ld TLS handshakes, %ld connections, %ld LoginCms, "
-                "%ld FECAESolicitar\n",
-                i + 1, f.ms_per_voucher, f.cpu_ms_per_voucher, f.approved,
-                f.handshakes,
-                f.connections, f.logins, f.authorisations);
+    std::printf(
+        "run %d: %.3f ms per voucher (vandrel CPU %.3f ms), %d approved, "
+        "%ld TLS handshakes, %ld connections, %ld LoginCms, "
+        "%ld FECAESolicitar\n",
+        i + 1, f.ms_per_voucher, f.cpu_ms_per_voucher, f.approved, f.handshakes, f.connections,
+        f.logins, f.authorisations);
   }
-  std::sort(all.begin(), all.end(), [](const Figures& a, const Figures& b) {
-    return a.ms_per_voucher < b.ms_per_voucher;
-  });
-  std::printf("vandrel aut, %d vouchers, %d runs, sandbox state %s: median "
-              "%.3f ms per voucher (aim: under 5 ms)\n",
-              vouchers, runs,
-              state_parent.empty() ? "on the temporary folder" : state_parent.c_str(),
-              all[all.size() / 2].ms_per_voucher);
+  std::sort(all.begin(), all.end(),
+            [](const Figures& a, const Figures& b) { return a.ms_per_voucher < b.ms_per_voucher; });
+  std::printf(
+      "vandrel aut, %d vouchers, %d runs, sandbox state %s: median "
+      "%.3f ms per voucher (aim: under 5 ms)\n",
+      vouchers, runs, state_parent.empty() ? "on the temporary folder" : state_parent.c_str(),
+      all[all.size() / 2].ms_per_voucher);
   return 0;
 }

@@ -88,8 +88,8 @@ class Shop {
     ts::ProcessResult r = ts::RunProcess(argv, o);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int approved = Count(r.out, "Felicitaciones");
-    std::printf("%-58s %7.2f s  %5d approved  %4ld FECAESolicitar  %4ld FECompConsultar%s\n",
-                what, s, approved, sandbox_->Calls("FECAESolicitar") - solicitar,
+    std::printf("%-58s %7.2f s  %5d approved  %4ld FECAESolicitar  %4ld FECompConsultar%s\n", what,
+                s, approved, sandbox_->Calls("FECAESolicitar") - solicitar,
                 sandbox_->Calls("FECompConsultar") - consultar,
                 approved == expected ? "" : "  (NOT ALL APPROVED)");
     std::fflush(stdout);

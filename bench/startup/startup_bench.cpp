@@ -22,17 +22,16 @@ int main(int argc, char** argv) {
   o.cwd = dir.path();
   o.env = {{"VANDREL_REGISTRY", dir / "registry"}};
   std::string component = argc > 2 ? argv[2] : dir / "libqorbix.so";
-  if (ts::FileExists(component))
-    ts::RunProcess({dir / "regsvr", "/s", component}, o);
+  if (ts::FileExists(component)) ts::RunProcess({dir / "regsvr", "/s", component}, o);
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
     auto start = std::chrono::steady_clock::now();
     ts::RunProcess({dir / "vandrel", "nada", "-cuit", "20"}, o);
-    ms.push_back(std::chrono::duration<double, std::milli>(
-                     std::chrono::steady_clock::now() - start).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("vandrel start to exit, %d runs: median %.2f ms, p90 %.2f ms, min %.2f ms\n",
-              runs, ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.front());
+  std::printf("vandrel start to exit, %d runs: median %.2f ms, p90 %.2f ms, min %.2f ms\n", runs,
+              ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.front());
   return 0;
 }

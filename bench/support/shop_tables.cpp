@@ -45,7 +45,8 @@ void MakeShopTables(const std::string& folder, const Vouchers& v) {
   const int vouchers = (v.rows + 2) / 3;
   Exec(c, Numbers(0, v.rows - 1) +
               "INSERT INTO fact_e (tipo_comp, pos, nro, cuit, tipodoc, fecha, total, parcial, "
-              "iva) SELECT " + key + "i / 3 + 1, 20111111112, 80, '" + v.fecha +
+              "iva) SELECT " +
+              key + "i / 3 + 1, 20111111112, 80, '" + v.fecha +
               "', 0, 100 + i % 3, CASE i % 3 WHEN 0 THEN 21 WHEN 1 THEN 10.5 ELSE 0 END FROM n");
   Exec(c, Numbers(1, vouchers) +
               "INSERT INTO fact_tr (tipo_comp, pos, nro, id, base, alic, [desc]) SELECT " + key +

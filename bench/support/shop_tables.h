@@ -14,7 +14,7 @@ std::string ConnectionString(const std::string& folder);
 extern const char kSelectEveryVoucher[];
 
 struct Vouchers {
-  int rows = 0;           // fact_e rows, three per voucher
+  int rows = 0;  // fact_e rows, three per voucher
   int tipo = 1;
   int pos = 3;
   std::string fecha = "20241004";

@@ -61,11 +61,11 @@ void AdfProcess(benchmark::State& state, Shop* shop) {
   int nro = 1;
   const double cpu_before = ChildrenCpuMs();
   for (auto _ : state) {
-    auto r = ts::RunProcess({shop->dir / "vandrel", "adf", "-parcial", "100", "-cuit",
-                             "20111111112", "-nro", std::to_string(nro++), "-pos", "9",
-                             "-tipo_comp", "1", "-tipo_doc", "80", "-fecha", "20241004",
-                             "-iva", "21"},
-                            shop->Options());
+    auto r =
+        ts::RunProcess({shop->dir / "vandrel", "adf", "-parcial", "100", "-cuit", "20111111112",
+                        "-nro", std::to_string(nro++), "-pos", "9", "-tipo_comp", "1", "-tipo_doc",
+                        "80", "-fecha", "20241004", "-iva", "21"},
+                       shop->Options());
     if (r.out.find('\n') + 1 != r.out.size()) state.SkipWithError(r.out.c_str());
   }
   state.counters["process_cpu_ms"] = (ChildrenCpuMs() - cpu_before) / state.iterations();
@@ -87,8 +87,9 @@ void AdfStatement(benchmark::State& state, Shop* shop) {
   int nro = 1;
   for (auto _ : state) {
     DbQuery q(c);
-    q.SetSQL("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL)  "
-             "VALUES (:PARCIAL, :CUIT, :NRO, :POS, :TIPO_COMP, :FECHA, :TIPODOC, :IVA, :TOTAL) ");
+    q.SetSQL(
+        "INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL)  "
+        "VALUES (:PARCIAL, :CUIT, :NRO, :POS, :TIPO_COMP, :FECHA, :TIPODOC, :IVA, :TOTAL) ");
     q.ParamByName("PARCIAL").AsFloat(100);
     q.ParamByName("CUIT").AsFloat(20111111112);
     q.ParamByName("NRO").AsInteger(nro++);
@@ -137,8 +138,10 @@ void PerVoucher(benchmark::State& state, Shop* shop, bool record_cae) {
     }
     if (record_cae) {
       DbQuery update(c);
-      update.SetSQL("update fact_e set cae=:CAE, vto=:VTO, error='' where tipo_comp=1 and pos=3 "
-                    "and nro=" + std::to_string(nro) + " ");
+      update.SetSQL(
+          "update fact_e set cae=:CAE, vto=:VTO, error='' where tipo_comp=1 and pos=3 "
+          "and nro=" +
+          std::to_string(nro) + " ");
       update.ParamByName("CAE").AsString("74123456789012");
       update.ParamByName("VTO").AsString("20241014");
       update.ExecSQL();
@@ -153,22 +156,29 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "making the tables...\n");
   Shop empty(0, true), million(1000000, true), hundred_k(100000, false);
   benchmark::RegisterBenchmark("adf_process/empty_fact_e", AdfProcess, &empty)
-      ->Unit(benchmark::kMillisecond)->Iterations(200);
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(200);
   benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows", AdfProcess, &million)
-      ->Unit(benchmark::kMillisecond)->Iterations(200);
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(200);
   benchmark::RegisterBenchmark("adf_process/fact_e_1000000_rows_indexed", AdfProcessIndexed,
                                &million)
-      ->Unit(benchmark::kMillisecond)->Iterations(200);
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(200);
   benchmark::RegisterBenchmark("adf_statement/empty_fact_e", AdfStatement, &empty)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("adf_statement/fact_e_1000000_rows", AdfStatement, &million)
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("voucher_selection/every_voucher", VoucherSelection, &hundred_k)
-      ->Unit(benchmark::kMillisecond)->Arg(100000)->Iterations(3);
+      ->Unit(benchmark::kMillisecond)
+      ->Arg(100000)
+      ->Iterations(3);
   benchmark::RegisterBenchmark("per_voucher_statements/reads", PerVoucher, &hundred_k, false)
-      ->Unit(benchmark::kMicrosecond)->Arg(100000);
+      ->Unit(benchmark::kMicrosecond)
+      ->Arg(100000);
   benchmark::RegisterBenchmark("per_voucher_statements/reads_and_cae", PerVoucher, &hundred_k, true)
-      ->Unit(benchmark::kMicrosecond)->Arg(100000);
+      ->Unit(benchmark::kMicrosecond)
+      ->Arg(100000);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

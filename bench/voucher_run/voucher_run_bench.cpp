@@ -82,8 +82,8 @@ Measure Run(const std::vector<std::string>& argv, const std::string& cwd,
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   Measure m;
-  m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-             .count();
+  m.ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   m.max_rss_kb = usage.ru_maxrss;
   m.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -111,11 +111,11 @@ struct Series {
 // Wall time suffers most from a busy machine; the process's own CPU time
 // (vandrel's, not the sandbox's) shows what the change itself costs.
 void Print(const std::string& what, int rows, const Series& s) {
-  std::printf("%-28s %8d rows: first %8.1f ms (cpu %7.1f) %6.1f MB | median of %zu: "
-              "%8.1f ms (cpu %7.1f), peak %6.1f MB\n",
-              what.c_str(), rows, s.first.ms, s.first.cpu_ms, s.first.max_rss_kb / 1024.0,
-              s.rest.size(), s.Median(&Measure::ms), s.Median(&Measure::cpu_ms),
-              s.MaxRssKb() / 1024.0);
+  std::printf(
+      "%-28s %8d rows: first %8.1f ms (cpu %7.1f) %6.1f MB | median of %zu: "
+      "%8.1f ms (cpu %7.1f), peak %6.1f MB\n",
+      what.c_str(), rows, s.first.ms, s.first.cpu_ms, s.first.max_rss_kb / 1024.0, s.rest.size(),
+      s.Median(&Measure::ms), s.Median(&Measure::cpu_ms), s.MaxRssKb() / 1024.0);
   std::fflush(stdout);
 }
 
@@ -150,8 +150,10 @@ class Shop {
     Measure m = Run({dir_ / "vandrel", command, "-cuit", e2e::kIssuerCuit, "-pos", "1", "-tipo",
                      "6", "-desde", n, "-hasta", n},
                     dir_.path(), env_);
-    bool ok = m.exit_code == 0 && (command != "aut" || m.out.find("Felicitaciones") != std::string::npos);
-    if (!ok) std::fprintf(stderr, "%s %d did not succeed:\n%s\n", command.c_str(), nro, m.out.c_str());
+    bool ok =
+        m.exit_code == 0 && (command != "aut" || m.out.find("Felicitaciones") != std::string::npos);
+    if (!ok)
+      std::fprintf(stderr, "%s %d did not succeed:\n%s\n", command.c_str(), nro, m.out.c_str());
     return m;
   }
 
@@ -187,7 +189,8 @@ class Shop {
   e2e::SandboxOptions SandboxOptionsFor(const std::string& pki, const std::string& parent) {
     e2e::SandboxOptions o;
     o.pki = pki;
-    state_ = parent.empty() ? "" : parent + "/" + std::filesystem::path(dir_.path()).filename().string();
+    state_ =
+        parent.empty() ? "" : parent + "/" + std::filesystem::path(dir_.path()).filename().string();
     o.state = state_.empty() ? dir_ / "state" : state_;
     return o;
   }

@@ -24,8 +24,7 @@ std::string RateText(double rate) {
 
 }  // namespace
 
-double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                           const std::string& currency,
+double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::string& currency,
                            const std::vector<OptionalColumn>& present) {
   auto known = known_.find(currency);
   if (known != known_.end()) return known->second;
@@ -46,7 +45,7 @@ double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v,
   }
   const double rate = wsfe.QuotedRate();
   ConsoleWriteLine("Cotizacion de AFIP para " + currency + ": " + RateText(rate) + " (del " +
-                   wsfe.QuotedDate() + ")",
+                       wsfe.QuotedDate() + ")",
                    ansi_code_page_);
   known_[currency] = rate;
   return rate;

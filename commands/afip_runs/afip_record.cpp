@@ -48,8 +48,7 @@ int32_t WholeField(Wsfev1Proxy& wsfe, const char* name, int32_t missing) {
 // The items of one of the record's groups, "Iva/AlicIva" say, read from
 // the first until one has no `first_field`.
 template <class Read>
-void ForEachItem(Wsfev1Proxy& wsfe, const std::string& item, const char* first_field,
-                 Read read) {
+void ForEachItem(Wsfev1Proxy& wsfe, const std::string& item, const char* first_field, Read read) {
   for (int n = 1; n <= kMostItems; ++n) {
     std::string path = item + "[" + std::to_string(n) + "]/";
     std::string first = RecordField(wsfe, (path + first_field).c_str());
@@ -66,13 +65,12 @@ void ReadLines(Wsfev1Proxy& wsfe, SaleRecord* sale) {
     line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
     sale->vat.push_back(line);
   });
-  ForEachItem(wsfe, "Tributos/Tributo", "Id",
-              [&](const std::string& path, const std::string& id) {
-                SaleRecord::Tax line;
-                line.id = Whole(id, -1);
-                line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
-                sale->taxes.push_back(line);
-              });
+  ForEachItem(wsfe, "Tributos/Tributo", "Id", [&](const std::string& path, const std::string& id) {
+    SaleRecord::Tax line;
+    line.id = Whole(id, -1);
+    line.amount = Number(RecordField(wsfe, (path + "Importe").c_str()));
+    sale->taxes.push_back(line);
+  });
   ForEachItem(wsfe, "Opcionales/Opcional", "Id",
               [&](const std::string& path, const std::string& id) {
                 sale->optionals.push_back(
@@ -103,8 +101,7 @@ SaleRecord RecordedSale(Wsfev1Proxy& wsfe) {
   return sale;
 }
 
-std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale,
-                              SaleRecord* recorded) {
+std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale, SaleRecord* recorded) {
   SaleRecord afip = RecordedSale(wsfe);
   if (recorded != nullptr) *recorded = afip;
   return SaleDifferences(sale, afip);
@@ -117,17 +114,15 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
   return work.RecordCount() != 0 ? work.Fields(0).AsString() : std::string();
 }
 
-void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                     const SaleRecord& sale, const std::string& recorded_cae,
-                     OutcomeReporter& reporter) {
+void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                     const std::string& recorded_cae, OutcomeReporter& reporter) {
   bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
   reporter.DumpExchangeWhenDebugging();
   const std::string held = "El comprobante tiene el CAE " + recorded_cae + " en FACT_E";
   if (!found) {
     if (wsfe.ErrorCode() != kNotFoundCode)
       throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
-    throw EAfipError(v.tipo, v.pos, v.nro,
-                     Checking(held + ", pero la AFIP no lo registra."));
+    throw EAfipError(v.tipo, v.pos, v.nro, Checking(held + ", pero la AFIP no lo registra."));
   }
   SaleRecord afip;
   std::string differences = RecordDifferences(wsfe, sale, &afip);

@@ -37,8 +37,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
 // A voucher whose rows already hold a CAE is looked up, never sent again:
 // AFIP's record of this sale is recorded anew; anything else is an
 // EAfipError that keeps the CAE and asks the shop to check.
-void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SaleRecord& sale, const std::string& recorded_cae,
-                     OutcomeReporter& reporter);
+void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                     const std::string& recorded_cae, OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_RECORD_H_

@@ -30,8 +30,8 @@ void SendHeld(VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter&
 // A voucher that needs AFIP: gathered into the batch, or, when it is not
 // to be sent, settled at once after the vouchers gathered before it.
 void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work,
-                  VoucherBatch& batch, OutcomeReporter& reporter) {
+                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work, VoucherBatch& batch,
+                  OutcomeReporter& reporter) {
   VoucherRows rows;
   std::string recorded;
   try {
@@ -55,8 +55,7 @@ void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes
   // Assembled though not sent, as it always was: the component sees the
   // calls of a run one by one.
   AddToRequest(wsfe, voucher, rows, false);
-  if (recorded.empty())
-    reporter.CompleteFromJournal(voucher, sale);
+  if (recorded.empty()) reporter.CompleteFromJournal(voucher, sale);
   else if (!reporter.ConfirmFromJournal(voucher, sale, recorded))
     ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
 }

@@ -136,7 +136,8 @@ size_t BatchSender::Answered(size_t start, size_t end) {
   std::vector<OutcomeReporter::Grant> granted;
   size_t i = start;
   for (; i < end && items[i - start].result == "A"; ++i)
-    granted.push_back({batch_[i].key, items[i - start].cae, items[i - start].due, batch_[i].rows.sale});
+    granted.push_back(
+        {batch_[i].key, items[i - start].cae, items[i - start].due, batch_[i].rows.sale});
   reporter_.ReportCaes(granted);
   bool all_granted = true;
   for (; i < end; ++i) {

@@ -16,8 +16,8 @@ constexpr int32_t kNotFound = 602;
 constexpr int32_t kAlreadyReported = 10307;
 
 std::string Text(const VoucherKey& v) {
-  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) +
-         ", nro " + std::to_string(v.nro);
+  return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) + ", nro " +
+         std::to_string(v.nro);
 }
 
 class Informer {

@@ -36,10 +36,10 @@ void Contingency::CheckNumber(const VoucherKey& v) {
   auto known = last_.find({v.pos, v.tipo});
   if (known == last_.end()) {
     double afip = std::max(0.0, files_.NotedLast(v.pos, v.tipo));
-    int32_t last = std::max({static_cast<int32_t>(afip),
-                             JournalHighest(settings_.app_dir, files_.Environment(),
-                                            settings_.cuit, v.pos, v.tipo),
-                             store_.Highest(v.pos, v.tipo)});
+    int32_t last = std::max(
+        {static_cast<int32_t>(afip),
+         JournalHighest(settings_.app_dir, files_.Environment(), settings_.cuit, v.pos, v.tipo),
+         store_.Highest(v.pos, v.tipo)});
     known = last_.emplace(std::make_pair(v.pos, v.tipo), last).first;
   }
   const int32_t last = known->second;
@@ -69,8 +69,9 @@ void Contingency::Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, const Vouche
       held = " El CAEA " + today->caea + " vale del " + DateText(today->valid_from) + " al " +
              DateText(today->valid_to) + ".";
     Refuse(v, "No hay CAEA para la fecha " + DateText(sale.date) + " del comprobante " +
-                  VoucherText(v) + " (punto de venta de contingencia). Ejecute vandrel caea -cuit " +
-                  files_.Cuit() + " para obtenerlo." + held);
+                  VoucherText(v) +
+                  " (punto de venta de contingencia). Ejecute vandrel caea -cuit " + files_.Cuit() +
+                  " para obtenerlo." + held);
   }
   CheckDate(v, sale.date, *code);
   CheckNumber(v);

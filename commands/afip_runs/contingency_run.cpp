@@ -19,8 +19,8 @@ ContingencyRun::ContingencyRun(const RunSettings& settings, OutcomeReporter& rep
   WarnCaeaDeadline(settings);
 }
 
-bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns,
-                            const VoucherKey& voucher, DbQuery& selection, DbQuery& work) {
+bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, const VoucherKey& voucher,
+                            DbQuery& selection, DbQuery& work) {
   if (!issue_.Takes(voucher)) return false;
   try {
     issue_.Issue(wsfe, columns, voucher, selection, work);

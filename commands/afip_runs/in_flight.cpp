@@ -6,7 +6,6 @@
 
 namespace {
 
-
 const char kServerSilent[] =
     "El servidor no ha respondido a la solicitud. Por favor, verifique si el "
     "CAE se obtuvo antes de seguir facturando.";
@@ -27,15 +26,14 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
     return true;
   }
-  if (wsfe.ErrorCode() == kNotFoundCode)
-    throw EAfipError(v.tipo, v.pos, v.nro, kNotReached);
+  if (wsfe.ErrorCode() == kNotFoundCode) throw EAfipError(v.tipo, v.pos, v.nro, kNotReached);
   return false;
 }
 
 }  // namespace
 
-void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SaleRecord& sale, OutcomeReporter& reporter) {
+void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                     OutcomeReporter& reporter) {
   bool settled = false;
   try {
     settled = LookUp(wsfe, voucher, sale, reporter);
@@ -45,8 +43,7 @@ void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
     // Whatever went wrong, the user must check: the cause would only
     // suggest that nothing reached AFIP.
   }
-  if (!settled)
-    throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+  if (!settled) throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
 }
 
 double LastReached(Wsfev1Proxy& wsfe, const VoucherKey& head) {
@@ -77,8 +74,7 @@ void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleReco
     throw;
   } catch (const Exception&) {
   }
-  if (!settled)
-    throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+  if (!settled) throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
 }
 
 void NotReached(const VoucherKey& voucher) {

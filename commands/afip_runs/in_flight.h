@@ -14,8 +14,8 @@
 
 // Returns when AFIP's CAE for the sale is recorded; otherwise raises
 // EAfipError.
-void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                     const SaleRecord& sale, OutcomeReporter& reporter);
+void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                     OutcomeReporter& reporter);
 
 // A batch whose answer never arrived: how far AFIP got, the last number it
 // authorised for the head's type and point of sale. When AFIP cannot tell,

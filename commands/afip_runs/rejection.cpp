@@ -38,8 +38,8 @@ std::string NumberMessage(double last_authorized) {
 
 // A number AFIP already holds: true, with the CAE recorded, when AFIP's
 // record is this sale.
-bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SaleRecord& sale, OutcomeReporter& reporter) {
+bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                    OutcomeReporter& reporter) {
   if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !RecordDifferences(wsfe, sale).empty())
     return false;
   std::string cae = wsfe.QueriedCae();
@@ -50,8 +50,8 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v,
 
 }  // namespace
 
-void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                          const SaleRecord& sale, OutcomeReporter& reporter) {
+void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                          OutcomeReporter& reporter) {
   if (!wsfe.LastAuthorized(v.pos, v.tipo))
     throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
   double last = wsfe.LastAuthorizedNumber();
@@ -60,15 +60,14 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v,
   throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
 }
 
-void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                   const SaleRecord& sale, OutcomeReporter& reporter) {
-  if (wsfe.ErrorCode() == kNumberOrDateCode)
-    return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
+void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                   OutcomeReporter& reporter) {
+  if (wsfe.ErrorCode() == kNumberOrDateCode) return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
 }
 
-void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v,
-                    const SaleRecord& sale, OutcomeReporter& reporter, int32_t item) {
+void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                    OutcomeReporter& reporter, int32_t item) {
   if (wsfe.ObservationCode(item) == std::to_string(kNumberOrDateCode))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item));

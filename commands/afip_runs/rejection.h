@@ -16,16 +16,16 @@
 // at fault. A number AFIP already holds is looked up first: when AFIP's
 // record is this sale (a batch cut short and run again), its CAE is
 // recorded as if granted now and this returns.
-void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                          const SaleRecord& sale, OutcomeReporter& reporter);
+void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                          OutcomeReporter& reporter);
 
 // Authorize answered false: the component's error code tells why.
-void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                   const SaleRecord& sale, OutcomeReporter& reporter);
+void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                   OutcomeReporter& reporter);
 
 // Authorize answered but the request's item `item` (the voucher's place in
 // it, from 0) is not approved: its first observation tells why.
-void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
-                    const SaleRecord& sale, OutcomeReporter& reporter, int32_t item = 0);
+void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
+                    OutcomeReporter& reporter, int32_t item = 0);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REJECTION_H_

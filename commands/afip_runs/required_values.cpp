@@ -30,13 +30,11 @@ bool IsCbu(const std::string& text) {
 // MiPyME credit invoices (FCE) and their notes.
 bool IsCreditInvoice(int32_t tipo) { return tipo == 201 || tipo == 206 || tipo == 211; }
 bool IsCreditInvoiceNote(int32_t tipo) {
-  return tipo == 202 || tipo == 203 || tipo == 207 || tipo == 208 || tipo == 212 ||
-         tipo == 213;
+  return tipo == 202 || tipo == 203 || tipo == 207 || tipo == 208 || tipo == 212 || tipo == 213;
 }
 
 // Raises the refusal of the voucher for `column`, which holds `given`.
-[[noreturn]] void Refuse(const VoucherKey& v, const std::string& need,
-                         const RequiredColumn& column,
+[[noreturn]] void Refuse(const VoucherKey& v, const std::string& need, const RequiredColumn& column,
                          const std::vector<OptionalColumn>& present, const std::string& given) {
   throw EAfipError(v.tipo, v.pos, v.nro, FillColumnMessage(need, column, present, given));
 }
@@ -65,8 +63,9 @@ void RequireCreditInvoiceFields(const VoucherKey& v, const std::vector<OptionalC
   const std::string transfer = Upper(h->transfer);
   if (transfer != "SCA" && transfer != "ADC")
     Refuse(v,
-           invoice + " lleva la opcion de transferencia: SCA (sistema de circulacion "
-                     "abierta) o ADC (agente de deposito colectivo)",
+           invoice +
+               " lleva la opcion de transferencia: SCA (sistema de circulacion "
+               "abierta) o ADC (agente de deposito colectivo)",
            kTransfer, present, h->transfer);
   h->transfer = transfer;
   h->annulment.clear();
@@ -92,15 +91,14 @@ std::string FillColumnMessage(const std::string& need, const RequiredColumn& r,
                               const std::vector<OptionalColumn>& present,
                               const std::string& given) {
   if (!Has(present, r.column))
-    return need + ". Agregue a FACT_E la columna " + Upper(r.column) + ", " + r.type +
-           ", con " + r.values + ".";
+    return need + ". Agregue a FACT_E la columna " + Upper(r.column) + ", " + r.type + ", con " +
+           r.values + ".";
   const std::string label = ColumnLabel("fact_e", r.column);
   if (given.empty()) return need + ". Complete " + label + " con " + r.values + ".";
   return need + ". " + label + " dice \"" + given + "\": debe ser " + r.values + ".";
 }
 
-void CheckRequiredValues(const VoucherKey& voucher,
-                         const std::vector<OptionalColumn>& present,
+void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
                          HeaderValues* header) {
   RequireSameCurrencyAnswer(voucher, present, header);
   if (IsCreditInvoice(voucher.tipo)) {

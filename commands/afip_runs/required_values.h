@@ -24,8 +24,7 @@ struct RequiredColumn {
 // do about the column: add it to fact_e (which has the columns `present`),
 // fill it, or correct the value `given`.
 std::string FillColumnMessage(const std::string& need, const RequiredColumn& column,
-                              const std::vector<OptionalColumn>& present,
-                              const std::string& given);
+                              const std::vector<OptionalColumn>& present, const std::string& given);
 
 // Leaves in `header` the values as the request sends them, or raises an
 // EAfipError for the voucher that names the column, says what it must
@@ -39,8 +38,7 @@ std::string FillColumnMessage(const std::string& need, const RequiredColumn& col
 //   - a note of one (202, 203, 207, 208, 212, 213) says whether it annuls
 //     the invoice (anulacion, S or N).
 // Those optional fields are sent only with the vouchers that carry them.
-void CheckRequiredValues(const VoucherKey& voucher,
-                         const std::vector<OptionalColumn>& present,
+void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
                          HeaderValues* header);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_

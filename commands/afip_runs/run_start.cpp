@@ -35,8 +35,7 @@ VoucherKey KeyOf(const DbQuery& selection) {
 
 // A qr column that cannot hold a selected voucher's image name whole is
 // refused before anything reaches AFIP, rather than found out after a CAE.
-void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection,
-                          DbConnection& tables) {
+void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection, DbConnection& tables) {
   std::string longest;
   for (selection.First(); !selection.Eof(); selection.Next()) {
     std::string name = AfipQrImageName(settings.cuit, KeyOf(selection));
@@ -48,12 +47,11 @@ void RefuseNarrowQrColumn(const RunSettings& settings, DbQuery& selection,
 
 }  // namespace
 
-void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
-                          DbQuery& selection, OutcomeReporter& reporter) {
+void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables, DbQuery& selection,
+                          OutcomeReporter& reporter) {
   selection.SetSQL(SelectionStatement(settings));
   selection.Open();
-  if (selection.RecordCount() == 0)
-    throw Exception("No se encontrado el comprobante especificado");
+  if (selection.RecordCount() == 0) throw Exception("No se encontrado el comprobante especificado");
   // A failure before the first voucher is sent (the login's own calls)
   // belongs to the first selected voucher, as a refused login does.
   TakeVoucher(selection, reporter);
@@ -70,8 +68,7 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
   wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
-  if (!wsfe.Login("certificado.crt", "clave.key",
-                  WsaaEndpoint(settings.hosts, settings.modo))) {
+  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo))) {
     std::string why = wsfe.ErrorDescription();
     throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
   }

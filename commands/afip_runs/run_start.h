@@ -15,8 +15,8 @@
 // date, total): a voucher whose rows differ in them comes up more than
 // once (rows of a total only some of them set, or rows that disagree,
 // which reading the voucher refuses), and the runs take it once.
-void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables,
-                          DbQuery& selection, OutcomeReporter& reporter);
+void OpenVoucherSelection(const RunSettings& settings, DbConnection& tables, DbQuery& selection,
+                          OutcomeReporter& reporter);
 
 // Makes the selection's current row the voucher at hand, so that a failure
 // without a voucher key is reported against it.

@@ -24,10 +24,8 @@ const HeaderField kHeaderFields[] = {
     {"concepto", "1", [](const std::string& v, HeaderValues* h) { h->concept = StrToInt(v); }},
     {"serv_desde", "0",
      [](const std::string& v, HeaderValues* h) { h->service_from = StrToInt(v); }},
-    {"serv_hasta", "0",
-     [](const std::string& v, HeaderValues* h) { h->service_to = StrToInt(v); }},
-    {"vto_pago", "0",
-     [](const std::string& v, HeaderValues* h) { h->payment_due = StrToInt(v); }},
+    {"serv_hasta", "0", [](const std::string& v, HeaderValues* h) { h->service_to = StrToInt(v); }},
+    {"vto_pago", "0", [](const std::string& v, HeaderValues* h) { h->payment_due = StrToInt(v); }},
     {"moneda", "PES", [](const std::string& v, HeaderValues* h) { h->currency = v; }},
     {"cotiz", "1",
      [](const std::string& v, HeaderValues* h) {
@@ -89,8 +87,8 @@ double SetTotal(DbQuery& work) {
 }
 
 std::string DisagreementMessage(const OptionalColumn& c, const VoucherKey& v) {
-  return "Las filas del comprobante " + VoucherText(v) +
-         " no coinciden en " + ColumnLabel("fact_e", c.name) +
+  return "Las filas del comprobante " + VoucherText(v) + " no coinciden en " +
+         ColumnLabel("fact_e", c.name) +
          ": todas deben llevar el mismo valor. Corrijalas antes de autorizarlo.";
 }
 
@@ -119,8 +117,7 @@ std::string DateText(const DbField& field) {
   return FormatDateYYYYMMDD(field.AsDateTime());
 }
 
-HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
-                              const VoucherKey& v) {
+HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work, const VoucherKey& v) {
   HeaderValues values;
   std::vector<OptionalColumn> present = OwnHeaderColumns();
   for (const OptionalColumn& c : columns.Header()) present.push_back(c);

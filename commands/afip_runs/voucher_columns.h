@@ -40,7 +40,7 @@ struct HeaderValues {
   int32_t payment_due = 0;
   std::string currency = "PES";
   double rate = 1.0;
-  bool rate_given = false;  // a quote of the rows' own, not the default
+  bool rate_given = false;         // a quote of the rows' own, not the default
   int32_t receptor_condition = 0;  // 0: the component's setting applies
   std::string same_currency;       // mismon as written; "": not given
   // A credit invoice's (FCE) optional fields, as written; "": not given.
@@ -54,8 +54,7 @@ struct HeaderValues {
 // disagree on a header value (the buyer's document, the date, a total two
 // rows set, an optional column) is an EAfipError naming the column and the
 // voucher, raised before anything of it reaches the component.
-HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work,
-                              const VoucherKey& voucher);
+HeaderValues ReadHeaderValues(RequestColumns& columns, DbQuery& work, const VoucherKey& voucher);
 
 // "tipo 1, punto de venta 3, nro 15": how the messages name a voucher.
 std::string VoucherText(const VoucherKey& voucher);

@@ -17,12 +17,9 @@ namespace {
 // Every per-voucher statement names the voucher by parameters
 // (BindVoucher): one text for every voucher, prepared once.
 #define KEY VANDREL_VOUCHER_CONDITION
-const char kOtherTaxesSum[] =
-    "select sum(base*alic/100) as importe from fact_tr where " KEY;
-const char kExempt[] =
-    "select distinct parcial as exento from fact_e where " KEY " and iva=0 ";
-const char kNonTaxed[] =
-    "select distinct parcial as exento from fact_e where " KEY " and iva=-1 ";
+const char kOtherTaxesSum[] = "select sum(base*alic/100) as importe from fact_tr where " KEY;
+const char kExempt[] = "select distinct parcial as exento from fact_e where " KEY " and iva=0 ";
+const char kNonTaxed[] = "select distinct parcial as exento from fact_e where " KEY " and iva=-1 ";
 const char kVatRows[] =
     "select iva as alic, parcial, parcial*iva/100 as importe_iva from fact_e "
     "where " KEY " and iva not in(0, -1) ";
@@ -57,8 +54,7 @@ struct Amounts {
   double total = 0;
 };
 
-Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work,
-                    const HeaderValues& h) {
+Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work, const HeaderValues& h) {
   Amounts a;
   double other_taxes = FirstValue(work, kOtherTaxesSum, v);
   double rate_zero = FirstValue(work, kExempt, v);
@@ -69,10 +65,9 @@ Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work,
   a.non_taxed = outside_vat ? 0 : non_taxed;
 
   // A total the rows set is the caller's own figure and goes as it stands.
-  a.total = h.total > 0
-                ? h.total
-                : RoundAmount(selection.FieldByName("importe_iva").AsFloat() +
-                              a.net + other_taxes + a.exempt + a.non_taxed);
+  a.total = h.total > 0 ? h.total
+                        : RoundAmount(selection.FieldByName("importe_iva").AsFloat() + a.net +
+                                      other_taxes + a.exempt + a.non_taxed);
   return a;
 }
 
@@ -120,8 +115,7 @@ std::vector<SaleRecord::Vat> ReadVat(const VoucherKey& v, DbQuery& work) {
     SaleRecord::Vat line;
     if (!VatIdForRate(rate, &line.id))
       throw EAfipError(v.tipo, v.pos, v.nro,
-                       "alicuota de iva no permitido: " +
-                           IntToStr(RoundBankers(rate)));
+                       "alicuota de iva no permitido: " + IntToStr(RoundBankers(rate)));
     line.base = RoundAmount(work.FieldByName("parcial").AsFloat());
     line.amount = RoundAmount(work.FieldByName("importe_iva").AsFloat());
     lines.push_back(line);
@@ -149,9 +143,9 @@ void AddHeader(Wsfev1Proxy& wsfe, const VoucherKey& v, const VoucherRows& rows) 
   const SaleRecord& sale = rows.sale;
   const HeaderValues& h = rows.header;
   double number = v.nro;  // first and last number: one voucher per request
-  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number,
-                  sale.date, sale.total, sale.non_taxed, sale.net, sale.exempt,
-                  h.service_from, h.service_to, h.payment_due, sale.currency, sale.rate);
+  wsfe.AddInvoice(sale.concept, sale.doc_type, sale.doc_number, number, number, sale.date,
+                  sale.total, sale.non_taxed, sale.net, sale.exempt, h.service_from, h.service_to,
+                  h.payment_due, sale.currency, sale.rate);
   // Only a condition the row gives: otherwise the component's setting, then
   // its derivation, apply as they always did.
   if (h.receptor_condition != 0) wsfe.ReceptorCondition(h.receptor_condition);
@@ -175,8 +169,8 @@ void ReadAssociatedDetails(const VoucherKey& v, const std::vector<OptionalColumn
     }
     if (!(line.cuit >= 0 && line.cuit == std::floor(line.cuit)))
       throw EAfipError(v.tipo, v.pos, v.nro,
-                       ColumnLabel("fact_ca", "ca_cuit") + " del comprobante " +
-                           VoucherText(v) + " tiene " + work.FieldByName("ca_cuit").AsString() +
+                       ColumnLabel("fact_ca", "ca_cuit") + " del comprobante " + VoucherText(v) +
+                           " tiene " + work.FieldByName("ca_cuit").AsString() +
                            ", que no es una CUIT: indique la del emisor del comprobante "
                            "asociado, 11 digitos, o dejela en blanco.");
     line.tipo = work.FieldByName("ca_tipo").AsInteger();
@@ -203,8 +197,8 @@ void ReadAssociatedVouchers(const VoucherKey& v, RequestColumns& columns, DbQuer
 
 }  // namespace
 
-VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
-                            DbQuery& selection, DbQuery& work) {
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher, DbQuery& selection,
+                            DbQuery& work) {
   VoucherRows rows;
   rows.header = ReadHeaderValues(columns, work, voucher);
   Amounts amounts = ReadAmounts(voucher, selection, work, rows.header);
@@ -235,19 +229,14 @@ VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuote
 
 void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows,
                   bool next) {
-  if (next)
-    wsfe.NextInvoice();
-  else
-    wsfe.ResetInvoice();
+  if (next) wsfe.NextInvoice();
+  else wsfe.ResetInvoice();
   AddHeader(wsfe, voucher, rows);
   for (const SaleRecord::Vat& l : rows.vat) wsfe.AddVat(l.id, l.base, l.amount);
-  for (const TaxLine& t : rows.taxes)
-    wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
+  for (const TaxLine& t : rows.taxes) wsfe.AddTax(t.id, t.description, t.base, t.rate, t.amount);
   for (const AssociatedLine& a : rows.associated) {
-    if (rows.detailed)
-      wsfe.AddAssociatedVoucherDetail(a.tipo, a.pos, a.nro, a.cuit, a.date);
-    else
-      wsfe.AddAssociatedVoucher(a.tipo, a.pos, a.nro);
+    if (rows.detailed) wsfe.AddAssociatedVoucherDetail(a.tipo, a.pos, a.nro, a.cuit, a.date);
+    else wsfe.AddAssociatedVoucher(a.tipo, a.pos, a.nro);
   }
   for (const SaleRecord::Optional& o : rows.sale.optionals) wsfe.AddOptional(o.id, o.value);
 }

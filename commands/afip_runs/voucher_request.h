@@ -47,7 +47,7 @@ struct VoucherRows {
   HeaderValues header;
   std::vector<SaleRecord::Vat> vat;
   std::vector<TaxLine> taxes;
-  bool detailed = false;  // the associated vouchers go with issuer and date
+  bool detailed = false;                   // the associated vouchers go with issuer and date
   std::vector<AssociatedLine> associated;  // read by PrepareRequest only
 };
 
@@ -55,8 +55,8 @@ struct VoucherRows {
 // look-up; `columns` tells which optional columns the tables have. A VAT
 // rate AFIP does not know, or rows that disagree on a header value, is an
 // EAfipError for the voucher. Calls no component.
-VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher,
-                            DbQuery& selection, DbQuery& work);
+VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher, DbQuery& selection,
+                            DbQuery& work);
 
 // Reads the rows and everything their request carries, and checks it: a
 // value AFIP requires that the rows lack (required_values.h), or an
@@ -70,8 +70,7 @@ VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuote
 // Adds the prepared voucher to the component's request: the voucher being
 // built is closed first (NextInvoice) when `next`, else the request starts
 // anew (ResetInvoice), so nothing of an earlier voucher reaches it.
-void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows,
-                  bool next);
+void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRows& rows, bool next);
 
 // A voucher's request alone: PrepareRequest, then AddToRequest anew.
 // Returns what the request tells AFIP of the sale.

@@ -26,13 +26,13 @@ void CheckColumn(DbConnection& tables, const OutcomeColumn& c) {
   if (!tables.FindColumn("fact_e", c.name, &column))
     throw Exception("La tabla FACT_E no tiene la columna " + UpperName(c.name) +
                     ", donde vandrel anota " + c.holds + ": agreguela como texto, C(" +
-                    std::to_string(c.usual) + "), y ejecute lo mismo de nuevo." +
-                    kNothingSent);
+                    std::to_string(c.usual) + "), y ejecute lo mismo de nuevo." + kNothingSent);
   if (column.type != 'C' || column.length < c.needs)
-    throw Exception("La columna " + ColumnLabel("fact_e", c.name) +
-                    " no puede guardar entero " + c.holds + ": debe ser de texto, C(" +
-                    std::to_string(c.usual) + "). Cambiela en la tabla y ejecute lo mismo "
-                    "de nuevo." + kNothingSent);
+    throw Exception("La columna " + ColumnLabel("fact_e", c.name) + " no puede guardar entero " +
+                    c.holds + ": debe ser de texto, C(" + std::to_string(c.usual) +
+                    "). Cambiela en la tabla y ejecute lo mismo "
+                    "de nuevo." +
+                    kNothingSent);
 }
 
 // The folder takes the QR images and whatever the run leaves beside the
@@ -43,10 +43,11 @@ void CheckFolder(const std::string& folder) {
     WriteWholeFile(probe, "");
     RemoveFile(probe);
   } catch (const std::exception& e) {
-    throw Exception("No se puede escribir en la carpeta " + folder +
-                    " de vandrel y las tablas (" + e.what() +
+    throw Exception("No se puede escribir en la carpeta " + folder + " de vandrel y las tablas (" +
+                    e.what() +
                     "): dele permiso de escritura al usuario que ejecuta vandrel y ejecute lo "
-                    "mismo de nuevo." + kNothingSent);
+                    "mismo de nuevo." +
+                    kNothingSent);
   }
 }
 

@@ -55,8 +55,7 @@ class CaeaCommand {
   void LogIn() {
     wsfe_.Cuit(settings_.cuit);
     wsfe_.ServiceUrl(WsfeEndpoint(settings_.hosts, settings_.modo));
-    if (!wsfe_.Login("certificado.crt", "clave.key",
-                     WsaaEndpoint(settings_.hosts, settings_.modo)))
+    if (!wsfe_.Login("certificado.crt", "clave.key", WsaaEndpoint(settings_.hosts, settings_.modo)))
       throw Exception("Error de login: " + wsfe_.ErrorDescription());
     std::string warning = wsfe_.LoginWarning();
     if (!warning.empty()) Say(warning);
@@ -80,12 +79,15 @@ class CaeaCommand {
     if (!granted) {
       Say("La AFIP no otorga el CAEA del periodo " + PeriodText(period) + ": " +
           wsfe_.ErrorDescription() + " El del periodo " + PeriodText(after) +
-          " se puede pedir a partir del " + DateText(AddDays(FirstDay(after), -kDaysAhead)) +
-          ".");
+          " se puede pedir a partir del " + DateText(AddDays(FirstDay(after), -kDaysAhead)) + ".");
       return std::nullopt;
     }
-    CaeaCode code{files_.Environment(), files_.Cuit(), period, wsfe_.CaeaField("CAEA"),
-                  wsfe_.CaeaField("FchVigDesde"), wsfe_.CaeaField("FchVigHasta"),
+    CaeaCode code{files_.Environment(),
+                  files_.Cuit(),
+                  period,
+                  wsfe_.CaeaField("CAEA"),
+                  wsfe_.CaeaField("FchVigDesde"),
+                  wsfe_.CaeaField("FchVigHasta"),
                   wsfe_.CaeaField("FchTopeInf")};
     files_.Keep(code);
     return code;

@@ -13,9 +13,8 @@ namespace {
 
 bool HasRows(DbQuery& work, const VoucherKey& v) {
   char sql[160];
-  std::snprintf(sql, sizeof sql,
-                "select nro from fact_e where tipo_comp=%d and pos=%d and nro=%d", v.tipo, v.pos,
-                v.nro);
+  std::snprintf(sql, sizeof sql, "select nro from fact_e where tipo_comp=%d and pos=%d and nro=%d",
+                v.tipo, v.pos, v.nro);
   work.SetSQL(sql);
   work.Open();
   return work.RecordCount() != 0;
@@ -33,8 +32,7 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
   // As when it was issued: with the rate of its rows.
   AfipQuotes quotes = AfipQuotes::OwnRatesOnly(settings.ansi_code_page);
   for (CaeaVoucher& kept : store.All()) {
-    if (kept.state != "pendiente" || kept.reason.empty() || !HasRows(work, kept.voucher))
-      continue;
+    if (kept.state != "pendiente" || kept.reason.empty() || !HasRows(work, kept.voucher)) continue;
     // The voucher's own selection, as "aut" makes it for a range.
     RunSettings one = settings;
     one.tipo = kept.voucher.tipo;
@@ -64,8 +62,8 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
     kept.detail = detail;
     kept.reason.clear();
     store.Save(kept);
-    ConsoleWriteLine("Comprobante tipo " + std::to_string(kept.voucher.tipo) +
-                         ", punto de venta " + std::to_string(kept.voucher.pos) + ", nro " +
+    ConsoleWriteLine("Comprobante tipo " + std::to_string(kept.voucher.tipo) + ", punto de venta " +
+                         std::to_string(kept.voucher.pos) + ", nro " +
                          std::to_string(kept.voucher.nro) +
                          ": se informara con los datos corregidos en FACT_E.",
                      settings.ansi_code_page);

@@ -42,8 +42,8 @@ void CheckCuit(const std::string& cuit) {
 std::string CheckedName(const std::string& text, const char* parameter) {
   const std::string name = Trim(text);
   if (Utf8Chars(name) > kMaxNameChars)
-    throw Exception(std::string("El parametro ") + parameter + " tiene mas de 64 caracteres: " +
-                    name);
+    throw Exception(std::string("El parametro ") + parameter +
+                    " tiene mas de 64 caracteres: " + name);
   return name;
 }
 
@@ -54,8 +54,8 @@ RequestSubject SubjectOf(const ParameterParser& parser) {
   CheckCuit(cuit);
   RequestSubject s;
   s.organization = CheckedName(parser.AsString("empresa"), "empresa");
-  s.common_name = parser.Exists("alias") ? CheckedName(parser.AsString("alias"), "alias")
-                                         : kDefaultAlias;
+  s.common_name =
+      parser.Exists("alias") ? CheckedName(parser.AsString("alias"), "alias") : kDefaultAlias;
   s.serial_number = "CUIT " + cuit;
   return s;
 }
@@ -90,8 +90,7 @@ std::unique_ptr<KeyPair> KeyAt(const std::string& path, bool* made) {
 
 // One line on certificado.crt when it is there. The request is written
 // by now: a certificate that cannot be read is told, never a failure.
-void TellCertificate(const KeyPair& key, const std::string& path,
-                     const std::string& code_page) {
+void TellCertificate(const KeyPair& key, const std::string& path, const std::string& code_page) {
   std::string pem;
   try {
     if (!ReadWholeFile(path, kMaxFileBytes, &pem)) return;
@@ -105,13 +104,15 @@ void TellCertificate(const KeyPair& key, const std::string& path,
       break;
     case CertificateMatch::kOtherKey:
       ConsoleWriteLine("El certificado " + path +
-                       " NO corresponde a la clave privada: es de otra clave. Obtenga el "
-                       "certificado de este pedido y guardelo en su lugar.", code_page);
+                           " NO corresponde a la clave privada: es de otra clave. Obtenga el "
+                           "certificado de este pedido y guardelo en su lugar.",
+                       code_page);
       break;
     case CertificateMatch::kUnreadable:
       ConsoleWriteLine("El certificado " + path +
-                       " no se puede leer: no es un certificado en formato PEM "
-                       "(-----BEGIN CERTIFICATE-----).", code_page);
+                           " no se puede leer: no es un certificado en formato PEM "
+                           "(-----BEGIN CERTIFICATE-----).",
+                       code_page);
       break;
   }
 }
@@ -127,14 +128,19 @@ void RunCertificateRequest(const RunSettings& settings, const ParameterParser& p
   std::unique_ptr<KeyPair> key = KeyAt(key_path, &made);
   WriteWholeFile(request_path, key->RequestPem(subject));
 
-  ConsoleWriteLine(made ? "Clave privada nueva: " + key_path +
-                              " (RSA 2048; solo la puede leer este usuario)."
-                        : "Clave privada: " + key_path + " (la que ya estaba; no se reemplaza).", code_page);
-  ConsoleWriteLine("Guarde una copia de la clave en lugar seguro y no la envie a nadie: sin ella "
-                   "el certificado no sirve.", code_page);
+  ConsoleWriteLine(
+      made ? "Clave privada nueva: " + key_path + " (RSA 2048; solo la puede leer este usuario)."
+           : "Clave privada: " + key_path + " (la que ya estaba; no se reemplaza).",
+      code_page);
+  ConsoleWriteLine(
+      "Guarde una copia de la clave en lugar seguro y no la envie a nadie: sin ella "
+      "el certificado no sirve.",
+      code_page);
   ConsoleWriteLine("Pedido de certificado: " + request_path, code_page);
   ConsoleWriteLine("  C=AR, O=" + subject.organization + ", CN=" + subject.common_name +
-                   ", serialNumber=" + subject.serial_number, code_page);
+                       ", serialNumber=" + subject.serial_number,
+                   code_page);
   TellCertificate(*key, settings.app_dir + "certificado.crt", code_page);
-  for (const std::string& line : PortalSteps(subject.common_name)) ConsoleWriteLine(line, code_page);
+  for (const std::string& line : PortalSteps(subject.common_name))
+    ConsoleWriteLine(line, code_page);
 }

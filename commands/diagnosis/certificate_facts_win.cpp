@@ -33,8 +33,7 @@ bool PemBlock(const std::string& text, const std::string& label, std::string* de
     return false;
   der->assign(n, '\0');
   return CryptStringToBinaryA(block, length, CRYPT_STRING_BASE64HEADER,
-                              reinterpret_cast<BYTE*>(&(*der)[0]), &n, nullptr,
-                              nullptr) != FALSE;
+                              reinterpret_cast<BYTE*>(&(*der)[0]), &n, nullptr, nullptr) != FALSE;
 }
 
 // The length of the DER element at `at` and where its content starts;
@@ -81,8 +80,8 @@ struct Decoded {
   }
   bool From(LPCSTR type, const std::string& der) {
     return CryptDecodeObjectEx(kEncoding, type, reinterpret_cast<const BYTE*>(der.data()),
-                               static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG,
-                               nullptr, &data, &size) != FALSE;
+                               static_cast<DWORD>(der.size()), CRYPT_DECODE_ALLOC_FLAG, nullptr,
+                               &data, &size) != FALSE;
   }
 };
 
@@ -103,8 +102,7 @@ std::string PublicPart(const Decoded& blob) {
 PCCERT_CONTEXT Context(const std::string& pem) {
   std::string der;
   if (!PemBlock(pem, "CERTIFICATE", &der)) return nullptr;
-  return CertCreateCertificateContext(X509_ASN_ENCODING,
-                                      reinterpret_cast<const BYTE*>(der.data()),
+  return CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
                                       static_cast<DWORD>(der.size()));
 }
 
@@ -120,8 +118,7 @@ std::time_t Seconds(const FILETIME& t) {
 bool PrivateKeyBlob(const std::string& pem, Decoded* blob) {
   std::string der, rsa;
   bool ok = false;
-  if (PemBlock(pem, "RSA PRIVATE KEY", &der))
-    ok = blob->From(PKCS_RSA_PRIVATE_KEY, der);
+  if (PemBlock(pem, "RSA PRIVATE KEY", &der)) ok = blob->From(PKCS_RSA_PRIVATE_KEY, der);
   else if (PemBlock(pem, "PRIVATE KEY", &der) && RsaKeyOfPkcs8(der, &rsa))
     ok = blob->From(PKCS_RSA_PRIVATE_KEY, rsa);
   Wipe(&der);
@@ -135,8 +132,8 @@ bool ReadCertificate(const std::string& pem, CertificateFacts* facts) {
   PCCERT_CONTEXT cert = Context(pem);
   if (cert == nullptr) return false;
   wchar_t serial[128] = L"";
-  CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0,
-                     const_cast<char*>(szOID_DEVICE_SERIAL_NUMBER), serial, 128);
+  CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_DEVICE_SERIAL_NUMBER),
+                     serial, 128);
   const std::string text = Narrow(serial);
   facts->cuit = text.rfind("CUIT ", 0) == 0 ? text.substr(5) : "";
   facts->not_before = Seconds(cert->pCertInfo->NotBefore);
@@ -153,8 +150,7 @@ KeyFit KeyFitsCertificate(const std::string& key_pem, const std::string& certifi
   const CRYPT_BIT_BLOB& bits = cert->pCertInfo->SubjectPublicKeyInfo.PublicKey;
   Decoded public_key;
   const bool read = public_key.From(
-      RSA_CSP_PUBLICKEYBLOB,
-      std::string(reinterpret_cast<const char*>(bits.pbData), bits.cbData));
+      RSA_CSP_PUBLICKEYBLOB, std::string(reinterpret_cast<const char*>(bits.pbData), bits.cbData));
   CertFreeCertificateContext(cert);
   const std::string mine = PublicPart(key);
   return read && !mine.empty() && mine == PublicPart(public_key) ? KeyFit::kFits

@@ -24,8 +24,7 @@ const char kNumbering[] = "Numeracion";
 const char kNoComponent[] = "porque el componente no funciona";
 
 std::string SeriesName(const TableSeries& s) {
-  return "Numeracion tipo " + std::to_string(s.tipo) + ", punto de venta " +
-         std::to_string(s.pos);
+  return "Numeracion tipo " + std::to_string(s.tipo) + ", punto de venta " + std::to_string(s.pos);
 }
 
 // Checks 6 and 7, which need a session and fact_e.
@@ -51,8 +50,7 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
     // number was checked against the last issued when it was issued.
     if (settings.IsCaeaPoint(s.pos))
       report.Print(SeriesName(s), CheckLine::Ok("punto de venta de contingencia (CAEA)"));
-    else
-      report.Print(SeriesName(s), CheckNumbering(wsfe, s));
+    else report.Print(SeriesName(s), CheckNumbering(wsfe, s));
   }
 }
 
@@ -61,7 +59,7 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
 void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
                   const ComponentFactory& create) {
   ConsoleWriteLine("Diagnostico para la CUIT " + IntToStr(static_cast<int64_t>(settings.cuit)) +
-                   (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
+                       (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
                    settings.ansi_code_page);
   WarnCaeaDeadline(settings);
   TellCaeaState(settings);
@@ -83,10 +81,8 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
   // Without a pair of files nothing can be signed: the component would
   // only say again what the line above says.
   CheckLine login = pair ? CheckLogin(wsfe, settings) : CheckLine();
-  if (pair)
-    report.Print(kLogin, login);
-  else
-    report.Skip(kLogin, "porque no hay un certificado con su clave que se pueda usar");
+  if (pair) report.Print(kLogin, login);
+  else report.Skip(kLogin, "porque no hay un certificado con su clave que se pueda usar");
   const char* why_not = !service.ok ? "porque AFIP no responde"
                         : !login.ok ? "porque no se pudo ingresar a AFIP"
                                     : nullptr;

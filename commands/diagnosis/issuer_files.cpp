@@ -83,8 +83,8 @@ std::vector<std::string> DateAndCuitProblems(const CertificateFacts& c, double c
         "El certificado no dice de que CUIT es (serialNumber \"CUIT ...\"): no es un "
         "certificado de AFIP para factura electronica.");
   else if (c.cuit != CuitText(cuit))
-    problems.push_back("El certificado es de la CUIT " + c.cuit + ", no de la " +
-                       CuitText(cuit) + ": use el certificado de esta CUIT o corrija -cuit.");
+    problems.push_back("El certificado es de la CUIT " + c.cuit + ", no de la " + CuitText(cuit) +
+                       ": use el certificado de esta CUIT o corrija -cuit.");
   if (now > c.not_after)
     problems.push_back("El certificado vencio el " + LocalDate(c.not_after) +
                        ": pida uno nuevo a AFIP (vandrel csr prepara el pedido) y reemplace " +
@@ -124,18 +124,20 @@ CheckLine CheckIssuerFiles(const RunSettings& settings, std::time_t now, bool* p
   CertificateFacts facts;
   const bool readable = cert.problem.empty() && ReadCertificate(cert.bytes, &facts);
   if (cert.problem.empty() && !readable)
-    problems.push_back(cert.path + " no es un certificado en formato PEM (\"-----BEGIN "
+    problems.push_back(cert.path +
+                       " no es un certificado en formato PEM (\"-----BEGIN "
                        "CERTIFICATE-----\"): descarguelo de nuevo de AFIP.");
   if (readable && key.problem.empty()) {
     switch (KeyFitsCertificate(key.bytes, cert.bytes)) {
       case KeyFit::kFits: *pair = true; break;
       case KeyFit::kNotAKey:
-        problems.push_back(key.path + " no es una clave privada RSA en formato PEM sin "
+        problems.push_back(key.path +
+                           " no es una clave privada RSA en formato PEM sin "
                            "contrasena.");
         break;
       case KeyFit::kOtherKey:
-        problems.push_back("La clave " + key.path + " no corresponde al certificado " +
-                           cert.path + ": use la clave con la que pidio ese certificado, "
+        problems.push_back("La clave " + key.path + " no corresponde al certificado " + cert.path +
+                           ": use la clave con la que pidio ese certificado, "
                            "o pida un certificado nuevo para esta clave.");
         break;
     }

@@ -113,8 +113,8 @@ std::string NotForCaea(Wsfev1Proxy& wsfe, int32_t pos) {
     if (wsfe.PointOfSaleField(i, "Bloqueado") == "S")
       return "El punto de venta de contingencia " + nro + " esta bloqueado en AFIP.";
     if (!closed.empty() && closed != "NULL")
-      return "El punto de venta de contingencia " + nro + " fue dado de baja en AFIP (" +
-             closed + ").";
+      return "El punto de venta de contingencia " + nro + " fue dado de baja en AFIP (" + closed +
+             ").";
     return "";
   }
   if (!listed_as.empty())
@@ -132,16 +132,16 @@ CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings)
       if (wsfe.ErrorCode() != kNoneListed) return CheckLine::Problem(wsfe.ErrorDescription());
       if (settings.modo == 0)
         return CheckLine::Ok("AFIP no informa ninguno; en homologacion acepta cualquiera");
-      return CheckLine::Problem("AFIP no tiene puntos de venta habilitados para web services de "
-                                "la CUIT " + Number(settings.cuit) + ". " + kEnableCaea);
+      return CheckLine::Problem(
+          "AFIP no tiene puntos de venta habilitados para web services de "
+          "la CUIT " +
+          Number(settings.cuit) + ". " + kEnableCaea);
     }
     std::string problems, good;
     for (int32_t pos : settings.caea_points) {
       const std::string why = NotForCaea(wsfe, pos);
-      if (why.empty())
-        good += (good.empty() ? "" : ", ") + std::to_string(pos);
-      else
-        problems += why + " ";
+      if (why.empty()) good += (good.empty() ? "" : ", ") + std::to_string(pos);
+      else problems += why + " ";
     }
     if (problems.empty()) return CheckLine::Ok("habilitados para CAEA: " + good);
     return CheckLine::Problem(problems + kEnableCaea);
@@ -159,20 +159,23 @@ CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& s) {
       if (s.highest <= last)
         return CheckLine::Ok("todos los de FACT_E tienen CAE; ultimo autorizado en AFIP: " +
                              Number(last));
-      return CheckLine::Problem(
-          "Todos los comprobantes de FACT_E tienen CAE, hasta el " + Number(s.highest) +
-          ", pero AFIP informa como ultimo autorizado el " + Number(last) +
-          ": revise -cuit y -modo (los CAE pueden ser de otro entorno).");
+      return CheckLine::Problem("Todos los comprobantes de FACT_E tienen CAE, hasta el " +
+                                Number(s.highest) +
+                                ", pero AFIP informa como ultimo autorizado el " + Number(last) +
+                                ": revise -cuit y -modo (los CAE pueden ser de otro entorno).");
     }
     const std::string pending = Number(s.first_pending);
     if (s.first_pending == last + 1)
       return CheckLine::Ok("ultimo autorizado en AFIP: " + Number(last) +
                            "; proximo en FACT_E: " + pending);
     if (s.first_pending <= last)
-      return CheckLine::Problem(
-          "AFIP ya autorizo hasta el " + Number(last) + " y el primer comprobante sin CAE de "
-          "FACT_E es el " + pending + ": si ya se enviaron y su CAE no llego a la tabla, "
-          "vandrel aut lo recupera; si no, renumerelos desde el " + expected + ".");
+      return CheckLine::Problem("AFIP ya autorizo hasta el " + Number(last) +
+                                " y el primer comprobante sin CAE de "
+                                "FACT_E es el " +
+                                pending +
+                                ": si ya se enviaron y su CAE no llego a la tabla, "
+                                "vandrel aut lo recupera; si no, renumerelos desde el " +
+                                expected + ".");
     return CheckLine::Problem("AFIP espera el " + expected +
                               " y el primer comprobante sin CAE de FACT_E es el " + pending +
                               ": renumere los comprobantes desde el " + expected + ".");

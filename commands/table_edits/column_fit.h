@@ -15,7 +15,7 @@ struct GivenValue {
   std::string parameter;  // on the command line, without the "-"
   std::string text;       // as the command line gave it
   bool is_number = false;
-  double number = 0;      // as bound, when is_number
+  double number = 0;  // as bound, when is_number
 };
 
 // Raises Exception naming the column, the parameter and its value for the

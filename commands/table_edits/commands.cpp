@@ -35,8 +35,7 @@ TDateTime DateParameter(const ParameterParser& parser, const std::string& name,
     return FechaDeParametro(value, date_separator);
   } catch (const EConvertError& e) {
     std::string form = "una fecha AAAAMMDD, como 20261215";
-    if (date_separator != '/')
-      form += " (y VANDREL_DATE_SEPARATOR, / o sin definir)";
+    if (date_separator != '/') form += " (y VANDREL_DATE_SEPARATOR, / o sin definir)";
     throw EConvertError(WithParameterLine(e.what(), name, value, form));
   }
 }
@@ -124,8 +123,7 @@ void BindGivenColumns(DbConnection& tables, const std::vector<OptionalColumn>& g
 
 }  // namespace
 
-void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
-                    char date_separator) {
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser, char date_separator) {
   std::vector<OptionalColumn> given = GivenColumns(parser);
   DbQuery query(tables);
   query.SetSQL(InsertStatement(given));
@@ -138,14 +136,11 @@ void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
   bind.Integer("TIPODOC", "tipodoc", "tipo_doc");
   bind.Date("FECHA", "fecha");
   bind.Float("IVA", "iva", "iva");
-  if (parser.Exists("tot"))
-    bind.Float("TOTAL", "total", "tot");
-  else
-    query.ParamByName("TOTAL").AsByte(0);
+  if (parser.Exists("tot")) bind.Float("TOTAL", "total", "tot");
+  else query.ParamByName("TOTAL").AsByte(0);
   BindGivenColumns(tables, given, bind);
   RefuseWhatDoesNotFit(tables, "fact_e", bind.Given());
-  if (query.ExecSQL() == 0)
-    throw Exception("No se pudo insertar el comprobante especificado");
+  if (query.ExecSQL() == 0) throw Exception("No se pudo insertar el comprobante especificado");
 }
 
 void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
@@ -162,8 +157,7 @@ void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
   bind.Float("ALIC", "alic", "alic");
   bind.Text("DES", "desc", "desc");
   RefuseWhatDoesNotFit(tables, "fact_tr", bind.Given());
-  if (query.ExecSQL() == 0)
-    throw Exception("No se pudo insertar el tributo especificado");
+  if (query.ExecSQL() == 0) throw Exception("No se pudo insertar el tributo especificado");
 }
 
 void ClearTables(DbConnection& tables) {

@@ -10,8 +10,7 @@
 #include "run_context/parameter_parser.h"
 
 // `date_separator`: the regional one its dates are read with.
-void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser,
-                    char date_separator);
+void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser, char date_separator);
 void AddTaxLine(DbConnection& tables, const ParameterParser& parser);
 void ClearTables(DbConnection& tables);
 

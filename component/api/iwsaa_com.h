@@ -19,8 +19,7 @@ inline constexpr const wchar_t* kProgIdCowsaa = L"Qorbix.Cowsaa";
 
 class Iwsaa : public IUnknown, public ComOperationTypes {
  public:
-#define OPERATION(name, params, args) \
-  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define OPERATION(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #include "component/api/wsaa_operations.def"
 };
 static_assert(sizeof(Iwsaa) == sizeof(void*), "Iwsaa is a bare vtable");
@@ -34,8 +33,7 @@ inline constexpr IID IID_IwsaaDual = {
 // Iwsaa's operations as a dual interface for late binding (see Iwsfev1Dual).
 class IwsaaDual : public IDispatch, public ComOperationTypes {
  public:
-#define OPERATION(name, params, args) \
-  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define OPERATION(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #include "component/api/wsaa_operations.def"
 };
 static_assert(sizeof(IwsaaDual) == sizeof(void*), "IwsaaDual is a bare vtable");

@@ -22,8 +22,7 @@ inline constexpr const wchar_t* kProgIdCowsfev1 = L"Qorbix.Cowsfev1";
 // that order is the vtable every caller is built against.
 class Iwsfev1 : public IUnknown, public ComOperationTypes {
  public:
-#define OPERATION(name, params, args) \
-  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define OPERATION(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #include "component/api/wsfev1_operations.def"
 };
 // The kinds add no data: an Iwsfev1 is its vtable pointer, as COM needs.
@@ -31,8 +30,7 @@ static_assert(sizeof(Iwsfev1) == sizeof(void*), "Iwsfev1 is a bare vtable");
 // Its operations start right after IUnknown's three methods, where every
 // early-bound caller (vandrel.exe) calls them: IDispatch's four would move
 // them, so late binding has an interface of its own, Iwsfev1Dual.
-static_assert(!std::is_base_of_v<IDispatch, Iwsfev1> &&
-                  std::is_base_of_v<IUnknown, Iwsfev1>,
+static_assert(!std::is_base_of_v<IDispatch, Iwsfev1> && std::is_base_of_v<IUnknown, Iwsfev1>,
               "Iwsfev1 derives from IUnknown alone");
 
 // {199ACF10-98B3-4C14-8389-9D218537CA68}
@@ -47,8 +45,7 @@ inline constexpr IID IID_Iwsfev1Dual = {
 // interfaces.
 class Iwsfev1Dual : public IDispatch, public ComOperationTypes {
  public:
-#define OPERATION(name, params, args) \
-  virtual HRESULT STDMETHODCALLTYPE name params = 0;
+#define OPERATION(name, params, args) virtual HRESULT STDMETHODCALLTYPE name params = 0;
 #include "component/api/wsfev1_operations.def"
 };
 static_assert(sizeof(Iwsfev1Dual) == sizeof(void*), "Iwsfev1Dual is a bare vtable");

@@ -13,12 +13,12 @@
 
 // The component's own C++ code: UTF-8 texts, fixed-width integers.
 struct NativeOperationTypes {
-  using Long = int32_t;                // a 32-bit integer
-  using Text = const std::string&;     // a text given
-  using TextOut = std::string*;        // a text handed back
-  using LongOut = int32_t*;            // an integer handed back
-  using DoubleOut = double*;           // a number handed back
-  using Flag = VARIANT_BOOL*;          // a yes/no handed back
+  using Long = int32_t;             // a 32-bit integer
+  using Text = const std::string&;  // a text given
+  using TextOut = std::string*;     // a text handed back
+  using LongOut = int32_t*;         // an integer handed back
+  using DoubleOut = double*;        // a number handed back
+  using Flag = VARIANT_BOOL*;       // a yes/no handed back
 };
 
 #ifdef _WIN32

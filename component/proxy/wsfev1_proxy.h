@@ -62,10 +62,10 @@ class Wsfev1Proxy {
  public:
   explicit Wsfev1Proxy(Iwsfev1* object) : o_(object) {}
 
-#define OPERATION(name, params, args)               \
-  template <class... In>                            \
-  auto name(const In&... in) {                      \
-    return Invoke(&Iwsfev1::name, in...);           \
+#define OPERATION(name, params, args)     \
+  template <class... In>                  \
+  auto name(const In&... in) {            \
+    return Invoke(&Iwsfev1::name, in...); \
   }
 #include "component/api/wsfev1_operations.def"
 
@@ -75,8 +75,7 @@ class Wsfev1Proxy {
   // Calls `operation` with the caller's in-parameters; an operation with
   // one parameter more has an out-parameter last, whose value it returns.
   template <class... Params, class... In>
-  auto Invoke(HRESULT (Iwsfev1::*operation)(Params...),
-              const In&... in) {
+  auto Invoke(HRESULT (Iwsfev1::*operation)(Params...), const In&... in) {
     using proxy_detail::ToCom;
     if constexpr (sizeof...(Params) == sizeof...(In)) {
       Check((o_->*operation)(ToCom(in)...));

@@ -12,8 +12,7 @@
 #include "component/server/wsfev1_server.h"
 #include "platform/com_server.h"
 
-template <std::unique_ptr<Wsfev1Native> (*MakeWsfev1)(),
-          std::unique_ptr<WsaaNative> (*MakeWsaa)()>
+template <std::unique_ptr<Wsfev1Native> (*MakeWsfev1)(), std::unique_ptr<WsaaNative> (*MakeWsaa)()>
 const ServedClasses& ComponentClasses() {
   static const ServedClass classes[] = {
       {&CLSID_Cowsfev1, kProgIdCowsfev1, L"Cowsfev1",

@@ -73,7 +73,9 @@ class NativeArg<LONG*> {
 // The out-parameters the server fills itself must be there; a text's is
 // cleared first, so a failure never leaves the caller an old pointer.
 template <class T>
-bool MissingOut(T) { return false; }
+bool MissingOut(T) {
+  return false;
+}
 inline bool MissingOut(BSTR* out) { return out == nullptr; }
 inline bool MissingOut(LONG* out) { return out == nullptr; }
 template <class T>
@@ -90,12 +92,8 @@ class NativeServer : public ComServerObject<Interface>, public DispatchOf<Dual> 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     return ComServerObject<Interface>::QueryInterface(iid, object);
   }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    return ComServerObject<Interface>::AddRef();
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    return ComServerObject<Interface>::Release();
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ComServerObject<Interface>::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return ComServerObject<Interface>::Release(); }
 
  protected:
   NativeServer(REFIID iid, REFIID dual_iid, std::unique_ptr<Native> native)
@@ -132,8 +130,7 @@ class NativeServer : public ComServerObject<Interface>, public DispatchOf<Dual> 
       return Call([&] {
         std::tuple<NativeArg<decltype(args)>...> native_args(args...);
         HRESULT status = std::apply(
-            [&](auto&... a) { return (native_.get()->*operation)(a.Get()...); },
-            native_args);
+            [&](auto&... a) { return (native_.get()->*operation)(a.Get()...); }, native_args);
         std::apply([&](auto&... a) { (a.Finish(status), ...); }, native_args);
         return status;
       });

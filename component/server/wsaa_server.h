@@ -14,10 +14,8 @@ class WsaaServer : public NativeServer<Iwsaa, IwsaaDual, WsaaNative> {
   explicit WsaaServer(std::unique_ptr<WsaaNative> native)
       : NativeServer(IID_Iwsaa, IID_IwsaaDual, std::move(native)) {}
 
-#define OPERATION(name, params, args)              \
-  HRESULT STDMETHODCALLTYPE name params override { \
-    return Forward(&WsaaNative::name) args;        \
-  }
+#define OPERATION(name, params, args) \
+  HRESULT STDMETHODCALLTYPE name params override { return Forward(&WsaaNative::name) args; }
 #include "component/api/wsaa_operations.def"
 };
 

@@ -17,10 +17,8 @@ class Wsfev1Server : public NativeServer<Iwsfev1, Iwsfev1Dual, Wsfev1Native> {
   explicit Wsfev1Server(std::unique_ptr<Wsfev1Native> native)
       : NativeServer(IID_Iwsfev1, IID_Iwsfev1Dual, std::move(native)) {}
 
-#define OPERATION(name, params, args)                \
-  HRESULT STDMETHODCALLTYPE name params override {   \
-    return Forward(&Wsfev1Native::name) args;        \
-  }
+#define OPERATION(name, params, args) \
+  HRESULT STDMETHODCALLTYPE name params override { return Forward(&Wsfev1Native::name) args; }
 #include "component/api/wsfev1_operations.def"
 };
 

@@ -67,7 +67,8 @@ TEST_F(Beside, AppendersInOtherProcessesLoseAndDuplicateNothing) {
     Exec("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (1, 1, " + nro +
          ", 100, 21)");
     ASSERT_EQ(Select("select iva as alic, parcial from fact_e where tipo_comp=1 and pos=1 and "
-                     "nro = " + nro + " and iva not in(0, -1) "),
+                     "nro = " +
+                     nro + " and iva not in(0, -1) "),
               std::vector<std::string>{"21|100"});
   }
   python.join();
@@ -156,8 +157,8 @@ TEST_F(Beside, FillAndClearCyclesDoNotGrowTheFile) {
   for (int cycle = 1; cycle <= 1000; ++cycle) {
     for (int row = 1; row <= 3; ++row)
       ASSERT_EQ(Exec("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, "
-                     "IVA, TOTAL)  VALUES (100, 20111111112, " + std::to_string(cycle) +
-                     ", 1, 1, '20241004', 80, 21, 0) "),
+                     "IVA, TOTAL)  VALUES (100, 20111111112, " +
+                     std::to_string(cycle) + ", 1, 1, '20241004', 80, 21, 0) "),
                 1);
     ASSERT_EQ(Exec("DELETE FROM FACT_E"), 3);
     Exec("DELETE FROM FACT_TR");
@@ -225,8 +226,7 @@ TEST_F(Beside, AnApplicationsRecordLockIsWaitedForInEveryConvention) {
     }
     app.UnlockRange(convention.record(3));
   }
-  EXPECT_EQ(Select("SELECT NRO, CAE FROM FACT_E"),
-            (std::vector<std::string>{"1|1", "2|2", "3|"}));
+  EXPECT_EQ(Select("SELECT NRO, CAE FROM FACT_E"), (std::vector<std::string>{"1|1", "2|2", "3|"}));
 }
 
 }  // namespace

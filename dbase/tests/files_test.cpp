@@ -43,13 +43,15 @@ class Files : public TablesTest {
 
 TEST_F(Files, WrittenRowsReadBackByPythonDbfAndDbfread) {
   Make(kTwoRows);
-  Exec("INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL) "
-       "VALUES (1234.5678, 20123456789, 12345678, 4, 2, '20240229', 80, 10.5, 0)");
+  Exec(
+      "INSERT INTO FACT_E (PARCIAL, CUIT, NRO, POS, TIPO_COMP, FECHA, TIPODOC, IVA, TOTAL) "
+      "VALUES (1234.5678, 20123456789, 12345678, 4, 2, '20240229', 80, 10.5, 0)");
   Exec("update fact_e set cae='74123456789012', vto='20240310', error='' where nro=12345678");
   Exec("update fact_e set error='Percepción IIBB: no' where nro=16");
   Exec("delete from fact_e where nro=15");
-  Exec("INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC]) "
-       "VALUES (2, 4, 12345678, 99, 100.004, 3.5, 'Percepción IIBB')");
+  Exec(
+      "INSERT INTO FACT_TR (TIPO_COMP, POS, NRO, ID, BASE, ALIC, [DESC]) "
+      "VALUES (2, 4, 12345678, 99, 100.004, 3.5, 'Percepción IIBB')");
 
   EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}),
             (std::vector<std::string>{
@@ -123,7 +125,8 @@ TEST_F(Files, MissingFolderTableAndColumnAreNamed) {
   Make(kTwoRows);
   ExpectRefused("select * from fact_x", dir_ / "fact_x.dbf", "No se encuentra el archivo");
   ExpectRefused("select foo from fact_e where nro = 1", Path("fact_e.dbf"), "Falta la columna FOO");
-  ExpectRefused("INSERT INTO FACT_TR (FOO) VALUES (1)", Path("fact_tr.dbf"), "Falta la columna FOO");
+  ExpectRefused("INSERT INTO FACT_TR (FOO) VALUES (1)", Path("fact_tr.dbf"),
+                "Falta la columna FOO");
   EXPECT_TRUE(conn_->Connected());
 }
 
@@ -145,7 +148,8 @@ TEST_F(Files, BadFilesAreRefusedAndNeverWritten) {
       {"a record cut short", good.substr(0, good.size() - 20), "el archivo esta cortado"},
       {"a count that lies", with(4, std::string("\x05", 1)), "el encabezado cuenta 5 registros"},
       {"a header length that lies", with(8, std::string("\xD0\x07", 2)), "declara 2000 bytes"},
-      {"a record length that lies", with(10, std::string("\x5A", 1)), "largo de registro del encabezado, 90"},
+      {"a record length that lies", with(10, std::string("\x5A", 1)),
+       "largo de registro del encabezado, 90"},
       {"an unsupported type", with(32 + 11, "I"), "un tipo que dBase III no tiene ('I')"},
       {"another version", with(0, "\x30"), "no es una tabla dBase III"},
       {"no terminator", with(256, "X"), "lista de campos"},

@@ -41,7 +41,7 @@ std::string Number(double v, int decimals) {
 
 // The keys of `values` as FieldKey gives them, sorted by key and record.
 std::vector<std::pair<Key, uint32_t>> Expected(const Field& f, const std::string& records,
-                                                size_t count) {
+                                               size_t count) {
   std::vector<std::pair<Key, uint32_t>> expected;
   for (uint32_t r = 0; r < count; ++r) {
     Key key;

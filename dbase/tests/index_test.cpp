@@ -33,10 +33,16 @@ std::string VoucherRows(int first = 1, int last = 30) {
   for (int v = first; v <= last; ++v)
     for (int row = 0; row < 3; ++row) {
       json += json.size() > 1 ? "," : "";
-      json += "{\"tipo_comp\":" + std::to_string(v % 3 == 0 ? 1 : v % 3 == 1 ? 6 : 11) +
+      json += "{\"tipo_comp\":" +
+              std::to_string(v % 3 == 0   ? 1
+                             : v % 3 == 1 ? 6
+                                          : 11) +
               ",\"pos\":" + std::to_string(1 + v % 2) + ",\"nro\":" + std::to_string(v) +
               ",\"cuit\":20111111112,\"tipodoc\":80,\"fecha\":\"20241004\",\"parcial\":" +
-              std::to_string(100 + v + row) + ",\"iva\":" + (row == 0 ? "21" : row == 1 ? "10.5" : "0") +
+              std::to_string(100 + v + row) + ",\"iva\":" +
+              (row == 0   ? "21"
+               : row == 1 ? "10.5"
+                          : "0") +
               "}";
     }
   return json + "]";
@@ -47,14 +53,16 @@ std::string Range(int tipo, int pos, int from, int to) {
          "and f.pos = pos and iva not in (0, -1) ) as neto, cuit, tipo_comp, pos, nro, fecha,"
          "(select sum(parcial*iva/100) from fact_e where f.nro = nro and f.tipo_comp = tipo_comp "
          "and f.pos = pos and iva not in (0, -1) ) as importe_iva, tipodoc, total from fact_e f "
-         "where tipo_comp=" + std::to_string(tipo) + " and pos=" + std::to_string(pos) +
-         " and nro between " + std::to_string(from) + " and " + std::to_string(to) +
+         "where tipo_comp=" +
+         std::to_string(tipo) + " and pos=" + std::to_string(pos) + " and nro between " +
+         std::to_string(from) + " and " + std::to_string(to) +
          " group by cuit, tipo_comp, pos, nro, fecha, tipodoc, total order by nro";
 }
 
 std::string VatRows(int tipo, int pos, int nro) {
   return "select iva as alic, parcial, parcial*iva/100 as importe_iva from fact_e where "
-         "tipo_comp=" + std::to_string(tipo) + " and pos=" + std::to_string(pos) +
+         "tipo_comp=" +
+         std::to_string(tipo) + " and pos=" + std::to_string(pos) +
          " and nro = " + std::to_string(nro) + " and iva not in(0, -1) ";
 }
 
@@ -62,8 +70,14 @@ std::string VatRows(int tipo, int pos, int nro) {
 // beyond: what the index serves.
 const std::vector<std::string>& Statements() {
   static const std::vector<std::string> all = {
-      Range(1, 2, 1, 40), Range(6, 1, 5, 9), Range(11, 1, 10, 10), Range(6, 2, 1, 1000),
-      VatRows(6, 2, 4), VatRows(1, 1, 27), VatRows(11, 2, 5), VatRows(6, 1, 1001),
+      Range(1, 2, 1, 40),
+      Range(6, 1, 5, 9),
+      Range(11, 1, 10, 10),
+      Range(6, 2, 1, 1000),
+      VatRows(6, 2, 4),
+      VatRows(1, 1, 27),
+      VatRows(11, 2, 5),
+      VatRows(6, 1, 1001),
       "select nro, count(*), sum(parcial) from fact_e where nro between 4 and 9 group by nro",
       "select nro, parcial from fact_e where nro > 25",
       "select nro, parcial from fact_e where nro <= 2.5",
@@ -78,9 +92,7 @@ const std::vector<std::string>& Statements() {
 
 class IndexAnswers : public TablesTest {
  protected:
-  void MakeVouchers(const std::string& rows = VoucherRows()) {
-    Make("{\"fact_e\": " + rows + "}");
-  }
+  void MakeVouchers(const std::string& rows = VoucherRows()) { Make("{\"fact_e\": " + rows + "}"); }
 
   // Every statement's rows, sorted: the index may hand rows over in
   // another order than a scan where the statement sets none.
@@ -127,11 +139,12 @@ class IndexAnswers : public TablesTest {
 
 TEST_F(IndexAnswers, TheTruthIsWhatTheRowsSay) {
   MakeVouchers();
-  EXPECT_EQ(Select(Statements()[0]),
-            (std::vector<std::string>{
-                "207|20111111112|1|2|3|20241004|32.55|80|", "219|20111111112|1|2|9|20241004|34.44|80|",
-                "231|20111111112|1|2|15|20241004|36.33|80|", "243|20111111112|1|2|21|20241004|38.22|80|",
-                "255|20111111112|1|2|27|20241004|40.11|80|"}));
+  EXPECT_EQ(
+      Select(Statements()[0]),
+      (std::vector<std::string>{
+          "207|20111111112|1|2|3|20241004|32.55|80|", "219|20111111112|1|2|9|20241004|34.44|80|",
+          "231|20111111112|1|2|15|20241004|36.33|80|", "243|20111111112|1|2|21|20241004|38.22|80|",
+          "255|20111111112|1|2|27|20241004|40.11|80|"}));
   EXPECT_EQ(Select("select count(*) from fact_e where nro between 4 and 9"),
             std::vector<std::string>{"18"});
   EXPECT_EQ(Select("select nro, parcial from fact_e where nro <= 2.5 order by nro, parcial"),
@@ -148,11 +161,14 @@ TEST_F(IndexAnswers, AnotherProcessReusesTheIndexAndFollowsOurWrites) {
   EXPECT_EQ(IndexInode(), made) << "made again although nothing changed";
 
   const off_t before = ts::ReadFile(IndexFile()).size();
-  Exec("update fact_e set cae='74123456789012', vto='20241014' where tipo_comp=6 and pos=2 and nro=4");
+  Exec(
+      "update fact_e set cae='74123456789012', vto='20241014' where tipo_comp=6 and pos=2 and "
+      "nro=4");
   ASSERT_EQ(Exec("update fact_e set nro=77 where tipo_comp=11 and pos=2 and nro=5"), 3);
   Exec("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (6, 1, 6, 5, 21)");
   Exec("delete from fact_e where nro = 8");
-  EXPECT_GT(static_cast<off_t>(ts::ReadFile(IndexFile()).size()), before) << "our writes are logged";
+  EXPECT_GT(static_cast<off_t>(ts::ReadFile(IndexFile()).size()), before)
+      << "our writes are logged";
   EXPECT_EQ(FreshAnswers(), Truth());
   EXPECT_EQ(Answers(), Truth());
   EXPECT_EQ(IndexInode(), made) << "made again after our own writes";
@@ -167,16 +183,33 @@ TEST_F(IndexAnswers, StaleInEveryWayAnotherProgramCanMakeIt) {
     // renamed over it later.
     bool same_file = true;
   } cases[] = {
-      {"appended", [] {}, [&] { PyDbf({"append", Path("fact_e.dbf"), "5", "6"}); }},
+      {"appended", [] {},
+       [&] {
+         PyDbf({"append", Path("fact_e.dbf"), "5", "6"});
+       }},
       {"a number changed in place", [] {},
-       [&] { PyDbf({"set", Path("fact_e.dbf"), "4", "nro", "27"}); }},
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "4", "nro", "27"});
+       }},
       {"a type changed in place", [] {},
-       [&] { PyDbf({"set", Path("fact_e.dbf"), "10", "tipo_comp", "6"}); }},
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "10", "tipo_comp", "6"});
+       }},
       {"a number blanked", [] {},
-       [&] { PyDbf({"set", Path("fact_e.dbf"), "11", "nro", "null"}); }},
-      {"deleted", [] {}, [&] { PyDbf({"delete", Path("fact_e.dbf"), "7"}); }},
-      {"undeleted", [&] { PyDbf({"delete", Path("fact_e.dbf"), "3"}); },
-       [&] { PyDbf({"undelete", Path("fact_e.dbf"), "3"}); }},
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "11", "nro", "null"});
+       }},
+      {"deleted", [] {},
+       [&] {
+         PyDbf({"delete", Path("fact_e.dbf"), "7"});
+       }},
+      {"undeleted",
+       [&] {
+         PyDbf({"delete", Path("fact_e.dbf"), "3"});
+       },
+       [&] {
+         PyDbf({"undelete", Path("fact_e.dbf"), "3"});
+       }},
       {"emptied and filled to the same size", [] {},
        [&] {
          ts::WriteFile(Path("rows.json"), VoucherRows(11, 40));
@@ -223,12 +256,26 @@ TEST_F(IndexAnswers, AnotherProgramsChangesAreFollowedWithoutMakingTheIndexAgain
     const char* name;
     std::function<void()> change;
   } cases[] = {
-      {"appended", [&] { PyDbf({"append", Path("fact_e.dbf"), "5", "6"}); }},
+      {"appended",
+       [&] {
+         PyDbf({"append", Path("fact_e.dbf"), "5", "6"});
+       }},
       {"a column no statement looks up by, changed in place",
-       [&] { PyDbf({"set", Path("fact_e.dbf"), "4", "parcial", "9.5"}); }},
-      {"a number changed in place", [&] { PyDbf({"set", Path("fact_e.dbf"), "70", "nro", "2"}); }},
-      {"a type blanked", [&] { PyDbf({"set", Path("fact_e.dbf"), "10", "tipo_comp", "null"}); }},
-      {"deleted", [&] { PyDbf({"delete", Path("fact_e.dbf"), "7"}); }},
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "4", "parcial", "9.5"});
+       }},
+      {"a number changed in place",
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "70", "nro", "2"});
+       }},
+      {"a type blanked",
+       [&] {
+         PyDbf({"set", Path("fact_e.dbf"), "10", "tipo_comp", "null"});
+       }},
+      {"deleted",
+       [&] {
+         PyDbf({"delete", Path("fact_e.dbf"), "7"});
+       }},
       {"appended, then a number changed in place",
        [&] {
          PyDbf({"append", Path("fact_e.dbf"), "2", "11"});
@@ -267,9 +314,10 @@ TEST_F(IndexAnswers, AnotherProgramsChangesAreFollowedWithoutMakingTheIndexAgain
 // lose its first records.
 TEST_F(IndexAnswers, AColumnOfFewValuesForLongThenManyIsIndexedWhole) {
   Make();
-  Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
-       "INSERT INTO fact_e (tipo_comp, pos, nro, parcial, iva) "
-       "SELECT 6, 1 + i % 3, CASE WHEN i < 17000 THEN i % 40 ELSE i END, i, 21 FROM n");
+  Exec(
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+      "INSERT INTO fact_e (tipo_comp, pos, nro, parcial, iva) "
+      "SELECT 6, 1 + i % 3, CASE WHEN i < 17000 THEN i % 40 ELSE i END, i, 21 FROM n");
   conn_.reset();
   std::remove(IndexFile().c_str());
   DbConnection c(ConnectionString(dir_.path()));

@@ -27,9 +27,11 @@ const char kSelectRange[] =
 const char kOtherTaxes[] =
     "select sum(base*alic/100) as importe from fact_tr where tipo_comp=%d and pos=%d and nro = %d ";
 const char kExempt[] =
-    "select distinct parcial as exento from fact_e where tipo_comp=%d and pos=%d and nro = %d and iva=0 ";
+    "select distinct parcial as exento from fact_e where tipo_comp=%d and pos=%d and nro = %d and "
+    "iva=0 ";
 const char kNonTaxed[] =
-    "select distinct parcial as exento from fact_e where tipo_comp=%d and pos=%d and nro = %d and iva=-1 ";
+    "select distinct parcial as exento from fact_e where tipo_comp=%d and pos=%d and nro = %d and "
+    "iva=-1 ";
 const char kVatRows[] =
     "select iva as alic, parcial, parcial*iva/100 as importe_iva from fact_e where tipo_comp=%d "
     "and pos=%d and nro = %d and iva not in(0, -1) ";
@@ -89,8 +91,8 @@ class Statements : public TablesTest {
   // One selection row by name: neto|cuit|tipo|pos|nro|fecha|iva|tipodoc|total.
   static std::string SelectionRow(const DbQuery& q) {
     std::string r;
-    for (const char* name : {"neto", "cuit", "tipo_comp", "pos", "nro", "fecha",
-                             "importe_iva", "tipodoc", "total"})
+    for (const char* name :
+         {"neto", "cuit", "tipo_comp", "pos", "nro", "fecha", "importe_iva", "tipodoc", "total"})
       r += q.FieldByName(name).AsString() + "|";
     r.pop_back();
     return r;

@@ -77,8 +77,8 @@ class TablesTest : public ::testing::Test {
     return lines;
   }
   // A table of its own shape in the folder, filled by python3-dbf.
-  void MakeTable(const std::string& name, const std::string& spec,
-                 const std::string& codepage, const std::string& rows_json) {
+  void MakeTable(const std::string& name, const std::string& spec, const std::string& codepage,
+                 const std::string& rows_json) {
     testing_support::WriteFile(dir_ / "rows.json", rows_json);
     PyDbf({"make", dir_ / name, spec, codepage, dir_ / "rows.json"});
   }

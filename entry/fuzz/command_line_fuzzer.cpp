@@ -67,10 +67,10 @@ void ConvertDate(const std::string& text) {
 // What the commands ask of the line: the run's settings, adf's and adt's
 // values, and the first names the line itself brings.
 std::vector<std::string> Names(const std::string& line) {
-  std::vector<std::string> names = {
-      "salida", "cuit", "tipo", "pos", "desde", "hasta", "modo", "debug", "stop",
-      "parcial", "nro", "tipo_comp", "tipo_doc", "fecha", "iva", "tot",
-      "id", "base", "alic", "desc"};
+  std::vector<std::string> names = {"salida", "cuit",      "tipo",     "pos",   "desde",
+                                    "hasta",  "modo",      "debug",    "stop",  "parcial",
+                                    "nro",    "tipo_comp", "tipo_doc", "fecha", "iva",
+                                    "tot",    "id",        "base",     "alic",  "desc"};
   for (size_t at = line.find(" -"); at != std::string::npos && names.size() < 30;
        at = line.find(" -", at + 1))
     names.push_back(line.substr(at + 2, line.find(' ', at + 2) - (at + 2)));

@@ -35,9 +35,8 @@ TEST(CommandLine, RebuiltFromArguments) {
 
 // The parser reads each argument back as it was given.
 TEST(CommandLine, ValuesWithBlanksAndQuotesComeBackWhole) {
-  for (const std::string value :
-       {"Raz\xc3\xb3n social S.A.", "el \"mejor\" precio", "\"entre comillas\"", "a  b",
-        "-empieza con guion"}) {
+  for (const std::string value : {"Raz\xc3\xb3n social S.A.", "el \"mejor\" precio",
+                                  "\"entre comillas\"", "a  b", "-empieza con guion"}) {
     ParameterParser parser(BuildCommandLine({"csr", "-empresa", value, "-cuit", "20"}, kCp1252));
     EXPECT_EQ(parser.AsString("empresa"), value);
     EXPECT_EQ(parser.AsString("cuit"), "20");

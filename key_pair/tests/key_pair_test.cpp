@@ -70,8 +70,9 @@ TEST_F(KeyPairTest, TellsWhetherACertificateIsTheKeys) {
   Pkey other = NewRsaKey(1024);
   EXPECT_EQ(key_->MatchCertificate(CertificateOf(mine.get())), CertificateMatch::kMatches);
   EXPECT_EQ(key_->MatchCertificate(CertificateOf(other.get())), CertificateMatch::kOtherKey);
-  EXPECT_EQ(key_->MatchCertificate("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"),
-            CertificateMatch::kUnreadable);
+  EXPECT_EQ(
+      key_->MatchCertificate("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"),
+      CertificateMatch::kUnreadable);
   EXPECT_EQ(key_->MatchCertificate(key_->PrivateKeyPem()), CertificateMatch::kUnreadable);
 }
 

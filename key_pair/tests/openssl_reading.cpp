@@ -36,8 +36,8 @@ Req RequestOfDer(const std::string& der) {
 std::string Pkcs8Pem(EVP_PKEY* key, bool encrypted) {
   std::unique_ptr<BIO, int (*)(BIO*)> out(BIO_new(BIO_s_mem()), BIO_free);
   static char pass[] = "secreto";
-  PEM_write_bio_PKCS8PrivateKey(out.get(), key, encrypted ? EVP_aes_256_cbc() : nullptr,
-                                nullptr, 0, nullptr, encrypted ? pass : nullptr);
+  PEM_write_bio_PKCS8PrivateKey(out.get(), key, encrypted ? EVP_aes_256_cbc() : nullptr, nullptr, 0,
+                                nullptr, encrypted ? pass : nullptr);
   char* data = nullptr;
   long n = BIO_get_mem_data(out.get(), &data);
   return std::string(data, static_cast<size_t>(n));

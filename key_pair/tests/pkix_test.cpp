@@ -86,15 +86,14 @@ TEST_F(PkixTest, PrivateKeyIsTheKey) {
   Pkey read = KeyOfDer(EVP_PKEY_RSA, RsaPrivateKeyDer(k));
   ASSERT_TRUE(read);
   EXPECT_EQ(EVP_PKEY_eq(read.get(), key_), 1);
-  std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(
-      EVP_PKEY_CTX_new(read.get(), nullptr), EVP_PKEY_CTX_free);
+  std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new(read.get(), nullptr),
+                                                             EVP_PKEY_CTX_free);
   EXPECT_EQ(EVP_PKEY_check(ctx.get()), 1);  // every private part consistent
 }
 
 TEST_F(PkixTest, SignedRequestVerifies) {
-  const std::string info =
-      RequestInfoDer({"Raz\xc3\xb3n social", "vandrel", "CUIT 20111111112"},
-                     RsaPublicKeyInfoDer(N(), E()));
+  const std::string info = RequestInfoDer({"Raz\xc3\xb3n social", "vandrel", "CUIT 20111111112"},
+                                          RsaPublicKeyInfoDer(N(), E()));
   Req req = RequestOfDer(SignedRequestDer(info, Sign(key_, info)));
   EXPECT_EQ(RequestProblem(req.get(), key_), "");
   EXPECT_EQ(SubjectEntries(req.get()),
@@ -113,9 +112,8 @@ TEST_F(PkixTest, FindsTheRsaKeyInPkcs8) {
 
   Pkey ec(EVP_EC_gen("P-256"));
   const std::string whole = Pkcs8Der(key_);
-  for (const std::string& bad : {Pkcs8Der(ec.get()), whole.substr(0, whole.size() - 1),
-                                 whole + "x", std::string("\x30\x84\xff\xff\xff\xff", 6),
-                                 std::string()})
+  for (const std::string& bad : {Pkcs8Der(ec.get()), whole.substr(0, whole.size() - 1), whole + "x",
+                                 std::string("\x30\x84\xff\xff\xff\xff", 6), std::string()})
     EXPECT_FALSE(RsaKeyOfPkcs8(bad, &rsa)) << bad.size();
 }
 

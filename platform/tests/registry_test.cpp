@@ -11,8 +11,7 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("registry-test-" + std::to_string(getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("registry-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     paths_.override_file = (dir_ / "classes").string();
   }

@@ -24,8 +24,8 @@ TEST(Conversion, Integers) {
   EXPECT_EQ(StrToInt("+7"), 7);
   EXPECT_EQ(StrToInt("2147483647"), 2147483647);
   EXPECT_EQ(StrToInt("-2147483648"), INT32_MIN);
-  for (const char* bad : {"", "-", "12a", "0x10", "$10", " 1", "1.0", "2147483648",
-                          "-2147483649", "99999999999999999999"})
+  for (const char* bad : {"", "-", "12a", "0x10", "$10", " 1", "1.0", "2147483648", "-2147483649",
+                          "99999999999999999999"})
     EXPECT_EQ(Failure([&] { StrToInt(bad); }),
               std::string("'") + bad + "' is not a valid integer value");
 }
@@ -37,8 +37,8 @@ TEST(Conversion, Floats) {
   EXPECT_EQ(StrToFloat(".5"), 0.5);
   EXPECT_EQ(StrToFloat("5."), 5);
   EXPECT_EQ(StrToFloat("20123456789"), 20123456789.0);
-  for (const char* bad : {"", "1,5", "0x1p3", "inf", "nan", "1e", "1.000,5", "1 000",
-                          "e5", ".", "1e999"})
+  for (const char* bad :
+       {"", "1,5", "0x1p3", "inf", "nan", "1e", "1.000,5", "1 000", "e5", ".", "1e999"})
     EXPECT_EQ(Failure([&] { StrToFloat(bad); }),
               std::string("'") + bad + "' is not a valid floating point value");
 }
@@ -48,8 +48,8 @@ TEST(Conversion, Dates) {
   EXPECT_EQ(FormatDateYYYYMMDD(StrToDate("2024/2/29", '/')), "20240229");
   EXPECT_EQ(FormatDateYYYYMMDD(EncodeDate(1899, 12, 30)), "18991230");
   EXPECT_EQ(EncodeDate(1899, 12, 30), 0);
-  for (const char* bad : {"//", "2026/02/30", "2026-/1-/04", "2026/13/01", "2026/10",
-                          "2026/10/04x", "2023/02/29"})
+  for (const char* bad :
+       {"//", "2026/02/30", "2026-/1-/04", "2026/13/01", "2026/10", "2026/10/04x", "2023/02/29"})
     EXPECT_EQ(Failure([&] { StrToDate(bad, '/'); }),
               std::string("'") + bad + "' is not a valid date");
 }
@@ -82,9 +82,9 @@ TEST(CodePages, NamesAndHolesAlike) {
     const char* codepage;
     std::string utf8, bytes;
   } cases[] = {
-      {"IBM850", "\xC3\xB3", "\xA2"},          // o acute in the DOS code page
-      {"CP850", "\xC3\x91", "\xA5"},           // N tilde
-      {"windows-1252", "\xC3\xB1", "\xF1"},    // any case, with its dash
+      {"IBM850", "\xC3\xB3", "\xA2"},           // o acute in the DOS code page
+      {"CP850", "\xC3\x91", "\xA5"},            // N tilde
+      {"windows-1252", "\xC3\xB1", "\xF1"},     // any case, with its dash
       {"ISO-8859-15", "\xE2\x82\xAC", "\xA4"},  // the euro of Latin-9
   };
   for (const Case& c : cases) {

@@ -16,8 +16,8 @@ struct Engine {
 };
 
 std::string LoadFailure(const std::string& reason) {
-  return std::string("No se pudo cargar el motor del componente ") +
-         kEngineFile + " (" + reason + ")";
+  return std::string("No se pudo cargar el motor del componente ") + kEngineFile + " (" + reason +
+         ")";
 }
 
 // Only the exact file beside this library: never a search of the library
@@ -27,8 +27,8 @@ Engine Load() {
   Engine engine;
   Dl_info info{};
   char self[PATH_MAX];
-  if (dladdr(reinterpret_cast<const void*>(&Load), &info) == 0 ||
-      info.dli_fname == nullptr || realpath(info.dli_fname, self) == nullptr) {
+  if (dladdr(reinterpret_cast<const void*>(&Load), &info) == 0 || info.dli_fname == nullptr ||
+      realpath(info.dli_fname, self) == nullptr) {
     engine.error = LoadFailure("no se encontro la carpeta de libqorbix.so");
     return engine;
   }
@@ -41,17 +41,14 @@ Engine Load() {
     engine.error = LoadFailure(dlerror());
     return engine;
   }
-  engine.create =
-      reinterpret_cast<QorbixEngineCreateFn>(dlsym(library, kEngineCreate));
-  if (engine.create == nullptr)
-    engine.error = LoadFailure(path + " no exporta " + kEngineCreate);
+  engine.create = reinterpret_cast<QorbixEngineCreateFn>(dlsym(library, kEngineCreate));
+  if (engine.create == nullptr) engine.error = LoadFailure(path + " no exporta " + kEngineCreate);
   return engine;
 }
 
 }  // namespace
 
-void* CreateEngineObject(const char* class_name, const char* iid,
-                         std::string* error) {
+void* CreateEngineObject(const char* class_name, const char* iid, std::string* error) {
   static const Engine engine = Load();
   if (engine.create == nullptr) {
     *error = engine.error;

@@ -10,8 +10,7 @@ namespace qorbix {
 // The real object of `class_name`, already asked for interface `iid` (one
 // reference, the caller's). nullptr, with the reason in *error, when the
 // engine cannot be loaded or does not make the object.
-void* CreateEngineObject(const char* class_name, const char* iid,
-                         std::string* error);
+void* CreateEngineObject(const char* class_name, const char* iid, std::string* error);
 
 }  // namespace qorbix
 

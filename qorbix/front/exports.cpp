@@ -10,24 +10,19 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) HRESULT DllCreateObject(
-    const char* class_name, IUnknown** object) {
-  return qorbix::CreateClassObject<qorbix::Wsfev1Front, qorbix::WsaaFront>(
-      class_name, object);
+__attribute__((visibility("default"))) HRESULT DllCreateObject(const char* class_name,
+                                                               IUnknown** object) {
+  return qorbix::CreateClassObject<qorbix::Wsfev1Front, qorbix::WsaaFront>(class_name, object);
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
-                               {CLSID_Cowsfev1, CLSID_Cowsaa},
-                               reinterpret_cast<const void*>(&DllCreateObject),
-                               false);
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(), {CLSID_Cowsfev1, CLSID_Cowsaa},
+                               reinterpret_cast<const void*>(&DllCreateObject), false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
-                               {CLSID_Cowsfev1, CLSID_Cowsaa},
-                               reinterpret_cast<const void*>(&DllCreateObject),
-                               true);
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(), {CLSID_Cowsfev1, CLSID_Cowsaa},
+                               reinterpret_cast<const void*>(&DllCreateObject), true);
 }
 
 // Counts the fronts only: the real objects belong to each front and go

@@ -40,8 +40,7 @@ class FrontObject : public ComObject<Interface> {
     return [this, operation](auto&&... args) -> HRESULT {
       if (real_ == nullptr) {
         std::string error;
-        real_ = static_cast<Interface*>(
-            CreateEngineObject(class_name_, iid_, &error));
+        real_ = static_cast<Interface*>(CreateEngineObject(class_name_, iid_, &error));
         if (real_ == nullptr) return this->Fail(error);
       }
       return (real_->*operation)(std::forward<decltype(args)>(args)...);

@@ -36,10 +36,8 @@ TEST(Config, ValuesAndDefaults) {
     bool valid;
   };
   const Case cases[] = {
-      {"", 60, "", 0, true},
-      {"5", 5, "15", 15, true},
-      {"0", 60, "0", 0, false},
-      {"5s", 60, "consumidor", 0, false},
+      {"", 60, "", 0, true},       {"5", 5, "15", 15, true},
+      {"0", 60, "0", 0, false},    {"5s", 60, "consumidor", 0, false},
       {"-1", 60, "100", 0, false},
   };
   for (const Case& c : cases) {

@@ -24,10 +24,8 @@ using testing_support::WriteFile;
 void WriteDerKey(EVP_PKEY* key, const std::string& path, bool encrypted) {
   BIO* bio = BIO_new_file(path.c_str(), "wb");
   static char pass[] = "secret";
-  if (encrypted)
-    i2d_PKCS8PrivateKey_bio(bio, key, EVP_aes_128_cbc(), nullptr, 0, nullptr, pass);
-  else
-    i2d_PrivateKey_bio(bio, key);
+  if (encrypted) i2d_PKCS8PrivateKey_bio(bio, key, EVP_aes_128_cbc(), nullptr, 0, nullptr, pass);
+  else i2d_PrivateKey_bio(bio, key);
   BIO_free(bio);
 }
 
@@ -84,8 +82,7 @@ class CredentialsTest : public ::testing::Test {
 
 TEST_F(CredentialsTest, SignsTheContentAttachedWithTheSignerCertificate) {
   std::string error;
-  auto c = Credentials::Load(dir_ / "certificado.crt", dir_ / "clave.key",
-                             &error);
+  auto c = Credentials::Load(dir_ / "certificado.crt", dir_ / "clave.key", &error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->Fingerprint().size(), 64u);
 
@@ -96,15 +93,14 @@ TEST_F(CredentialsTest, SignsTheContentAttachedWithTheSignerCertificate) {
 
   // Decode and verify with nothing but the CMS itself: the certificate
   // must travel inside, and the content must be attached byte for byte.
-  BIO* b64bio = BIO_push(BIO_new(BIO_f_base64()),
-                         BIO_new_mem_buf(b64.data(), static_cast<int>(b64.size())));
+  BIO* b64bio =
+      BIO_push(BIO_new(BIO_f_base64()), BIO_new_mem_buf(b64.data(), static_cast<int>(b64.size())));
   BIO_set_flags(b64bio, BIO_FLAGS_BASE64_NO_NL);
   CMS_ContentInfo* cms = d2i_CMS_bio(b64bio, nullptr);
   BIO_free_all(b64bio);
   ASSERT_NE(cms, nullptr);
   BIO* out = BIO_new(BIO_s_mem());
-  EXPECT_EQ(CMS_verify(cms, nullptr, nullptr, nullptr, out,
-                       CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY),
+  EXPECT_EQ(CMS_verify(cms, nullptr, nullptr, nullptr, out, CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY),
             1);
   char* data = nullptr;
   long n = BIO_get_mem_data(out, &data);
@@ -148,28 +144,30 @@ TEST_F(CredentialsTest, OtherFormatsNameTheFormatAndTheConversion) {
     std::string cert, key;
     std::vector<std::string> expected;
   } cases[] = {
-      {crt, d + "der.key",
+      {crt,
+       d + "der.key",
        {"La clave privada \"" + d + "der.key\" esta en formato DER (binario)",
-        "Conviertala con: openssl pkey -inform DER -in " + d + "der.key -out " +
-            d + "der-pem.key y reemplace \"" + d + "der.key\" por " + d +
-            "der-pem.key."}},
-      {crt, d + "locked.key",
-       {"esta cifrada con una frase secreta",
-        "openssl pkey -in " + d + "locked.key -out " + d +
-            "locked-pem.key (pide la frase secreta)"}},
-      {crt, d + "locked-der.key",
+        "Conviertala con: openssl pkey -inform DER -in " + d + "der.key -out " + d +
+            "der-pem.key y reemplace \"" + d + "der.key\" por " + d + "der-pem.key."}},
+      {crt,
+       d + "locked.key",
+       {"esta cifrada con una frase secreta", "openssl pkey -in " + d + "locked.key -out " + d +
+                                                  "locked-pem.key (pide la frase secreta)"}},
+      {crt,
+       d + "locked-der.key",
        {"esta en formato DER (binario) y cifrada",
         "openssl pkey -inform DER -in " + d + "locked-der.key -out"}},
-      {crt, d + "shop.pfx",
+      {crt,
+       d + "shop.pfx",
        {"es un archivo PKCS#12 (.pfx/.p12)",
-        "openssl pkcs12 -in " + d + "shop.pfx -nocerts -nodes -out " + d +
-            "shop-pem.pfx"}},
+        "openssl pkcs12 -in " + d + "shop.pfx -nocerts -nodes -out " + d + "shop-pem.pfx"}},
       {crt, crt, {"contiene un certificado, no una clave privada"}},
-      {d + "der.crt", key,
+      {d + "der.crt",
+       key,
        {"El certificado \"" + d + "der.crt\" esta en formato DER",
-        "openssl x509 -inform DER -in " + d + "der.crt -out " + d +
-            "der-pem.crt"}},
-      {d + "shop.pfx", key,
+        "openssl x509 -inform DER -in " + d + "der.crt -out " + d + "der-pem.crt"}},
+      {d + "shop.pfx",
+       key,
        {"El certificado \"" + d + "shop.pfx\" es un archivo PKCS#12",
         "openssl pkcs12 -in " + d + "shop.pfx -clcerts -nokeys -out"}},
   };

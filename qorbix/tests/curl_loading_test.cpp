@@ -31,13 +31,11 @@ std::vector<std::string> NeededLibraries(const std::string& path) {
   const char* base = image.data();
   Elf64_Ehdr eh;
   std::memcpy(&eh, base, sizeof eh);
-  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-      eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
       eh.e_shoff + eh.e_shnum * sizeof(Elf64_Shdr) > image.size())
     return needed;
   std::vector<Elf64_Shdr> sections(eh.e_shnum);
-  std::memcpy(sections.data(), base + eh.e_shoff,
-              eh.e_shnum * sizeof(Elf64_Shdr));
+  std::memcpy(sections.data(), base + eh.e_shoff, eh.e_shnum * sizeof(Elf64_Shdr));
   for (const Elf64_Shdr& s : sections) {
     if (s.sh_type != SHT_DYNAMIC || s.sh_link >= sections.size()) continue;
     const Elf64_Shdr& strings = sections[s.sh_link];
@@ -87,8 +85,7 @@ int LoginWithoutLibcurl() {
 
   void* lib = dlopen(QORBIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) return 2;
-  auto create =
-      reinterpret_cast<DllCreateObjectFn>(dlsym(lib, kDllCreateObject));
+  auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(lib, kDllCreateObject));
   IUnknown* unknown = nullptr;
   if (create == nullptr || create(CLSID_Cowsaa, &unknown) != S_OK) return 3;
   void* object = nullptr;
@@ -103,8 +100,7 @@ int LoginWithoutLibcurl() {
     std::string text;
     aa->ErrorDescription(&text);
     std::fprintf(stderr, "[%s]\n", text.c_str());
-    if (hr == S_OK && ok == VARIANT_FALSE &&
-        text.find("libcurl-absent.so.4") != std::string::npos)
+    if (hr == S_OK && ok == VARIANT_FALSE && text.find("libcurl-absent.so.4") != std::string::npos)
       ++refusals;
   }
   aa->Release();

@@ -44,14 +44,12 @@ TEST(Der, UnwrapsRsaKeysOfPkcs8Only) {
   EVP_PKEY* ec = EVP_EC_gen("P-256");
   EXPECT_FALSE(RsaKeyOfPkcs8(Pkcs8Of(ec), &got));
   EXPECT_TRUE(IsPlainPrivateKey(Pkcs8Of(ec)));
-  for (const std::string& bad :
-       {pkcs1, pkcs8.substr(0, pkcs8.size() - 1), pkcs8 + '\0', std::string(),
-        std::string("\x30\x84\xff\xff\xff\xff", 6)})
+  for (const std::string& bad : {pkcs1, pkcs8.substr(0, pkcs8.size() - 1), pkcs8 + '\0',
+                                 std::string(), std::string("\x30\x84\xff\xff\xff\xff", 6)})
     EXPECT_FALSE(RsaKeyOfPkcs8(bad, &got)) << bad.size();
 
   PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(rsa);
-  X509_SIG* encrypted = PKCS8_encrypt(-1, EVP_aes_128_cbc(), "pw", 2, nullptr,
-                                      0, 1000, info);
+  X509_SIG* encrypted = PKCS8_encrypt(-1, EVP_aes_128_cbc(), "pw", 2, nullptr, 0, 1000, info);
   PKCS8_PRIV_KEY_INFO_free(info);
   const std::string sealed = Der<const X509_SIG>(i2d_X509_SIG, encrypted);
   X509_SIG_free(encrypted);

@@ -23,15 +23,12 @@ using testing_support::RunProcess;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-std::string FolderOf(const std::string& path) {
-  return path.substr(0, path.rfind('/') + 1);
-}
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 // The engine's path when it is loaded in this process, else "".
 std::string LoadedEngine() {
   for (const std::string& module : LoadedModulePaths())
-    if (module.size() >= 20 &&
-        module.compare(module.size() - 20, 20, "/libqorbix-engine.so") == 0)
+    if (module.size() >= 20 && module.compare(module.size() - 20, 20, "/libqorbix-engine.so") == 0)
       return module;
   return "";
 }
@@ -43,15 +40,14 @@ TEST(Front, WithoutItsEngineTheFirstOperationFailsNamingIt) {
   WriteFile(dir / "libqorbix.so", ReadFile(QORBIX_LIBRARY));
   ProcessOptions o;
   o.env = {{"VANDREL_REGISTRY", dir / "registry"}};
-  ASSERT_EQ(RunProcess({DistDir() + "/regsvr", "/s", dir / "libqorbix.so"}, o)
-                .exit_code,
-            0);
+  ASSERT_EQ(RunProcess({DistDir() + "/regsvr", "/s", dir / "libqorbix.so"}, o).exit_code, 0);
   const ClassRegistryPaths registry{dir / "registry", ""};
   std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(DistDir());
-  const std::string expected = "No se pudo cargar el motor del componente "
-                               "libqorbix-engine.so (" +
-                               dir / "libqorbix-engine.so";
+  const std::string expected =
+      "No se pudo cargar el motor del componente "
+      "libqorbix-engine.so (" +
+      dir / "libqorbix-engine.so";
 
   ComPtr<Iwsfev1> fe = CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1, registry);
   ComPtr<Iwsaa> aa = CreateComInstance<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa, registry);
@@ -67,8 +63,7 @@ TEST(Front, WithoutItsEngineTheFirstOperationFailsNamingIt) {
   }
   VARIANT_BOOL ok = VARIANT_TRUE;
   EXPECT_TRUE(Failed(aa->Login("certificado.crt", "clave.key", "wsfe",
-                               "https://127.0.0.1:1/ws/services/LoginCms",
-                               &ok)));
+                               "https://127.0.0.1:1/ws/services/LoginCms", &ok)));
   EXPECT_EQ(ok, VARIANT_TRUE);  // untouched: the call did not happen
   aa->GetErrorInfo(&text);
   EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
@@ -83,8 +78,7 @@ TEST(Front, WithoutItsEngineTheFirstOperationFailsNamingIt) {
 int EngineLoadedAtFirstOperation() {
   void* lib = dlopen(QORBIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   if (lib == nullptr) return 2;
-  auto create =
-      reinterpret_cast<DllCreateObjectFn>(dlsym(lib, kDllCreateObject));
+  auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(lib, kDllCreateObject));
   IUnknown* unknown = nullptr;
   if (create == nullptr || create(CLSID_Cowsfev1, &unknown) != S_OK) return 3;
   void* object = nullptr;
@@ -106,8 +100,8 @@ int EngineLoadedAtFirstOperation() {
 TEST(Front, EngineIsLoadedByTheFirstOperationFromTheLibrarysFolder) {
   // A fresh process: the engine, once loaded, stays.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(EngineLoadedAtFirstOperation()),
-              ::testing::ExitedWithCode(0), "libqorbix-engine\\.so\\]");
+  EXPECT_EXIT(std::exit(EngineLoadedAtFirstOperation()), ::testing::ExitedWithCode(0),
+              "libqorbix-engine\\.so\\]");
 }
 
 }  // namespace

@@ -11,10 +11,8 @@ TEST(IsoTime, ReadsWsaaTimesWithAnyZone) {
     const char* text;
     std::time_t expected;
   } cases[] = {
-      {"2026-12-15T12:00:00Z", noon_utc},
-      {"2026-12-15T09:00:00-03:00", noon_utc},
-      {"2026-12-15T09:00:00.517-03:00", noon_utc},
-      {"2026-12-15T13:30:00+01:30", noon_utc},
+      {"2026-12-15T12:00:00Z", noon_utc},          {"2026-12-15T09:00:00-03:00", noon_utc},
+      {"2026-12-15T09:00:00.517-03:00", noon_utc}, {"2026-12-15T13:30:00+01:30", noon_utc},
       {"2026-12-15T12:00:00", noon_utc},
   };
   for (const Case& c : cases) {
@@ -22,9 +20,8 @@ TEST(IsoTime, ReadsWsaaTimesWithAnyZone) {
     EXPECT_TRUE(ParseIsoTime(c.text, &t)) << c.text;
     EXPECT_EQ(t, c.expected) << c.text;
   }
-  for (const char* bad : {"", "2026-12-15", "2026-13-01T00:00:00Z",
-                          "2026-12-15T12:00:00-0300", "tomorrow",
-                          "2026-12-15T12:00:00Zjunk"}) {
+  for (const char* bad : {"", "2026-12-15", "2026-13-01T00:00:00Z", "2026-12-15T12:00:00-0300",
+                          "tomorrow", "2026-12-15T12:00:00Zjunk"}) {
     std::time_t t = 0;
     EXPECT_FALSE(ParseIsoTime(bad, &t)) << bad;
   }

@@ -15,8 +15,7 @@ class LibraryTest : public ::testing::Test {
     lib_ = dlopen(QORBIX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib_, nullptr) << dlerror();
     create_ = reinterpret_cast<DllCreateObjectFn>(dlsym(lib_, kDllCreateObject));
-    can_unload_ =
-        reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib_, kDllCanUnloadNow));
+    can_unload_ = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib_, kDllCanUnloadNow));
     ASSERT_NE(create_, nullptr);
     ASSERT_NE(can_unload_, nullptr);
   }
@@ -98,15 +97,13 @@ TEST_F(LibraryTest, MisuseFailsTheCallWithItsText) {
   setenv("QORBIX_CONDICION_IVA_RECEPTOR", "consumidor", 1);
   Iwsfev1* misconfigured = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
   ASSERT_NE(misconfigured, nullptr);
-  EXPECT_TRUE(Failed(misconfigured->AddInvoice(1, 99, 0, 1, 1, "20261215", 121,
-                                               0, 100, 0, 0, 0, 0, "PES", 1)));
+  EXPECT_TRUE(Failed(
+      misconfigured->AddInvoice(1, 99, 0, 1, 1, "20261215", 121, 0, 100, 0, 0, 0, 0, "PES", 1)));
   misconfigured->GetErrorInfo(&text);
   EXPECT_NE(text.find("QORBIX_CONDICION_IVA_RECEPTOR"), std::string::npos);
   misconfigured->Release();
   unsetenv("QORBIX_CONDICION_IVA_RECEPTOR");
-  EXPECT_EQ(fe->AddInvoice(1, 99, 0, 1, 1, "20261215", 121, 0, 100, 0, 0, 0,
-                           0, "PES", 1),
-            S_OK);
+  EXPECT_EQ(fe->AddInvoice(1, 99, 0, 1, 1, "20261215", 121, 0, 100, 0, 0, 0, 0, "PES", 1), S_OK);
   EXPECT_EQ(fe->AddVat(5, 100, 21), S_OK);
   fe->Release();
 }

@@ -47,12 +47,14 @@ TEST_F(LoginDiagnosisTest, WsaaRefusalsSayWhatToDo) {
     std::string code, text;
     std::vector<std::string> expected;
   } cases[] = {
-      {"ns1:xml.generationTime.invalid", "generationTime posee formato o valor invalido",
+      {"ns1:xml.generationTime.invalid",
+       "generationTime posee formato o valor invalido",
        {"AFIP rechazo el ingreso por la hora de esta computadora: revise la "
         "fecha, la hora y la zona horaria (Argentina: UTC-03:00); ahora indica "
         "15/12/2026 12:00:00 (UTC-03:00).",
         "(AFIP: xml.generationTime.invalid: generationTime posee formato o valor invalido)"}},
-      {"ns1:xml.expirationTime.expired", "expirationTime vencido",
+      {"ns1:xml.expirationTime.expired",
+       "expirationTime vencido",
        {"revise la fecha, la hora y la zona horaria", "xml.expirationTime.expired"}},
       {"xml.expirationTime.invalid", "", {"revise la fecha, la hora y la zona horaria"}},
       {"ns1:coe.alreadyAuthenticated",
@@ -61,20 +63,24 @@ TEST_F(LoginDiagnosisTest, WsaaRefusalsSayWhatToDo) {
         "entrego a este certificado, a mas tardar el 16/12/2026 00:00 (AFIP lo "
         "mantiene valido hasta 12 horas desde que lo entrego).",
         "El CEE ya posee un TA valido"}},
-      {"ns1:cms.cert.expired", "Certificado expirado",
+      {"ns1:cms.cert.expired",
+       "Certificado expirado",
        {"AFIP rechazo el certificado \"certificado.crt\" por vencido o todavia "
         "no valido: es valido del 01/12/2026 00:00 al 01/12/2027 00:00 y esta "
         "computadora indica 15/12/2026 12:00:00 (UTC-03:00)."}},
       // Refusals without advice of ours keep AFIP's words alone.
-      {"ns1:cms.cert.untrusted", "Certificado no emitido por AC de confianza",
+      {"ns1:cms.cert.untrusted",
+       "Certificado no emitido por AC de confianza",
        {"Certificado no emitido por AC de confianza"}},
   };
   for (const Case& c : cases) {
     std::string text = ExplainLoginRefusal(c.code, c.text, cert_, kNow);
     for (const std::string& e : c.expected) EXPECT_TRUE(Has(text, e)) << text;
   }
-  EXPECT_EQ(ExplainLoginRefusal("ns1:cms.cert.untrusted", "Certificado no emitido "
-                                "por AC de confianza", cert_, kNow),
+  EXPECT_EQ(ExplainLoginRefusal("ns1:cms.cert.untrusted",
+                                "Certificado no emitido "
+                                "por AC de confianza",
+                                cert_, kNow),
             "Certificado no emitido por AC de confianza");
 }
 
@@ -84,9 +90,11 @@ TEST_F(LoginDiagnosisTest, CertificateDatesAndTheWarningAhead) {
   EXPECT_EQ(CertificateValidityProblem(cert_, cert_.not_before), "");
 
   std::string expired = CertificateValidityProblem(cert_, cert_.not_after + 1);
-  EXPECT_TRUE(Has(expired, "El certificado \"certificado.crt\" vencio el "
-                           "01/12/2027 00:00 (era valido del 01/12/2026 00:00 "
-                           "al 01/12/2027 00:00")) << expired;
+  EXPECT_TRUE(Has(expired,
+                  "El certificado \"certificado.crt\" vencio el "
+                  "01/12/2027 00:00 (era valido del 01/12/2026 00:00 "
+                  "al 01/12/2027 00:00"))
+      << expired;
   EXPECT_TRUE(Has(expired, "Tramite un certificado nuevo")) << expired;
   std::string early = CertificateValidityProblem(cert_, cert_.not_before - kDay);
   EXPECT_TRUE(Has(early, "recien es valido desde el 01/12/2026 00:00")) << early;
@@ -108,8 +116,11 @@ TEST_F(LoginDiagnosisTest, CertificateDatesAndTheWarningAhead) {
     if (c.expected.empty()) {
       EXPECT_EQ(w, "") << c.before_expiry;
     } else {
-      EXPECT_TRUE(Has(w, "El certificado \"certificado.crt\" vence el "
-                         "01/12/2027 00:00 " + c.expected)) << w;
+      EXPECT_TRUE(Has(w,
+                      "El certificado \"certificado.crt\" vence el "
+                      "01/12/2027 00:00 " +
+                          c.expected))
+          << w;
     }
   }
 }

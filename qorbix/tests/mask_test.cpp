@@ -12,8 +12,7 @@ TEST(Mask, HidesTicketAndSignedRequestWhereverTheyAppear) {
   } cases[] = {
       {"<Auth><Token>PD94bWw=</Token><Sign>c2ln+/=</Sign><Cuit>20111111112</Cuit></Auth>",
        "<Auth><Token>***</Token><Sign>***</Sign><Cuit>20111111112</Cuit></Auth>"},
-      {"<ar:Token xmlns:ar=\"x\">abc\ndef</ar:Token>",
-       "<ar:Token xmlns:ar=\"x\">***</ar:Token>"},
+      {"<ar:Token xmlns:ar=\"x\">abc\ndef</ar:Token>", "<ar:Token xmlns:ar=\"x\">***</ar:Token>"},
       {"<wsaa:in0>MIAGCSqG</wsaa:in0>", "<wsaa:in0>***</wsaa:in0>"},
       // The ticket inside loginCmsReturn arrives escaped.
       {"<loginCmsReturn>&lt;credentials&gt;&lt;token&gt;T0k=&lt;/token&gt;"

@@ -55,8 +55,7 @@ TEST(TicketCache, KeepsTicketOwnerOnlyUntilTenMinutesBeforeExpiry) {
   // Replaced in place, with no temporary file left behind.
   ASSERT_TRUE(cache.Store(file, TicketExpiringAt(now + 3600)));
   int files = 0;
-  for (auto& e : std::filesystem::directory_iterator(cache.folder()))
-    ++files, (void)e;
+  for (auto& e : std::filesystem::directory_iterator(cache.folder())) ++files, (void)e;
   EXPECT_EQ(files, 1);
 
   cache.Forget(file);
@@ -79,9 +78,9 @@ TEST(TicketCache, IgnoresDamagedFilesAndNarrowsAnOpenFolder) {
   TicketCache cache(folder);
   std::string file = cache.FileFor("fp", "wsfe", "u");
   Ticket t;
-  for (const char* junk : {"", "qorbix-ticket 1\ntoken=x\n",
-                           "qorbix-ticket 1\ntoken=x\nsign=y\nexpiration=soon\n",
-                           "something else\n"}) {
+  for (const char* junk :
+       {"", "qorbix-ticket 1\ntoken=x\n", "qorbix-ticket 1\ntoken=x\nsign=y\nexpiration=soon\n",
+        "something else\n"}) {
     testing_support::WriteFile(file, junk);
     EXPECT_FALSE(cache.Load(file, std::time(nullptr), &t)) << junk;
   }

@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 class TicketCacheWin : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qorbix-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(GetTickCount64()));
+    dir_ = fs::temp_directory_path() / ("qorbix-test-" + std::to_string(GetCurrentProcessId()) +
+                                        "-" + std::to_string(GetTickCount64()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -44,8 +43,7 @@ Ticket TicketExpiringAt(std::time_t when) {
 // Wine 8 keeps no access list on files: it answers with one made up from
 // the Unix mode. The owner-only list is then checked on Windows only.
 bool AccessListsAreKept() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") ==
-         nullptr;
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
 }
 
 std::wstring UserSid() {
@@ -66,9 +64,8 @@ std::wstring UserSid() {
 std::string AccessOf(const std::string& path) {
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR sd = nullptr;
-  if (GetNamedSecurityInfoW(Wide(path).c_str(), SE_FILE_OBJECT,
-                            DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &sd) != ERROR_SUCCESS)
+  if (GetNamedSecurityInfoW(Wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
     return "unreadable";
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
@@ -120,10 +117,9 @@ TEST_F(TicketCacheWin, NarrowsAnExistingFolderOfOurs) {
   fs::create_directories(dir_ / "open");
   EXPECT_NE(AccessOf(Path("open")).rfind("protected, 1 ACE", 0), 0u);
   TicketCache cache(Path("open"));
-  ASSERT_TRUE(cache.Store(cache.FileFor("fp", "wsfe", "u"),
-                          TicketExpiringAt(std::time(nullptr) + 3600)));
-  EXPECT_EQ(AccessOf(Path("open")).rfind("protected, 1 ACE", 0), 0u)
-      << AccessOf(Path("open"));
+  ASSERT_TRUE(
+      cache.Store(cache.FileFor("fp", "wsfe", "u"), TicketExpiringAt(std::time(nullptr) + 3600)));
+  EXPECT_EQ(AccessOf(Path("open")).rfind("protected, 1 ACE", 0), 0u) << AccessOf(Path("open"));
 }
 
 // The environment is read in UTF-16, and the folder reaches the wide file
@@ -135,8 +131,8 @@ TEST_F(TicketCacheWin, FolderNamedOutsideTheAnsiCodePage) {
   UnsetEnv("QORBIX_TA_CACHE");
   EXPECT_EQ(config.ticket_folder, Utf8(folder));
   TicketCache cache(config.ticket_folder);
-  ASSERT_TRUE(cache.Store(cache.FileFor("fp", "wsfe", "u"),
-                          TicketExpiringAt(std::time(nullptr) + 3600)));
+  ASSERT_TRUE(
+      cache.Store(cache.FileFor("fp", "wsfe", "u"), TicketExpiringAt(std::time(nullptr) + 3600)));
   EXPECT_TRUE(fs::is_directory(fs::path(folder)));
 }
 

@@ -39,8 +39,7 @@ TEST(TransportFailureWin, NamesTheHostAndWhatFailed) {
   };
   for (const Case& c : cases) {
     const std::string detail = "WinHTTP " + std::to_string(c.code);
-    std::string text = DescribeTransportFailure(static_cast<int>(c.code), url,
-                                                detail, 60);
+    std::string text = DescribeTransportFailure(static_cast<int>(c.code), url, detail, 60);
     EXPECT_EQ(text.rfind(c.expected, 0), 0u) << text;
     EXPECT_NE(text.find("(" + detail + ")"), std::string::npos) << text;
   }

@@ -121,14 +121,13 @@ TEST_F(WindowsSandbox, LogsInAndAuthorisesOverOneConnection) {
   const long long logins = Stat("LoginCms");
   HttpsClient http{ReadConfig()};
   TicketCache cache{ReadConfig().ticket_folder};
-  LoginOutcome login = WsaaLogin(http, cache, Pki("certificado.crt"),
-                                 Pki("clave.key"), "wsfe", Url(kWsaa));
+  LoginOutcome login =
+      WsaaLogin(http, cache, Pki("certificado.crt"), Pki("clave.key"), "wsfe", Url(kWsaa));
   ASSERT_TRUE(login.ok) << login.error;
   const WsfeAuth auth{login.ticket.token, login.ticket.sign, "20111111112"};
 
-  HttpReply last = http.PostSoap(
-      Url(kWsfe), "http://ar.gov.afip.dif.FEV1/FECompUltimoAutorizado",
-      SoapEnvelope(LastAuthorizedBody(auth, 1, 6)), true);
+  HttpReply last = http.PostSoap(Url(kWsfe), "http://ar.gov.afip.dif.FEV1/FECompUltimoAutorizado",
+                                 SoapEnvelope(LastAuthorizedBody(auth, 1, 6)), true);
   ASSERT_TRUE(last.delivered) << last.error;
   LastAuthorizedAnswer got;
   ASSERT_TRUE(ReadLastAuthorizedAnswer(ParseSoap(last.body), &got)) << last.body;
@@ -143,9 +142,8 @@ TEST_F(WindowsSandbox, LogsInAndAuthorisesOverOneConnection) {
   v.currency_rate = 1;
   v.receptor_condition = 5;
   v.vat = {{5, 100, 21}};
-  HttpReply cae = http.PostSoap(
-      Url(kWsfe), "http://ar.gov.afip.dif.FEV1/FECAESolicitar",
-      SoapEnvelope(CaeRequestBody(auth, 1, 6, v)), false);
+  HttpReply cae = http.PostSoap(Url(kWsfe), "http://ar.gov.afip.dif.FEV1/FECAESolicitar",
+                                SoapEnvelope(CaeRequestBody(auth, 1, 6, v)), false);
   ASSERT_TRUE(cae.delivered) << cae.error;
   CaeAnswer answer;
   ASSERT_TRUE(ReadCaeAnswer(ParseSoap(cae.body), &answer)) << cae.body;
@@ -158,8 +156,8 @@ TEST_F(WindowsSandbox, LogsInAndAuthorisesOverOneConnection) {
 
   // The next run finds the kept ticket: no second login.
   HttpsClient again{ReadConfig()};
-  LoginOutcome second = WsaaLogin(again, cache, Pki("certificado.crt"),
-                                  Pki("clave.key"), "wsfe", Url(kWsaa));
+  LoginOutcome second =
+      WsaaLogin(again, cache, Pki("certificado.crt"), Pki("clave.key"), "wsfe", Url(kWsaa));
   EXPECT_TRUE(second.ok) << second.error;
   EXPECT_EQ(Stat("LoginCms") - logins, 1);
 }
@@ -172,8 +170,8 @@ void ExpectRefused(const std::string& url, const std::string& ca_file,
   if (ca_file.empty()) UnsetEnv("QORBIX_CA_FILE");
   else SetEnv("QORBIX_CA_FILE", ca_file);
   HttpsClient http{ReadConfig()};
-  HttpReply r = http.PostSoap(
-      url, "x", SoapEnvelope(LastAuthorizedBody({"t", "s", "1"}, 1, 6)), false);
+  HttpReply r =
+      http.PostSoap(url, "x", SoapEnvelope(LastAuthorizedBody({"t", "s", "1"}, 1, 6)), false);
   EXPECT_FALSE(r.delivered) << url;
   EXPECT_TRUE(Has(r.error, expected)) << url << " " << ca_file << ": " << r.error;
   EXPECT_EQ(Stat("FECompUltimoAutorizado"), calls) << r.error;
@@ -189,8 +187,7 @@ TEST_F(WindowsSandbox, UntrustedServerGetsNoRequest) {
   const long long calls = Stat("FECompUltimoAutorizado");
   HttpsClient http{ReadConfig()};
   HttpReply r = http.PostSoap(Url(kWsfe), "x", "<x/>", true);
-  EXPECT_TRUE(Has(r.error, "WinHTTP 12157") || Has(r.error, "WinHTTP 12175"))
-      << r.error;
+  EXPECT_TRUE(Has(r.error, "WinHTTP 12157") || Has(r.error, "WinHTTP 12175")) << r.error;
   // Another CA than the server's: refused after the headers, before the
   // body (the sandbox counts only whole requests).
   ExpectRefused(Url(kWsfe), Pki("other/ca.crt"),
@@ -223,8 +220,8 @@ TEST_F(WindowsSandbox, TimeOutIsTold) {
   SetEnv("QORBIX_TIMEOUT", "1");
   HttpsClient http{ReadConfig()};
   const auto start = GetTickCount64();
-  HttpReply r = http.PostSoap(Url(kWsfe), "x",
-                              SoapEnvelope(QueryBody({"t", "s", "1"}, 6, 1, 1)), true);
+  HttpReply r =
+      http.PostSoap(Url(kWsfe), "x", SoapEnvelope(QueryBody({"t", "s", "1"}, 6, 1, 1)), true);
   const auto took = GetTickCount64() - start;
   EXPECT_FALSE(r.delivered);
   EXPECT_TRUE(Has(r.error, "no respondio dentro de los 1 segundos")) << r.error;

@@ -39,8 +39,7 @@ class WsaaLoginTest : public ::testing::Test {
   }
   LoginOutcome Login(const TicketCache& cache) {
     HttpsClient http{Config()};
-    return WsaaLogin(http, cache, dir_ / "certificado.crt", dir_ / "clave.key",
-                     "wsfe", kNowhere);
+    return WsaaLogin(http, cache, dir_ / "certificado.crt", dir_ / "clave.key", "wsfe", kNowhere);
   }
 
   TempDir dir_;
@@ -59,9 +58,9 @@ TEST_F(WsaaLoginTest, CertificateOutOfItsDatesIsRefusedBeforeAskingAfip) {
     LoginOutcome out = Login(cache);
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(out.exchanged);
-    EXPECT_NE(out.error.find("El certificado \"" + (dir_ / "certificado.crt") +
-                             c.expected),
-              std::string::npos) << out.error;
+    EXPECT_NE(out.error.find("El certificado \"" + (dir_ / "certificado.crt") + c.expected),
+              std::string::npos)
+        << out.error;
   }
 }
 
@@ -70,7 +69,8 @@ TEST_F(WsaaLoginTest, KeptTicketServesAndTheNearExpiryIsWarned) {
   struct Case {
     long to;
     bool warned;
-  } cases[] = {{10 * kDay, true}, {40 * kDay, false},
+  } cases[] = {{10 * kDay, true},
+               {40 * kDay, false},
                // AFIP honours a ticket it granted whatever became of the
                // certificate since.
                {-60, false}};
@@ -81,8 +81,7 @@ TEST_F(WsaaLoginTest, KeptTicketServesAndTheNearExpiryIsWarned) {
     EXPECT_TRUE(out.ok) << out.error;
     EXPECT_EQ(out.ticket.token, "token");
     EXPECT_EQ(out.certificate.cuit, "20111111112");
-    EXPECT_EQ(out.warning.find(" vence el ") != std::string::npos, c.warned)
-        << out.warning;
+    EXPECT_EQ(out.warning.find(" vence el ") != std::string::npos, c.warned) << out.warning;
   }
 }
 

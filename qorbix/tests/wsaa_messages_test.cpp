@@ -48,14 +48,14 @@ TEST(WsaaMessages, ReadsTheEscapedTicket) {
 TEST(WsaaMessages, RefusalCarriesTheFaultText) {
   std::string fault =
       "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-      "<soapenv:Body><soapenv:Fault><faultcode xmlns:ns1=\"urn:x\">ns1:coe.alreadyAuthenticated</faultcode>"
+      "<soapenv:Body><soapenv:Fault><faultcode "
+      "xmlns:ns1=\"urn:x\">ns1:coe.alreadyAuthenticated</faultcode>"
       "<faultstring>El CEE ya posee un TA valido para el acceso al WSN solicitado</faultstring>"
       "</soapenv:Fault></soapenv:Body></soapenv:Envelope>";
   LoginAnswer got;
   ASSERT_TRUE(ReadLoginAnswer(ParseSoap(fault), &got));
   EXPECT_TRUE(got.refused);
-  EXPECT_EQ(got.fault,
-            "El CEE ya posee un TA valido para el acceso al WSN solicitado");
+  EXPECT_EQ(got.fault, "El CEE ya posee un TA valido para el acceso al WSN solicitado");
 
   for (const char* bad :
        {"", "<html>502 Bad Gateway</html>", "not xml at all",

@@ -57,10 +57,11 @@ TEST(WsfeRequest, VoucherInAfipsOrderWithSumsOfItsItems) {
   EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/PtoVta"), "2");
   EXPECT_EQ(Text(op, "FeCAEReq/FeCabReq/CbteTipo"), "1");
   std::vector<std::string> order = {
-      "Concepto", "DocTipo",  "DocNro",  "CbteDesde", "CbteHasta",
-      "CbteFch",  "ImpTotal", "ImpTotConc", "ImpNeto", "ImpOpEx",
-      "ImpTrib",  "ImpIVA",   "MonId",   "MonCotiz", "CanMisMonExt",
-      "CondicionIVAReceptorId", "CbtesAsoc", "Tributos", "Iva", "Opcionales"};
+      "Concepto",  "DocTipo",  "DocNro",       "CbteDesde",
+      "CbteHasta", "CbteFch",  "ImpTotal",     "ImpTotConc",
+      "ImpNeto",   "ImpOpEx",  "ImpTrib",      "ImpIVA",
+      "MonId",     "MonCotiz", "CanMisMonExt", "CondicionIVAReceptorId",
+      "CbtesAsoc", "Tributos", "Iva",          "Opcionales"};
   EXPECT_EQ(p.Names(), order);
   EXPECT_EQ(Text(p.det, "DocNro"), "30500010912");
   EXPECT_EQ(Text(p.det, "CbteDesde"), "43");
@@ -97,11 +98,9 @@ TEST(WsfeRequest, OptionalPartsLeftOutAndServiceDatesSent) {
   v.date = "";
   Parsed bare(CaeRequestBody(kAuth, 1, 6, v));
   EXPECT_EQ(bare.Names(),
-            (std::vector<std::string>{"Concepto", "DocTipo", "DocNro",
-                                      "CbteDesde", "CbteHasta", "ImpTotal",
-                                      "ImpTotConc", "ImpNeto", "ImpOpEx",
-                                      "ImpTrib", "ImpIVA", "MonId",
-                                      "MonCotiz"}));
+            (std::vector<std::string>{"Concepto", "DocTipo", "DocNro", "CbteDesde", "CbteHasta",
+                                      "ImpTotal", "ImpTotConc", "ImpNeto", "ImpOpEx", "ImpTrib",
+                                      "ImpIVA", "MonId", "MonCotiz"}));
   EXPECT_EQ(Text(bare.det, "ImpIVA"), "0.00");
   EXPECT_EQ(Text(bare.det, "ImpTrib"), "0.00");
 
@@ -127,9 +126,9 @@ TEST(WsfeRequest, AssociatedVoucherWithIssuerAndDate) {
     for (const XmlElement& f : a.children) item += f.name + "=" + f.text + " ";
     items.push_back(item);
   }
-  EXPECT_EQ(items, (std::vector<std::string>{
-                       "Tipo=201 PtoVta=2 Nro=41 Cuit=30712345671 CbteFch=20261201 ",
-                       "Tipo=1 PtoVta=2 Nro=40 "}));
+  EXPECT_EQ(items,
+            (std::vector<std::string>{"Tipo=201 PtoVta=2 Nro=41 Cuit=30712345671 CbteFch=20261201 ",
+                                      "Tipo=1 PtoVta=2 Nro=40 "}));
 }
 
 TEST(WsfeRequest, TypeCVouchersCarryNoVat) {
@@ -143,13 +142,22 @@ TEST(WsfeRequest, TypeCVouchersCarryNoVat) {
 TEST(WsfeRequest, ReceptorConditionDerivedFromTypeAndDocument) {
   struct Case {
     int type, doc, expected;
-  } cases[] = {{1, 80, 1},  {2, 80, 1},  {3, 80, 1},  {6, 96, 5}, {6, 99, 5},
-               {11, 99, 5}, {6, 80, 5},  {11, 80, 5}, {201, 80, 1},
+  } cases[] = {{1, 80, 1},
+               {2, 80, 1},
+               {3, 80, 1},
+               {6, 96, 5},
+               {6, 99, 5},
+               {11, 99, 5},
+               {6, 80, 5},
+               {11, 80, 5},
+               {201, 80, 1},
                // A credit invoice's buyer is a company: nothing to assume.
-               {206, 80, 0}, {208, 80, 0}, {211, 80, 0}, {213, 80, 0}};
+               {206, 80, 0},
+               {208, 80, 0},
+               {211, 80, 0},
+               {213, 80, 0}};
   for (const Case& c : cases)
-    EXPECT_EQ(DerivedReceptorCondition(c.type, c.doc), c.expected)
-        << c.type << "/" << c.doc;
+    EXPECT_EQ(DerivedReceptorCondition(c.type, c.doc), c.expected) << c.type << "/" << c.doc;
 }
 
 TEST(WsfeRequest, LookUpsNameTheVoucher) {
@@ -166,73 +174,83 @@ TEST(WsfeRequest, LookUpsNameTheVoucher) {
 std::string Answer(const std::string& inner) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-         "<soap:Body>" + inner + "</soap:Body></soap:Envelope>";
+         "<soap:Body>" +
+         inner + "</soap:Body></soap:Envelope>";
 }
 
 std::string CaeResult(const std::string& inner) {
-  return Answer("<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
-                "<FECAESolicitarResult>" + inner +
-                "</FECAESolicitarResult></FECAESolicitarResponse>");
+  return Answer(
+      "<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+      "<FECAESolicitarResult>" +
+      inner + "</FECAESolicitarResult></FECAESolicitarResponse>");
 }
 
 TEST(WsfeAnswer, AuthorisationOutcomes) {
   CaeAnswer a;
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeCabResp><Resultado>A</Resultado></FeCabResp><FeDetResp><FECAEDetResponse>"
-      "<Resultado>A</Resultado><CAE>71234567890123</CAE><CAEFchVto>20261225</CAEFchVto>"
-      "</FECAEDetResponse></FeDetResp>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(CaeResult(
+          "<FeCabResp><Resultado>A</Resultado></FeCabResp><FeDetResp><FECAEDetResponse>"
+          "<Resultado>A</Resultado><CAE>71234567890123</CAE><CAEFchVto>20261225</CAEFchVto>"
+          "</FECAEDetResponse></FeDetResp>")),
+      &a));
   EXPECT_TRUE(a.has_item);
   EXPECT_EQ(a.result, "A");
   EXPECT_EQ(a.cae, "71234567890123");
   EXPECT_EQ(a.cae_due, "20261225");
   EXPECT_EQ(a.error.code, 0);
 
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado>"
-      "<Observaciones><Obs><Code>10016</Code><Msg>El numero o fecha...</Msg></Obs>"
-      "<Obs><Code>10048</Code><Msg>otra</Msg></Obs></Observaciones>"
-      "<CAE></CAE></FECAEDetResponse></FeDetResp>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(
+          CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado>"
+                    "<Observaciones><Obs><Code>10016</Code><Msg>El numero o fecha...</Msg></Obs>"
+                    "<Obs><Code>10048</Code><Msg>otra</Msg></Obs></Observaciones>"
+                    "<CAE></CAE></FECAEDetResponse></FeDetResp>")),
+      &a));
   EXPECT_TRUE(a.has_item);
   EXPECT_EQ(a.result, "R");
   EXPECT_EQ(a.obs_code, "10016");
   EXPECT_EQ(a.obs_text, "El numero o fecha...");
   EXPECT_EQ(a.cae, "");
 
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
-      "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(CaeResult("<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+                          "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")),
+      &a));
   EXPECT_FALSE(a.has_item);
   EXPECT_EQ(a.error.code, 10016);
   EXPECT_EQ(a.error.message, "fuera de secuencia");
 
   // A rejection whose reason came only in Errors carries it as its
   // observation: the voucher is never refused without a stated reason.
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><CAE></CAE>"
-      "</FECAEDetResponse></FeDetResp>"
-      "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
-      "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><CAE></CAE>"
+                          "</FECAEDetResponse></FeDetResp>"
+                          "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+                          "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")),
+      &a));
   EXPECT_TRUE(a.has_item);
   EXPECT_EQ(a.obs_code, "10016");
   EXPECT_EQ(a.obs_text, "fuera de secuencia");
   EXPECT_EQ(a.error.code, 10016);
   // ... but its own observation, when it has one, stays first; and an
   // approved voucher takes no Err as an observation.
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs>"
-      "<Code>10048</Code><Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
-      "</FeDetResp><Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(
+          CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs>"
+                    "<Code>10048</Code><Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
+                    "</FeDetResp><Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")),
+      &a));
   EXPECT_EQ(a.obs_code, "10048");
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>71234567890123"
-      "</CAE></FECAEDetResponse></FeDetResp>"
-      "<Errors><Err><Code>5</Code><Msg>aviso</Msg></Err></Errors>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(CaeResult("<FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>71234567890123"
+                          "</CAE></FECAEDetResponse></FeDetResp>"
+                          "<Errors><Err><Code>5</Code><Msg>aviso</Msg></Err></Errors>")),
+      &a));
   EXPECT_EQ(a.obs_code, "");
 
   // Anything else is not an answer to FECAESolicitar.
-  for (const std::string& bad :
-       {std::string("garbage"), Answer("<Other/>"),
-        Answer("<soap:Fault><faultstring>x</faultstring></soap:Fault>")})
+  for (const std::string& bad : {std::string("garbage"), Answer("<Other/>"),
+                                 Answer("<soap:Fault><faultstring>x</faultstring></soap:Fault>")})
     EXPECT_FALSE(ReadCaeAnswer(ParseSoap(bad), &a)) << bad;
 }
 
@@ -255,14 +273,16 @@ TEST(WsfeBatch, DetailsInOrderAndItemsReadByIndex) {
   // A partial answer: each detail's verdict, observation and CAE by its
   // place; a refusal that came only in Errors goes to those refused.
   CaeAnswer a;
-  ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(
-      "<FeCabResp><Resultado>P</Resultado></FeCabResp><FeDetResp>"
-      "<FECAEDetResponse><Resultado>A</Resultado><CAE>71</CAE><CAEFchVto>20261225"
-      "</CAEFchVto></FECAEDetResponse>"
-      "<FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs><Code>10048</Code>"
-      "<Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
-      "<FECAEDetResponse><Resultado>R</Resultado></FECAEDetResponse></FeDetResp>"
-      "<Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")), &a));
+  ASSERT_TRUE(ReadCaeAnswer(
+      ParseSoap(CaeResult(
+          "<FeCabResp><Resultado>P</Resultado></FeCabResp><FeDetResp>"
+          "<FECAEDetResponse><Resultado>A</Resultado><CAE>71</CAE><CAEFchVto>20261225"
+          "</CAEFchVto></FECAEDetResponse>"
+          "<FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs><Code>10048</Code>"
+          "<Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
+          "<FECAEDetResponse><Resultado>R</Resultado></FECAEDetResponse></FeDetResp>"
+          "<Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")),
+      &a));
   ASSERT_EQ(a.items.size(), 3u);
   EXPECT_EQ(a.result, "A");
   EXPECT_EQ(a.items[0].cae, "71");
@@ -274,11 +294,12 @@ TEST(WsfeBatch, DetailsInOrderAndItemsReadByIndex) {
 
 TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
   LastAuthorizedAnswer last;
-  ASSERT_TRUE(ReadLastAuthorizedAnswer(ParseSoap(Answer(
-      "<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
-      "<FECompUltimoAutorizadoResult><PtoVta>1</PtoVta><CbteTipo>1</CbteTipo>"
-      "<CbteNro>41</CbteNro></FECompUltimoAutorizadoResult>"
-      "</FECompUltimoAutorizadoResponse>")), &last));
+  ASSERT_TRUE(ReadLastAuthorizedAnswer(
+      ParseSoap(Answer("<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+                       "<FECompUltimoAutorizadoResult><PtoVta>1</PtoVta><CbteTipo>1</CbteTipo>"
+                       "<CbteNro>41</CbteNro></FECompUltimoAutorizadoResult>"
+                       "</FECompUltimoAutorizadoResponse>")),
+      &last));
   EXPECT_TRUE(last.has_number);
   EXPECT_EQ(last.number, 41);
 
@@ -286,21 +307,29 @@ TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
       "<FECompConsultarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompConsultarResult>";
   std::string query_tail = "</FECompConsultarResult></FECompConsultarResponse>";
   QueryAnswer q;
-  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
-      "<ResultGet><CbteDesde>42</CbteDesde><Resultado>A</Resultado>"
-      "<CodAutorizacion>71234567890123</CodAutorizacion><EmisionTipo>CAE</EmisionTipo>"
-      "<FchVto>20261225</FchVto></ResultGet>" + query_tail)), &q));
+  ASSERT_TRUE(ReadQueryAnswer(
+      ParseSoap(
+          Answer(query_head +
+                 "<ResultGet><CbteDesde>42</CbteDesde><Resultado>A</Resultado>"
+                 "<CodAutorizacion>71234567890123</CodAutorizacion><EmisionTipo>CAE</EmisionTipo>"
+                 "<FchVto>20261225</FchVto></ResultGet>" +
+                 query_tail)),
+      &q));
   EXPECT_TRUE(q.found);
   EXPECT_EQ(q.cae, "71234567890123");
   EXPECT_EQ(q.cae_due, "20261225");
 
   // The record's groups, item by item, as the match with the rows reads them.
-  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
-      "<ResultGet><ImpNeto>150.00</ImpNeto><Iva><AlicIva><Id>5</Id><BaseImp>100.00</BaseImp>"
-      "<Importe>21.00</Importe></AlicIva><AlicIva><Id>4</Id><BaseImp>50.00</BaseImp>"
-      "<Importe>5.25</Importe></AlicIva></Iva><Tributos><Tributo><Id>99</Id>"
-      "<Importe>3.00</Importe></Tributo></Tributos><Resultado>A</Resultado>"
-      "<CodAutorizacion>71234567890123</CodAutorizacion></ResultGet>" + query_tail)), &q));
+  ASSERT_TRUE(ReadQueryAnswer(
+      ParseSoap(Answer(
+          query_head +
+          "<ResultGet><ImpNeto>150.00</ImpNeto><Iva><AlicIva><Id>5</Id><BaseImp>100.00</BaseImp>"
+          "<Importe>21.00</Importe></AlicIva><AlicIva><Id>4</Id><BaseImp>50.00</BaseImp>"
+          "<Importe>5.25</Importe></AlicIva></Iva><Tributos><Tributo><Id>99</Id>"
+          "<Importe>3.00</Importe></Tributo></Tributos><Resultado>A</Resultado>"
+          "<CodAutorizacion>71234567890123</CodAutorizacion></ResultGet>" +
+          query_tail)),
+      &q));
   EXPECT_EQ(q.fields["ImpNeto"], "150.00");
   EXPECT_EQ(q.fields["Iva/AlicIva[1]/Id"], "5");
   EXPECT_EQ(q.fields["Iva/AlicIva[2]/BaseImp"], "50.00");
@@ -308,9 +337,12 @@ TEST(WsfeAnswer, LastAuthorisedAndLookUp) {
   EXPECT_EQ(q.fields["Tributos/Tributo[1]/Importe"], "3.00");
   EXPECT_EQ(q.fields.count("Iva/AlicIva[3]/Id"), 0u);
 
-  ASSERT_TRUE(ReadQueryAnswer(ParseSoap(Answer(query_head +
-      "<Errors><Err><Code>602</Code><Msg>No existen datos en nuestros registros "
-      "para los parametros ingresados.</Msg></Err></Errors>" + query_tail)), &q));
+  ASSERT_TRUE(ReadQueryAnswer(
+      ParseSoap(Answer(query_head +
+                       "<Errors><Err><Code>602</Code><Msg>No existen datos en nuestros registros "
+                       "para los parametros ingresados.</Msg></Err></Errors>" +
+                       query_tail)),
+      &q));
   EXPECT_FALSE(q.found);
   EXPECT_EQ(q.error.code, 602);
 }

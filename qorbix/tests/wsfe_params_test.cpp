@@ -8,8 +8,9 @@ namespace {
 std::string Answer(const std::string& operation, const std::string& result) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-         "<soap:Body><" + operation + "Response xmlns=\"http://ar.gov.afip.dif.FEV1/\"><" +
-         operation + "Result>" + result + "</" + operation + "Result></" + operation +
+         "<soap:Body><" +
+         operation + "Response xmlns=\"http://ar.gov.afip.dif.FEV1/\"><" + operation + "Result>" +
+         result + "</" + operation + "Result></" + operation +
          "Response></soap:Body></soap:Envelope>";
 }
 
@@ -64,14 +65,13 @@ TEST(WsfeParams, PointsOfSaleAndServiceState) {
   EXPECT_EQ(points.error.code, 602);
 
   DummyAnswer dummy;
-  ASSERT_TRUE(ReadDummyAnswer(
-      ParseSoap(Answer("FEDummy", "<AppServer>OK</AppServer><DbServer>OK</DbServer>"
-                                  "<AuthServer>OK</AuthServer>")),
-      &dummy));
+  ASSERT_TRUE(ReadDummyAnswer(ParseSoap(Answer("FEDummy",
+                                               "<AppServer>OK</AppServer><DbServer>OK</DbServer>"
+                                               "<AuthServer>OK</AuthServer>")),
+                              &dummy));
   EXPECT_EQ(dummy.down, "");
   ASSERT_TRUE(ReadDummyAnswer(
-      ParseSoap(Answer("FEDummy", "<AppServer>OK</AppServer><DbServer>no</DbServer>")),
-      &dummy));
+      ParseSoap(Answer("FEDummy", "<AppServer>OK</AppServer><DbServer>no</DbServer>")), &dummy));
   EXPECT_EQ(dummy.down, "DbServer=no, AuthServer=(sin respuesta)");
   EXPECT_FALSE(ReadDummyAnswer(ParseSoap(Answer("FECompTotXRequest", "")), &dummy));
 }

@@ -28,12 +28,10 @@ TEST(XmlTree, RefusesWhatNoAnswerHolds) {
   std::string nested;
   for (int i = 0; i < 300; ++i) nested += "<a>";
   for (int i = 0; i < 300; ++i) nested += "</a>";
-  for (const std::string& bad :
-       {std::string(""), std::string("<a><b></a>"), std::string("<a/><b/>"),
-        std::string("<a>&unknown;</a>"),
-        std::string("<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\">]><a>&x;</a>"),
-        std::string("<!DOCTYPE a><a/>"),
-        nested})
+  for (const std::string& bad : {std::string(""), std::string("<a><b></a>"),
+                                 std::string("<a/><b/>"), std::string("<a>&unknown;</a>"),
+                                 std::string("<!DOCTYPE a [<!ENTITY x \"xxxxxxxx\">]><a>&x;</a>"),
+                                 std::string("<!DOCTYPE a><a/>"), nested})
     EXPECT_EQ(ParseXml(bad), nullptr) << bad.substr(0, 80);
 }
 

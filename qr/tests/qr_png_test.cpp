@@ -27,8 +27,7 @@ std::string Decode(const std::string& png) {
   std::string text;
   FILE* scan = popen(("zbarimg --quiet --raw " + std::string(path) + " 2>/dev/null").c_str(), "r");
   char buf[4096];
-  for (size_t n; scan != nullptr && (n = fread(buf, 1, sizeof buf, scan)) > 0;)
-    text.append(buf, n);
+  for (size_t n; scan != nullptr && (n = fread(buf, 1, sizeof buf, scan)) > 0;) text.append(buf, n);
   if (scan != nullptr) pclose(scan);
   unlink(path);
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -61,12 +60,10 @@ unsigned PixelsPerMetre(const std::string& png) {
     auto u32 = [&](size_t i) {
       return (static_cast<unsigned>(static_cast<unsigned char>(png[i])) << 24) |
              (static_cast<unsigned char>(png[i + 1]) << 16) |
-             (static_cast<unsigned char>(png[i + 2]) << 8) |
-             static_cast<unsigned char>(png[i + 3]);
+             (static_cast<unsigned char>(png[i + 2]) << 8) | static_cast<unsigned char>(png[i + 3]);
     };
     unsigned length = u32(at);
-    if (png.compare(at + 4, 4, "pHYs") == 0 && length == 9 && png[at + 16] == 1)
-      return u32(at + 8);
+    if (png.compare(at + 4, 4, "pHYs") == 0 && length == 9 && png[at + 16] == 1) return u32(at + 8);
     at += 12 + length;
   }
   return 0;
@@ -100,8 +97,8 @@ std::string Url(size_t length) {
 }
 
 TEST(QrPngTest, DecodesToTheText) {
-  for (const std::string& text : {std::string("https://www.afip.gob.ar/fe/qr/?p=e30="),
-                                  Url(330), Url(1200)}) {
+  for (const std::string& text :
+       {std::string("https://www.afip.gob.ar/fe/qr/?p=e30="), Url(330), Url(1200)}) {
     EXPECT_EQ(Decode(QrPng(text)), text) << text.size();
   }
 }
@@ -124,8 +121,7 @@ TEST(QrPngTest, PrintsAtThreeCentimetresWithItsQuietZone) {
     EXPECT_EQ(layout.quiet, kQrQuietModules) << length;
     EXPECT_EQ(pixels.size % layout.scale, 0) << length;
     EXPECT_GE(pixels.size, kQrMinPixels) << length;
-    EXPECT_NEAR(pixels.size / static_cast<double>(PixelsPerMetre(png)), 0.03, 0.0003)
-        << length;
+    EXPECT_NEAR(pixels.size / static_cast<double>(PixelsPerMetre(png)), 0.03, 0.0003) << length;
   }
 }
 

@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
     Vouchers, AfipQrPayloadTest,
     ::testing::Values(
         PayloadCase{"InPesos",
-                    {20111111112, {1, 3, 15}, {"20250102", 176.25, "PES", 1, 80, 20222222223},
+                    {20111111112,
+                     {1, 3, 15},
+                     {"20250102", 176.25, "PES", 1, 80, 20222222223},
                      "12345678901234"},
                     "{\"ver\":1,\"fecha\":\"2025-01-02\",\"cuit\":20111111112,\"ptoVta\":3,"
                     "\"tipoCmp\":1,\"nroCmp\":15,\"importe\":176.25,\"moneda\":\"PES\","
@@ -45,8 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "ZEF1dCI6IkUiLCJjb2RBdXQiOjEyMzQ1Njc4OTAxMjM0fQ=="},
         // Another currency at its rate; the largest numbers a voucher has.
         PayloadCase{"InDollars",
-                    {30500010912, {201, 99999, 99999999},
-                     {"20241231", 150.5, "DOL", 1234.5, 80, 20333333334}, "74123456789012"},
+                    {30500010912,
+                     {201, 99999, 99999999},
+                     {"20241231", 150.5, "DOL", 1234.5, 80, 20333333334},
+                     "74123456789012"},
                     "{\"ver\":1,\"fecha\":\"2024-12-31\",\"cuit\":30500010912,\"ptoVta\":99999,"
                     "\"tipoCmp\":201,\"nroCmp\":99999999,\"importe\":150.5,\"moneda\":\"DOL\","
                     "\"ctz\":1234.5,\"tipoDocRec\":80,\"nroDocRec\":20333333334,"
@@ -58,17 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A final consumer without a document, a currency coded by digits
         // at a rate of six decimals, and a CAE with leading zeros, which a
         // JSON number cannot have.
-        PayloadCase{"SmallestValues",
-                    {20111111112, {6, 1, 1}, {"20250301", 0.01, "060", 0.000123, 99, 0},
-                     "00000000000001"},
-                    "{\"ver\":1,\"fecha\":\"2025-03-01\",\"cuit\":20111111112,\"ptoVta\":1,"
-                    "\"tipoCmp\":6,\"nroCmp\":1,\"importe\":0.01,\"moneda\":\"060\","
-                    "\"ctz\":0.000123,\"tipoDocRec\":99,\"nroDocRec\":0,"
-                    "\"tipoCodAut\":\"E\",\"codAut\":1}",
-                    "eyJ2ZXIiOjEsImZlY2hhIjoiMjAyNS0wMy0wMSIsImN1aXQiOjIwMTExMTExMTEyLCJwdG9WdGEi"
-                    "OjEsInRpcG9DbXAiOjYsIm5yb0NtcCI6MSwiaW1wb3J0ZSI6MC4wMSwibW9uZWRhIjoiMDYwIiwi"
-                    "Y3R6IjowLjAwMDEyMywidGlwb0RvY1JlYyI6OTksIm5yb0RvY1JlYyI6MCwidGlwb0NvZEF1dCI6"
-                    "IkUiLCJjb2RBdXQiOjF9"}),
+        PayloadCase{
+            "SmallestValues",
+            {20111111112, {6, 1, 1}, {"20250301", 0.01, "060", 0.000123, 99, 0}, "00000000000001"},
+            "{\"ver\":1,\"fecha\":\"2025-03-01\",\"cuit\":20111111112,\"ptoVta\":1,"
+            "\"tipoCmp\":6,\"nroCmp\":1,\"importe\":0.01,\"moneda\":\"060\","
+            "\"ctz\":0.000123,\"tipoDocRec\":99,\"nroDocRec\":0,"
+            "\"tipoCodAut\":\"E\",\"codAut\":1}",
+            "eyJ2ZXIiOjEsImZlY2hhIjoiMjAyNS0wMy0wMSIsImN1aXQiOjIwMTExMTExMTEyLCJwdG9WdGEi"
+            "OjEsInRpcG9DbXAiOjYsIm5yb0NtcCI6MSwiaW1wb3J0ZSI6MC4wMSwibW9uZWRhIjoiMDYwIiwi"
+            "Y3R6IjowLjAwMDEyMywidGlwb0RvY1JlYyI6OTksIm5yb0RvY1JlYyI6MCwidGlwb0NvZEF1dCI6"
+            "IkUiLCJjb2RBdXQiOjF9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // AFIP keeps amounts with two decimals: a total given with more is the
@@ -86,8 +90,8 @@ TEST(AfipQrTest, AmountsAsAfipKeepsThem) {
 // with a wrong value is worse than none, and nothing from a table or an
 // answer may change the JSON text around it.
 TEST(AfipQrTest, RefusesWhatAQrCodeCannotCarry) {
-  const AfipQr good{20111111112, {1, 3, 15}, {"20250102", 121, "PES", 1, 80, 20222222223},
-                    "12345678901234"};
+  const AfipQr good{
+      20111111112, {1, 3, 15}, {"20250102", 121, "PES", 1, 80, 20222222223}, "12345678901234"};
   struct Bad {
     const char* what;
     void (*spoil)(AfipQr*);
@@ -120,8 +124,7 @@ TEST(AfipQrTest, RefusesWhatAQrCodeCannotCarry) {
       AfipQrUrl(qr);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const Exception& e) {
-      EXPECT_NE(e.Message().find(std::string("no puede llevar ") + c.message),
-                std::string::npos)
+      EXPECT_NE(e.Message().find(std::string("no puede llevar ") + c.message), std::string::npos)
           << c.what << ": " << e.Message();
     }
   }

@@ -28,7 +28,7 @@ SaleRecord Sale() {
   s.total = 182.5;
   s.net = 100;
   s.exempt = 50;
-  s.non_taxed = 10.004;  // sent as 10.00
+  s.non_taxed = 10.004;                   // sent as 10.00
   s.vat = {{5, 60, 12.6}, {5, 40, 8.4}};  // one rate in two rows
   s.taxes = {{7, 1.5}};
   s.receptor_condition = 5;
@@ -99,8 +99,8 @@ TEST_F(JournalFile, ARunFindsOnlyItsEnvironmentIssuerAndSale) {
   JournalEntry other_issuer = Entry(43, "33333333333333");
   other_issuer.issuer_cuit = 20333333334;
   CaeJournal journal(folder_);
-  for (const JournalEntry& e : {Entry(41, "11111111111111"), production, other_issuer,
-                                Entry(41, "44444444444444")})
+  for (const JournalEntry& e :
+       {Entry(41, "11111111111111"), production, other_issuer, Entry(41, "44444444444444")})
     journal.Append(e);
 
   EXPECT_EQ(Found(41), "44444444444444") << "the last line of the voucher";
@@ -117,10 +117,15 @@ TEST_F(JournalFile, ARunFindsOnlyItsEnvironmentIssuerAndSale) {
       {"date", [](SaleRecord* s) { s->date = "20250103"; }},
       {"buyer", [](SaleRecord* s) { s->doc_number = 27222222226; }},
       {"total", [](SaleRecord* s) { s->total = 182.51; }},
-      {"exempt and non-taxed swapped",
-       [](SaleRecord* s) { std::swap(s->exempt, s->non_taxed); }},
-      {"another rate", [](SaleRecord* s) { s->vat = {{4, 100, 21}}; }},
-      {"another tax", [](SaleRecord* s) { s->taxes = {{8, 1.5}}; }},
+      {"exempt and non-taxed swapped", [](SaleRecord* s) { std::swap(s->exempt, s->non_taxed); }},
+      {"another rate",
+       [](SaleRecord* s) {
+         s->vat = {{4, 100, 21}};
+       }},
+      {"another tax",
+       [](SaleRecord* s) {
+         s->taxes = {{8, 1.5}};
+       }},
       {"currency", [](SaleRecord* s) { s->currency = "DOL"; }},
       {"quote", [](SaleRecord* s) { s->rate = 1.5; }},
       {"concept", [](SaleRecord* s) { s->concept = 2; }},

@@ -42,7 +42,11 @@ TEST(Parser, SplitsCommandAndParameters) {
       {"adt -desc \"say \"\"hi\"\"\"x", "adt", {{"desc", "say \"hi\""}}, {"x"}},
       {"adt -desc \"\" -id 3", "adt", {{"id", "3"}}, {"desc"}},
       {"adt -desc \"open end", "adt", {{"desc", "open end"}}, {}},
-      {"\t\x01 aut\x1f-cuit\x02" "9", "aut", {{"cuit", "9"}}, {}},
+      {"\t\x01 aut\x1f-cuit\x02"
+       "9",
+       "aut",
+       {{"cuit", "9"}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -74,9 +78,9 @@ TEST(Parser, Failures) {
             "'1,5' is not a valid floating point value\r\nEl parametro -x (1,5)" + number);
   EXPECT_EQ(Message([&] { p.AsFloat("absent"); }),
             "'' is not a valid floating point value\r\nFalta el parametro -absent, que" + number);
-  EXPECT_EQ(Message([&] { p.AsInteger("big"); }),
-            "'2147483648' is not a valid integer value\r\nEl parametro -big (2147483648)" +
-                integer);
+  EXPECT_EQ(
+      Message([&] { p.AsInteger("big"); }),
+      "'2147483648' is not a valid integer value\r\nEl parametro -big (2147483648)" + integer);
   EXPECT_DOUBLE_EQ(p.AsFloat("y"), 1.5);
   EXPECT_EQ(p.AsInteger("stop"), 1);
 }

@@ -26,8 +26,8 @@ TEST(EnvironmentSettings, ReadmeTableListsExactlyWhatIsRead) {
   std::set<std::string> read;
   for (const EnvironmentVariable& v : EnvironmentVariables())
     if (v.documented) read.insert(v.name);
-  EXPECT_EQ(testing_support::DocumentedSettings(
-                std::string(VANDREL_SOURCE_DIR) + "/README.md", "VANDREL_"),
+  EXPECT_EQ(testing_support::DocumentedSettings(std::string(VANDREL_SOURCE_DIR) + "/README.md",
+                                                "VANDREL_"),
             read);
 }
 
@@ -43,8 +43,8 @@ TEST(EnvironmentSettings, ReadOnceIntoTheRunSettings) {
   EXPECT_EQ(s.hosts.wsfe_test, "https://127.0.0.1:8443/");
   EXPECT_EQ(WsfeEndpoint(s.hosts, 0), "https://127.0.0.1:8443/wsfev1/service.asmx");
   EXPECT_EQ(s.class_registry.override_file, "/tmp/classes");
-  for (const char* name : {"VANDREL_CODEPAGE", "VANDREL_DATE_SEPARATOR",
-                           "VANDREL_WSFE_TEST_HOST", "VANDREL_REGISTRY"})
+  for (const char* name :
+       {"VANDREL_CODEPAGE", "VANDREL_DATE_SEPARATOR", "VANDREL_WSFE_TEST_HOST", "VANDREL_REGISTRY"})
     UnsetEnv(name);
   // Unset or empty: the defaults.
   SetEnv("VANDREL_DATE_SEPARATOR", "");

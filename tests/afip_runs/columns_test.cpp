@@ -17,8 +17,7 @@ const char kServicesInDollars[] =
     "\"20250131\", \"vto_pago\": \"20250215\", \"moneda\": \"DOL\", "
     "\"cotiz\": 1050.5, \"mismon\": \"N\"";
 
-const std::vector<std::string> kGranted = {"ItemResult(0)", "ItemCae(0)",
-                                           "ItemCaeDue(0)"};
+const std::vector<std::string> kGranted = {"ItemResult(0)", "ItemCae(0)", "ItemCaeDue(0)"};
 
 TEST_F(VandrelRun, ServicesInDollarsSendTheirPeriodDueDateAndRate) {
   MakeTables(Tables()
@@ -27,15 +26,13 @@ TEST_F(VandrelRun, ServicesInDollarsSendTheirPeriodDueDateAndRate) {
                  .E(1, 3, 15, 50, 0, kServicesInDollars));
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
-  EXPECT_EQ(o.calls,
-            Calls({LoginCalls(),
-                   {"ResetInvoice()",
-                    "AddInvoice(2, 80, 20222222223, 15, 15, \"20250102\", 171, 0, "
-                    "100, 50, 20250101, 20250131, 20250215, \"DOL\", 1050.5)",
-                    "SameCurrencyPayment(\"N\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"},
-                   kGranted}));
-  for (const std::string& row : o.vouchers)
-    EXPECT_EQ(row, "15|12345678901234|20261225|");
+  EXPECT_EQ(o.calls, Calls({LoginCalls(),
+                            {"ResetInvoice()",
+                             "AddInvoice(2, 80, 20222222223, 15, 15, \"20250102\", 171, 0, "
+                             "100, 50, 20250101, 20250131, 20250215, \"DOL\", 1050.5)",
+                             "SameCurrencyPayment(\"N\")", "AddVat(5, 100, 21)", "Authorize(3, 1)"},
+                            kGranted}));
+  for (const std::string& row : o.vouchers) EXPECT_EQ(row, "15|12345678901234|20261225|");
 }
 
 // Blank, 0 and the default send the same, so they agree; columns the table
@@ -49,18 +46,17 @@ TEST_F(VandrelRun, BlankColumnsSendWhatTheOriginalTablesSend) {
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
   EXPECT_EQ(o.calls, Calls({LoginCalls(),
-                            {"ResetInvoice()", Invoice(15, "171, 0, 100, 50"),
-                             "AddVat(5, 100, 21)", "Authorize(3, 1)"},
+                            {"ResetInvoice()", Invoice(15, "171, 0, 100, 50"), "AddVat(5, 100, 21)",
+                             "Authorize(3, 1)"},
                             kGranted}));
 }
 
 TEST_F(VandrelRun, NoteSendsItsAssociatedVouchersIssuerAndDate) {
-  MakeTables(
-      Tables()
-          .Columns("fact_ca", "ca_cuit N(11,0); ca_fecha D")
-          .E(3, 3, 15, 100, 21)
-          .Ca(3, 3, 15, 201, 3, 14, "\"ca_cuit\": 30712345671, \"ca_fecha\": \"20250101\"")
-          .Ca(3, 3, 15, 1, 3, 12));
+  MakeTables(Tables()
+                 .Columns("fact_ca", "ca_cuit N(11,0); ca_fecha D")
+                 .E(3, 3, 15, 100, 21)
+                 .Ca(3, 3, 15, 201, 3, 14, "\"ca_cuit\": 30712345671, \"ca_fecha\": \"20250101\"")
+                 .Ca(3, 3, 15, 1, 3, 12));
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
   EXPECT_EQ(After(o.calls, "AddVat(5, 100, 21)"),
@@ -78,8 +74,7 @@ TEST_F(VandrelRun, NoteWithOnlyTheIssuerColumn) {
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
   EXPECT_EQ(After(o.calls, "AddVat(5, 100, 21)"),
-            Calls({{"AddAssociatedVoucherDetail(201, 3, 14, 30712345671, \"\")",
-                    "Authorize(3, 3)"},
+            Calls({{"AddAssociatedVoucherDetail(201, 3, 14, 30712345671, \"\")", "Authorize(3, 3)"},
                    kGranted}));
 }
 
@@ -128,11 +123,11 @@ TEST_F(VandrelRun, DollarsWithoutARateGoWithAfipsQuoteAskedOnce) {
     calls.insert(calls.end(), kGranted.begin(), kGranted.end());
     return calls;
   };
-  EXPECT_EQ(o.calls,
-            Calls({LoginCalls(),
-                   voucher(15, {"CurrencyQuote(\"DOL\")", "QuotedRate()", "QuotedDate()"},
-                           "1180.5"),
-                   voucher(16, {}, "1180.5"), voucher(17, {}, "1190.25")}));
+  EXPECT_EQ(
+      o.calls,
+      Calls({LoginCalls(),
+             voucher(15, {"CurrencyQuote(\"DOL\")", "QuotedRate()", "QuotedDate()"}, "1180.5"),
+             voucher(16, {}, "1180.5"), voucher(17, {}, "1190.25")}));
   EXPECT_EQ(o.console.front(), "Cotizacion de AFIP para DOL: 1180.5 (del 20261214)");
   EXPECT_EQ(std::count(o.console.begin(), o.console.end(), o.console.front()), 1);
 }
@@ -143,9 +138,7 @@ struct DisagreementCase {
   std::string column;
 };
 
-std::ostream& operator<<(std::ostream& os, const DisagreementCase& c) {
-  return os << c.name;
-}
+std::ostream& operator<<(std::ostream& os, const DisagreementCase& c) { return os << c.name; }
 
 class DisagreementTest : public VandrelRun,
                          public ::testing::WithParamInterface<DisagreementCase> {};
@@ -165,13 +158,14 @@ TEST_P(DisagreementTest, RefusesTheVoucherNamingTheColumn) {
 
   const std::string message =
       "Las filas del comprobante tipo 1, punto de venta 3, nro 15 no coinciden en "
-      "FACT_E." + c.column + ": todas deben llevar el mismo valor. Corrijalas "
+      "FACT_E." +
+      c.column +
+      ": todas deben llevar el mismo valor. Corrijalas "
       "antes de autorizarlo.";
   // Only the result file's code is asked for after voucher 14.
   EXPECT_EQ(After(o.calls, "ItemCaeDue(0)"), std::vector<std::string>{"ErrorCode()"});
-  EXPECT_EQ(o.console,
-            (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
-                                      message}));
+  EXPECT_EQ(o.console, (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
+                                                 message}));
   EXPECT_EQ(o.vouchers,
             (std::vector<std::string>{"14|12345678901234|20261225|", "15|||" + message,
                                       "15|||" + message, "16|||" + EndedAt(3, 15, message)}));
@@ -213,17 +207,16 @@ TEST_F(VandrelRun, ATotalOneRowSetsIsTheVouchers) {
   Script(AfipRecord("20250102", "171.00", "80", "20222222223", "PES", "1",
                     std::string(kStandardAmounts) + "Record ImpOpEx 50.00\n"));
   o = Vandrel({"cmp", "-cuit", kIssuer});
-  EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
+  EXPECT_EQ(
+      After(o.calls, LoginCalls().back()),
+      Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.console,
             std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225"});
 }
 
 // A date refusal of a services voucher names the services' window.
 TEST_F(VandrelRun, DateRefusalOfServicesTellsTheirWindow) {
-  MakeTables(Tables()
-                 .Columns("fact_e", "concepto N(1,0)")
-                 .E(1, 3, 15, 100, 21, "\"concepto\": 3"));
+  MakeTables(Tables().Columns("fact_e", "concepto N(1,0)").E(1, 3, 15, 100, 21, "\"concepto\": 3"));
   Script("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 14\n");
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 

@@ -15,8 +15,8 @@ std::string Num(double v) {
 }
 
 std::string Key(int tipo, int pos, int nro) {
-  return "\"tipo_comp\": " + std::to_string(tipo) + ", \"pos\": " +
-         std::to_string(pos) + ", \"nro\": " + std::to_string(nro);
+  return "\"tipo_comp\": " + std::to_string(tipo) + ", \"pos\": " + std::to_string(pos) +
+         ", \"nro\": " + std::to_string(nro);
 }
 
 std::string JsonList(const std::vector<std::string>& rows) {
@@ -82,27 +82,25 @@ Tables& Tables::E(int tipo, int pos, int nro, double parcial, double iva,
                   const std::string& extra) {
   std::string row = "{" + Key(tipo, pos, nro) +
                     ", \"cuit\": 20222222223, \"tipodoc\": 80, "
-                    "\"fecha\": \"20250102\", \"parcial\": " + Num(parcial) +
-                    ", \"iva\": " + Num(iva);
+                    "\"fecha\": \"20250102\", \"parcial\": " +
+                    Num(parcial) + ", \"iva\": " + Num(iva);
   if (extra.find("\"total\"") == std::string::npos) row += ", \"total\": 0";
   if (!extra.empty()) row += ", " + extra;
   e_.push_back(row + "}");
   return *this;
 }
 
-Tables& Tables::Tr(int tipo, int pos, int nro, int id, double base,
-                   double alic, const std::string& desc) {
-  tr_.push_back("{" + Key(tipo, pos, nro) + ", \"id\": " + std::to_string(id) +
-                ", \"base\": " + Num(base) + ", \"alic\": " + Num(alic) +
-                ", \"desc\": \"" + desc + "\"}");
+Tables& Tables::Tr(int tipo, int pos, int nro, int id, double base, double alic,
+                   const std::string& desc) {
+  tr_.push_back("{" + Key(tipo, pos, nro) + ", \"id\": " + std::to_string(id) + ", \"base\": " +
+                Num(base) + ", \"alic\": " + Num(alic) + ", \"desc\": \"" + desc + "\"}");
   return *this;
 }
 
-Tables& Tables::Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos,
-                   int ca_nro, const std::string& extra) {
-  ca_.push_back("{" + Key(tipo, pos, nro) + ", \"ca_tipo\": " +
-                std::to_string(ca_tipo) + ", \"ca_pos\": " +
-                std::to_string(ca_pos) + ", \"ca_nro\": " +
+Tables& Tables::Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos, int ca_nro,
+                   const std::string& extra) {
+  ca_.push_back("{" + Key(tipo, pos, nro) + ", \"ca_tipo\": " + std::to_string(ca_tipo) +
+                ", \"ca_pos\": " + std::to_string(ca_pos) + ", \"ca_nro\": " +
                 std::to_string(ca_nro) + (extra.empty() ? "" : ", " + extra) + "}");
   return *this;
 }
@@ -126,16 +124,11 @@ void VandrelRun::SetUp() {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 }
 
-void VandrelRun::MakeTables(const Tables& tables) {
-  ts::MakeTables(dir_.path(), tables.Json());
-}
+void VandrelRun::MakeTables(const Tables& tables) { ts::MakeTables(dir_.path(), tables.Json()); }
 
-void VandrelRun::Script(const std::string& text) {
-  ts::WriteFile(dir_ / "script.txt", text);
-}
+void VandrelRun::Script(const std::string& text) { ts::WriteFile(dir_ / "script.txt", text); }
 
-Outcome VandrelRun::Vandrel(const std::vector<std::string>& args,
-                            const std::string& cwd) {
+Outcome VandrelRun::Vandrel(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> argv = {dir_ / "vandrel"};
   argv.insert(argv.end(), args.begin(), args.end());
   ts::ProcessOptions options;
@@ -179,7 +172,7 @@ std::string AfipRecord(const std::string& date, const std::string& total,
                        const std::string& currency, const std::string& rate,
                        const std::string& rest) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {"CbteFch", &date},   {"ImpTotal", &total}, {"DocTipo", &doc_type},
+      {"CbteFch", &date},      {"ImpTotal", &total}, {"DocTipo", &doc_type},
       {"DocNro", &doc_number}, {"MonId", &currency}, {"MonCotiz", &rate}};
   std::string script;
   for (const auto& f : fields) script += std::string("Record ") + f.first + " " + *f.second + "\n";
@@ -187,10 +180,20 @@ std::string AfipRecord(const std::string& date, const std::string& total,
 }
 
 std::vector<std::string> RecordCalls(int vat, int taxes) {
-  std::vector<std::string> fields = {
-      "CbteFch", "DocTipo", "DocNro", "ImpTotal", "ImpNeto", "ImpOpEx", "ImpTotConc",
-      "MonId", "MonCotiz", "Concepto", "FchServDesde", "FchServHasta",
-      "CondicionIVAReceptorId", "CanMisMonExt"};
+  std::vector<std::string> fields = {"CbteFch",
+                                     "DocTipo",
+                                     "DocNro",
+                                     "ImpTotal",
+                                     "ImpNeto",
+                                     "ImpOpEx",
+                                     "ImpTotConc",
+                                     "MonId",
+                                     "MonCotiz",
+                                     "Concepto",
+                                     "FchServDesde",
+                                     "FchServHasta",
+                                     "CondicionIVAReceptorId",
+                                     "CanMisMonExt"};
   auto items = [&](const std::string& item, int count,
                    std::initializer_list<const char*> after_id) {
     for (int n = 1; n <= count + 1; ++n) {
@@ -208,8 +211,7 @@ std::vector<std::string> RecordCalls(int vat, int taxes) {
   return calls;
 }
 
-std::vector<std::string> Calls(
-    std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> Calls(std::initializer_list<std::vector<std::string>> parts) {
   std::vector<std::string> all;
   for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
@@ -217,12 +219,11 @@ std::vector<std::string> Calls(
 
 std::string Invoice(int nro, const std::string& amounts) {
   std::string n = std::to_string(nro);
-  return "AddInvoice(1, 80, 20222222223, " + n + ", " + n + ", \"20250102\", " +
-         amounts + ", 0, 0, 0, \"PES\", 1)";
+  return "AddInvoice(1, 80, 20222222223, " + n + ", " + n + ", \"20250102\", " + amounts +
+         ", 0, 0, 0, \"PES\", 1)";
 }
 
-std::vector<std::string> After(const std::vector<std::string>& calls,
-                               const std::string& call) {
+std::vector<std::string> After(const std::vector<std::string>& calls, const std::string& call) {
   auto it = std::find(calls.begin(), calls.end(), call);
   if (it == calls.end()) return calls;
   return std::vector<std::string>(it + 1, calls.end());

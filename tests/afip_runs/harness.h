@@ -26,10 +26,8 @@ constexpr const char* kStandardAmounts =
 // otherwise.
 class Tables {
  public:
-  Tables& E(int tipo, int pos, int nro, double parcial, double iva,
-            const std::string& extra = "");
-  Tables& Tr(int tipo, int pos, int nro, int id, double base, double alic,
-             const std::string& desc);
+  Tables& E(int tipo, int pos, int nro, double parcial, double iva, const std::string& extra = "");
+  Tables& Tr(int tipo, int pos, int nro, int id, double base, double alic, const std::string& desc);
   Tables& Ca(int tipo, int pos, int nro, int ca_tipo, int ca_pos, int ca_nro,
              const std::string& extra = "");
   // A shop's optional columns after `table`'s own, e.g.
@@ -60,8 +58,7 @@ class VandrelRun : public ::testing::Test {
   // The component's answers, in the test component's script format.
   void Script(const std::string& text);
   // Runs "vandrel <args>" from `cwd` (default: the program's folder).
-  Outcome Vandrel(const std::vector<std::string>& args,
-                  const std::string& cwd = "");
+  Outcome Vandrel(const std::vector<std::string>& args, const std::string& cwd = "");
 
   testing_support::TempDir dir_;
 };
@@ -77,8 +74,7 @@ std::vector<std::string> LoginAttemptCalls(const std::string& mode = "test");
 std::string Invoice(int nro, const std::string& amounts);
 
 // The calls after the first `call` in `calls` (all of them when absent).
-std::vector<std::string> After(const std::vector<std::string>& calls,
-                               const std::string& call);
+std::vector<std::string> After(const std::vector<std::string>& calls, const std::string& call);
 
 // The error a failure on voucher 1-`pos`-`nro` leaves in the rows of every
 // other selected voucher without a CAE, as fact_e's error column holds it.
@@ -100,7 +96,6 @@ std::string AfipRecord(const std::string& date, const std::string& total,
 std::vector<std::string> RecordCalls(int vat = 1, int taxes = 0);
 
 // Concatenates call lists.
-std::vector<std::string> Calls(
-    std::initializer_list<std::vector<std::string>> parts);
+std::vector<std::string> Calls(std::initializer_list<std::vector<std::string>> parts);
 
 #endif  // VANDREL_TESTS_AFIP_RUNS_HARNESS_H_

@@ -21,19 +21,21 @@ std::vector<std::string> Request(int nro) {
 // sale, recorded, and the batch goes on with 42.
 TEST_F(VandrelRun, TakenNumberOfThisSaleIsRecordedAndTheBatchGoesOn) {
   MakeTables(Tables().E(1, 3, 41, 100, 21).E(1, 3, 42, 100, 21));
-  Script("Authorize false\nAuthorize true\nErrorCode 10016\nLastAuthorizedNumber 41\n"
-         "QueriedCae 11111111111111\nQueriedCaeDue 20250112\n");
+  Script(
+      "Authorize false\nAuthorize true\nErrorCode 10016\nLastAuthorizedNumber 41\n"
+      "QueriedCae 11111111111111\nQueriedCaeDue 20250112\n");
   Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
 
-  EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({Request(41), {"Authorize(3, 1)", "ErrorCode()", "LastAuthorized(3, 1)",
-                                 "LastAuthorizedNumber()"},
-                   LookUp(41), {"QueriedCae()", "QueriedCaeDue()"},
-                   Request(42), {"Authorize(3, 1)", "ItemResult(0)", "ItemCae(0)",
-                                 "ItemCaeDue(0)"}}));
-  EXPECT_EQ(o.console, (std::vector<std::string>{
-                           "Felicitaciones: CAE 11111111111111 VTO: 20250112",
-                           kDefaultApproved}));
+  EXPECT_EQ(
+      After(o.calls, LoginCalls().back()),
+      Calls({Request(41),
+             {"Authorize(3, 1)", "ErrorCode()", "LastAuthorized(3, 1)", "LastAuthorizedNumber()"},
+             LookUp(41),
+             {"QueriedCae()", "QueriedCaeDue()"},
+             Request(42),
+             {"Authorize(3, 1)", "ItemResult(0)", "ItemCae(0)", "ItemCaeDue(0)"}}));
+  EXPECT_EQ(o.console, (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250112",
+                                                 kDefaultApproved}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"41|11111111111111|20250112|",
                                                   "42|12345678901234|20261225|"}));
 }
@@ -107,12 +109,13 @@ TEST_F(VandrelRun, RerunLooksUpRecordedVouchersAndSendsTheRest) {
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({Request(15), LookUp(15), {"QueriedCae()", "QueriedCaeDue()"},
-                   Request(16), {"Authorize(3, 1)", "ItemResult(0)", "ItemCae(0)",
-                                 "ItemCaeDue(0)"}}));
-  EXPECT_EQ(o.console, (std::vector<std::string>{
-                           "Felicitaciones: CAE 11111111111111 VTO: 20250112",
-                           kDefaultApproved}));
+            Calls({Request(15),
+                   LookUp(15),
+                   {"QueriedCae()", "QueriedCaeDue()"},
+                   Request(16),
+                   {"Authorize(3, 1)", "ItemResult(0)", "ItemCae(0)", "ItemCaeDue(0)"}}));
+  EXPECT_EQ(o.console, (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250112",
+                                                 kDefaultApproved}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20250112|",
                                                   "16|12345678901234|20261225|"}));
 }
@@ -128,11 +131,14 @@ TEST_F(VandrelRun, RecordedCaeThatAfipDoesNotBearOutIsKept) {
   } cases[] = {
       {"QueryVoucher false\nErrorCode 602\n", held + "la AFIP no lo registra." + check},
       {"Record CbteFch 20240101\n",
-       held + "la AFIP registra otra venta con ese numero (fecha: FACT_E 20250102, AFIP "
-              "20240101)." + check},
+       held +
+           "la AFIP registra otra venta con ese numero (fecha: FACT_E 20250102, AFIP "
+           "20240101)." +
+           check},
       {"QueriedCae 22222222222222\n",
        "El comprobante ya tiene el CAE 11111111111111 en FACT_E, pero la AFIP "
-       "informa el CAE 22222222222222." + check},
+       "informa el CAE 22222222222222." +
+           check},
   };
   for (const Case& c : cases) {
     MakeTables(Tables()
@@ -151,10 +157,9 @@ TEST_F(VandrelRun, RecordedCaeThatAfipDoesNotBearOutIsKept) {
 // Whatever fails, the CAE an earlier run recorded stays; the error is
 // written beside it.
 TEST_F(VandrelRun, FailuresNeverEraseARecordedCae) {
-  for (const char* script : {"Login false\nErrorDescription Sin respuesta\n",
-                             "QueryVoucher fail Sin conexion\n"}) {
-    MakeTables(Tables().E(1, 3, 15, 100, 21,
-                          "\"cae\": \"11111111111111\", \"vto\": \"20250112\""));
+  for (const char* script :
+       {"Login false\nErrorDescription Sin respuesta\n", "QueryVoucher fail Sin conexion\n"}) {
+    MakeTables(Tables().E(1, 3, 15, 100, 21, "\"cae\": \"11111111111111\", \"vto\": \"20250112\""));
     Script(script);
     for (const char* command : {"aut", "cmp"}) {
       Outcome o = Vandrel({command, "-cuit", kIssuer});
@@ -178,14 +183,16 @@ TEST_F(VandrelRun, EveryFailureLeavesARecord) {
     std::vector<std::string> console;
     std::string result_file;
   } cases[] = {
-      {"ResultFileCannotBeWritten", "Login false\nErrorDescription Reloj\\nincorrecto\n",
+      {"ResultFileCannotBeWritten",
+       "Login false\nErrorDescription Reloj\\nincorrecto\n",
        "missing/r.txt",
        {"Error de login: Reloj", "incorrecto",
         "Cannot create file \"missing/r.txt\". No such file or directory"},
        ""},
       {"ComponentCannotTellItsCode",
        "Login false\nErrorDescription Reloj\\nincorrecto\nErrorCode fail Motor ausente\n",
-       "r.txt", {"Error de login: Reloj", "incorrecto"},
+       "r.txt",
+       {"Error de login: Reloj", "incorrecto"},
        "codigo=0\r\ndescripcion=Error de login: Reloj\r\nincorrecto\r\n"},
   };
   for (const Case& c : cases) {
@@ -227,26 +234,30 @@ TEST_F(VandrelRun, NothingIsSentWhenTheCaeCouldNotBeWritten) {
   const std::string nothing = " No se envio nada a la AFIP.";
   struct Case {
     const char* name;
-    std::string columns;   // of fact_e, besides its own or instead of them
+    std::string columns;    // of fact_e, besides its own or instead of them
     std::string immutable;  // "" none, else a path under the folder ("." the folder)
     std::string message;
     bool error_in_rows;  // the refusal can still go into error
   } cases[] = {
       {"MemoColumn", "notas M", "",
-       table + "tiene campos memo: vandrel puede leerla pero no escribir en ella. Quite los "
-               "campos memo de la tabla en la aplicacion y ejecute lo mismo de nuevo." + nothing,
+       table +
+           "tiene campos memo: vandrel puede leerla pero no escribir en ella. Quite los "
+           "campos memo de la tabla en la aplicacion y ejecute lo mismo de nuevo." +
+           nothing,
        false},
       {"ReadOnlyTable", "", "fact_e.dbf",
-       table + "es de solo lectura: vandrel no puede escribir en ella. Dele permiso de "
-               "escritura al usuario que ejecuta vandrel y ejecute lo mismo de nuevo." + nothing,
+       table +
+           "es de solo lectura: vandrel no puede escribir en ella. Dele permiso de "
+           "escritura al usuario que ejecuta vandrel y ejecute lo mismo de nuevo." +
+           nothing,
        false},
       {"CaeColumnTooNarrow", "cae C(10)", "",
        "La columna FACT_E.CAE no puede guardar entero el CAE: debe ser de texto, C(14). "
-       "Cambiela en la tabla y ejecute lo mismo de nuevo." + nothing,
+       "Cambiela en la tabla y ejecute lo mismo de nuevo." +
+           nothing,
        true},
       {"ReadOnlyFolder", "", ".",
-       "No se puede escribir en la carpeta " + dir_.path() + "/ de vandrel y las tablas (",
-       true},
+       "No se puede escribir en la carpeta " + dir_.path() + "/ de vandrel y las tablas (", true},
   };
   std::string untried;  // where this system lets nobody mark a file immutable
   for (const Case& c : cases) {
@@ -275,11 +286,10 @@ TEST_F(VandrelRun, NothingIsSentWhenTheCaeCouldNotBeWritten) {
       // The message up to a path, which the Windows build writes in its own
       // form ("Z:\\tmp\\...").
       if (c.error_in_rows)
-        EXPECT_EQ(o.vouchers[0].rfind("15|||" + c.message.substr(0, c.message.find(dir_.path())), 0),
-                  0u)
+        EXPECT_EQ(
+            o.vouchers[0].rfind("15|||" + c.message.substr(0, c.message.find(dir_.path())), 0), 0u)
             << o.vouchers[0];
-      else
-        EXPECT_EQ(o.vouchers[0], "15|||");
+      else EXPECT_EQ(o.vouchers[0], "15|||");
     }
   }
   if (!untried.empty()) GTEST_SKIP() << "chattr +i failed, not tried: " << untried;

@@ -53,7 +53,8 @@ TEST_F(JournalRun, EveryCaeStandsInTheJournalWithItsSale) {
   o = Vandrel({"aut", "-cuit", kIssuer});
   EXPECT_FALSE(Sent(o));
   for (const std::string& call : o.calls) EXPECT_NE(call.rfind("QueryVoucher(", 0), 0u) << call;
-  EXPECT_EQ(o.console, std::vector<std::string>(2, "Felicitaciones: CAE " + kCae + " VTO: 20261225"));
+  EXPECT_EQ(o.console,
+            std::vector<std::string>(2, "Felicitaciones: CAE " + kCae + " VTO: 20261225"));
   EXPECT_EQ(Journal().size(), 2u);
 }
 
@@ -69,10 +70,11 @@ TEST_F(JournalRun, RowsWithoutTheirCaeAreCompletedFromTheJournal) {
 
   EXPECT_FALSE(Sent(o));
   ASSERT_EQ(o.console.size(), 2u) << Joined(o.console);
-  EXPECT_EQ(o.console[0].rfind("El CAE del comprobante tipo 1, punto de venta 3, nro 41 se toma de " +
-                                   dir_.path() + "/vandrel-cae.log",
-                               0),
-            0u)
+  EXPECT_EQ(
+      o.console[0].rfind("El CAE del comprobante tipo 1, punto de venta 3, nro 41 se toma de " +
+                             dir_.path() + "/vandrel-cae.log",
+                         0),
+      0u)
       << o.console[0];
   EXPECT_EQ(o.console[1], "Felicitaciones: CAE " + kCae + " VTO: 20261225");
   EXPECT_EQ(o.vouchers, std::vector<std::string>(3, "41|" + kCae + "|20261225|"));
@@ -92,14 +94,19 @@ TEST_F(JournalRun, ALineOfAnotherEnvironmentIssuerOrSaleIsNeverUsed) {
       {"production", {"aut", "-cuit", kIssuer, "-modo", "1"}, Voucher41()},
       {"another issuer", {"aut", "-cuit", "20333333334"}, Voucher41()},
       {"exempt and non-taxed swapped", {"aut", "-cuit", kIssuer}, Voucher41(10, 50)},
-      {"the same total at another rate", {"aut", "-cuit", kIssuer},
+      {"the same total at another rate",
+       {"aut", "-cuit", kIssuer},
        Tables().E(1, 3, 41, 100, 10.5).E(1, 3, 41, 60.5, 0).E(1, 3, 41, 10, -1)},
-      {"another buyer", {"aut", "-cuit", kIssuer},
-       Tables().E(1, 3, 41, 100, 21, "\"cuit\": 27222222226").E(1, 3, 41, 50, 0,
-                                                                 "\"cuit\": 27222222226")
+      {"another buyer",
+       {"aut", "-cuit", kIssuer},
+       Tables()
+           .E(1, 3, 41, 100, 21, "\"cuit\": 27222222226")
+           .E(1, 3, 41, 50, 0, "\"cuit\": 27222222226")
            .E(1, 3, 41, 10, -1, "\"cuit\": 27222222226")},
-      {"another date", {"aut", "-cuit", kIssuer},
-       Tables().E(1, 3, 41, 100, 21, "\"fecha\": \"20250103\"")
+      {"another date",
+       {"aut", "-cuit", kIssuer},
+       Tables()
+           .E(1, 3, 41, 100, 21, "\"fecha\": \"20250103\"")
            .E(1, 3, 41, 50, 0, "\"fecha\": \"20250103\"")
            .E(1, 3, 41, 10, -1, "\"fecha\": \"20250103\"")},
   };
@@ -112,7 +119,8 @@ TEST_F(JournalRun, ALineOfAnotherEnvironmentIssuerOrSaleIsNeverUsed) {
     Script("ItemCae 99999999999999\n");
     Outcome o = Vandrel(c.args);
     EXPECT_TRUE(Sent(o)) << c.name;
-    EXPECT_EQ(o.console, std::vector<std::string>{"Felicitaciones: CAE 99999999999999 VTO: 20261225"})
+    EXPECT_EQ(o.console,
+              std::vector<std::string>{"Felicitaciones: CAE 99999999999999 VTO: 20261225"})
         << c.name;
     EXPECT_EQ(Journal().size(), 2u) << c.name;
   }
@@ -130,7 +138,8 @@ TEST_F(JournalRun, AJournalThatCannotBeWrittenIsToldAndTheRestIsWritten) {
       << o.console[0];
   EXPECT_EQ(o.console[1].rfind("Advertencia: el CAE " + kCae +
                                    " del comprobante tipo 1, punto de venta 3, nro 41 no se "
-                                   "pudo anotar en " + journal + ". ",
+                                   "pudo anotar en " +
+                                   journal + ". ",
                                0),
             0u)
       << o.console[1];

@@ -20,8 +20,7 @@ const char kImage15[] = "qr/20111111112-1-3-15.png";
 // The last column of every fact_e row: qr, where the table has it.
 std::vector<std::string> QrColumn(const std::string& dbf) {
   std::vector<std::string> names;
-  for (const std::string& row : ts::ReadTable(dbf))
-    names.push_back(row.substr(row.rfind('|') + 1));
+  for (const std::string& row : ts::ReadTable(dbf)) names.push_back(row.substr(row.rfind('|') + 1));
   return names;
 }
 
@@ -60,12 +59,11 @@ TEST_P(QrOfEveryCaeTest, WritesTheImageItsUrlAndItsName) {
   std::filesystem::create_directory(elsewhere);
   Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"}, elsewhere);
 
-  EXPECT_EQ(o.console, std::vector<std::string>{"Felicitaciones: CAE " + c.cae +
-                                                " VTO: " + c.due});
+  EXPECT_EQ(o.console, std::vector<std::string>{"Felicitaciones: CAE " + c.cae + " VTO: " + c.due});
   ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
   ASSERT_EQ(qr.error, "");
-  EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "176.25", "PES",
-                                          "1", 80, "20222222223", c.cae));
+  EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "176.25", "PES", "1", 80,
+                                          "20222222223", c.cae));
   EXPECT_EQ(o.result_file,
             "cae=" + c.cae + "\r\nvencimiento=" + c.due + "\r\nqr=" + qr.url + "\r\n");
   EXPECT_EQ(QrColumn(dir_ / "fact_e.dbf"), (std::vector<std::string>{kImage15, kImage15}));
@@ -84,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Authorize false\nErrorCode 10016\nLastAuthorizedNumber 20\n"
                 "QueriedCae 11111111111111\n",
                 "11111111111111", "20261225"},
-        CaeCase{"AlreadyRecordedAndConfirmed",
-                "\"cae\": \"11111111111111\", \"vto\": \"20250112\"",
+        CaeCase{"AlreadyRecordedAndConfirmed", "\"cae\": \"11111111111111\", \"vto\": \"20250112\"",
                 "QueriedCae 11111111111111\nQueriedCaeDue 20250112\n", "11111111111111",
                 "20250112"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -102,15 +99,14 @@ TEST_F(VandrelRun, QueryTakesTheQrFromAfipsRecord) {
          AfipRecord("20250103", "150.50", "80", "20333333334", "DOL", "1234.500000"));
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
-  EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(),
-                   {"QueriedCae()", "QueriedCaeDue()"}}));
+  EXPECT_EQ(
+      After(o.calls, LoginCalls().back()),
+      Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
   ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
   ASSERT_EQ(qr.error, "");
-  EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250103", "150.5", "DOL",
-                                          "1234.5", 80, "20333333334", "22222222222222"));
-  EXPECT_EQ(o.result_file,
-            "cae=22222222222222\r\nvencimiento=20261225\r\nqr=" + qr.url + "\r\n");
+  EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250103", "150.5", "DOL", "1234.5",
+                                          80, "20333333334", "22222222222222"));
+  EXPECT_EQ(o.result_file, "cae=22222222222222\r\nvencimiento=20261225\r\nqr=" + qr.url + "\r\n");
 }
 
 struct NarrowCase {
@@ -121,8 +117,7 @@ struct NarrowCase {
 
 std::ostream& operator<<(std::ostream& os, const NarrowCase& c) { return os << c.name; }
 
-class QrColumnRefusedTest : public VandrelRun,
-                            public ::testing::WithParamInterface<NarrowCase> {};
+class QrColumnRefusedTest : public VandrelRun, public ::testing::WithParamInterface<NarrowCase> {};
 
 // Voucher 15's name fits in 25 characters, voucher 1000's does not: the
 // run is refused before anything reaches AFIP (the component is only asked
@@ -137,8 +132,8 @@ TEST_P(QrColumnRefusedTest, BeforeAnythingReachesAfip) {
     EXPECT_EQ(o.calls, std::vector<std::string>{"ErrorCode()"}) << command;
     EXPECT_EQ(o.console, std::vector<std::string>{c.message}) << command;
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n") << command;
-    EXPECT_EQ(o.vouchers,
-              (std::vector<std::string>{"15|||" + c.message, "1000|||" + EndedAt(3, 15, c.message)}))
+    EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|||" + c.message,
+                                                    "1000|||" + EndedAt(3, 15, c.message)}))
         << command;
     EXPECT_FALSE(ts::FileExists(dir_ / "qr")) << command;
   }
@@ -168,8 +163,8 @@ TEST_F(VandrelRun, QrThatCannotBeWrittenLeavesTheCaeAndWarns) {
   for (int i : {0, 1}) {
     std::string image = dir_ / ("qr/20111111112-1-3-" + std::to_string(15 + i) + ".png");
     EXPECT_EQ(o.console[2 * i], "Felicitaciones: CAE 12345678901234 VTO: 20261225");
-    EXPECT_EQ(o.console[2 * i + 1].rfind("Advertencia: no se pudo escribir el codigo QR " +
-                                             image + " (el CAE queda registrado). ",
+    EXPECT_EQ(o.console[2 * i + 1].rfind("Advertencia: no se pudo escribir el codigo QR " + image +
+                                             " (el CAE queda registrado). ",
                                          0),
               0u)
         << o.console[2 * i + 1];
@@ -217,17 +212,20 @@ TEST_F(VandrelRun, QrOfALaterRunTellsTheQuoteTheVoucherWasGrantedWith) {
     SCOPED_TRACE(cae_in_rows ? "looked up" : "from the journal");
     std::remove((dir_ / "vandrel-cae.log").c_str());
     const std::string dollars = "\"moneda\": \"DOL\", \"mismon\": \"N\"";
-    MakeTables(Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
+    MakeTables(
+        Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
     Script("");
     Vandrel({"aut", "-cuit", kIssuer});
-    if (!cae_in_rows) MakeTables(Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
+    if (!cae_in_rows)
+      MakeTables(
+          Tables().Columns("fact_e", "moneda C(3); mismon C(1)").E(1, 3, 15, 100, 21, dollars));
     Script("QuotedRate 1200.25\nRecord MonCotiz 1180.500000\n");
     Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});
 
     ts::DecodedQr qr = ts::ReadAfipQr(dir_ / kImage15);
     ASSERT_EQ(qr.error, "") << ts::ReadFile(dir_ / "r.txt");
-    EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "121", "DOL",
-                                            "1180.5", 80, "20222222223", "12345678901234"));
+    EXPECT_EQ(qr.members, ts::AfipQrMembers(kIssuer, 1, 3, 15, "20250102", "121", "DOL", "1180.5",
+                                            80, "20222222223", "12345678901234"));
   }
 }
 
@@ -301,8 +299,10 @@ TEST_F(VandrelRun, AConfirmedVoucherRewritesWhatNoLongerStands) {
       {"no name in qr", cae, [] {}},
       {"another name in qr", cae + ", \"qr\": \"qr/otro.png\"", [] {}},
       {"an error beside the CAE", named + ", \"error\": \"Error de login\"", [] {}},
-      {"another due date", "\"cae\": \"12345678901234\", \"vto\": \"20261224\", \"qr\": \"" +
-                               std::string(kImage15) + "\"", [] {}},
+      {"another due date",
+       "\"cae\": \"12345678901234\", \"vto\": \"20261224\", \"qr\": \"" + std::string(kImage15) +
+           "\"",
+       [] {}},
   };
   MakeTables(Voucher15());
   Outcome first = Vandrel({"aut", "-cuit", kIssuer, "-salida", "r.txt"});

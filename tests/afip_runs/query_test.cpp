@@ -20,51 +20,52 @@ Tables ThreeVouchers(const std::string& cae15 = "11111111111111") {
 
 TEST_F(VandrelRun, QueryRecordsWhatAfipHolds) {
   MakeTables(ThreeVouchers());
-  Script("QueryVoucher true\nQueryVoucher false\nQueryVoucher true\nErrorCode 602\n"
-         "QueriedCae 11111111111111\nQueriedCae 33333333333333\n"
-         "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n" + kRecord + kRecord);
-  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
-                       "-desde", "15", "-hasta", "17", "-debug", "1",
-                       "-salida", "r.txt"});
+  Script(
+      "QueryVoucher true\nQueryVoucher false\nQueryVoucher true\nErrorCode 602\n"
+      "QueriedCae 11111111111111\nQueriedCae 33333333333333\n"
+      "QueriedCaeDue 20250110\nQueriedCaeDue 20250130\n" +
+      kRecord + kRecord);
+  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3", "-desde", "15", "-hasta",
+                       "17", "-debug", "1", "-salida", "r.txt"});
 
   // Nothing is sent for authorisation; a voucher AFIP lacks is still dumped.
-  EXPECT_EQ(o.calls,
-            Calls({LoginCalls(),
-                   {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()"},
-                   RecordCalls(),
-                   {"QueriedCae()", "QueriedCaeDue()", "QueryVoucher(1, 3, 16)",
-                    "RequestXml()", "ResponseXml()", "ErrorCode()", "QueryVoucher(1, 3, 17)",
-                    "RequestXml()", "ResponseXml()"},
-                   RecordCalls(),
-                   {"QueriedCae()", "QueriedCaeDue()"}}));
+  EXPECT_EQ(o.calls, Calls({LoginCalls(),
+                            {"QueryVoucher(1, 3, 15)", "RequestXml()", "ResponseXml()"},
+                            RecordCalls(),
+                            {"QueriedCae()", "QueriedCaeDue()", "QueryVoucher(1, 3, 16)",
+                             "RequestXml()", "ResponseXml()", "ErrorCode()",
+                             "QueryVoucher(1, 3, 17)", "RequestXml()", "ResponseXml()"},
+                            RecordCalls(),
+                            {"QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.console,
             (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20250110",
                                       "Felicitaciones: CAE 33333333333333 VTO: 20250130"}));
-  EXPECT_EQ(o.result_file,
-            "cae=33333333333333\r\nvencimiento=20250130\r\nqr=" +
-                testing_support::ReadAfipQr(dir_ / "qr/20111111112-1-3-17.png").url + "\r\n");
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20250110|",
-                                                  "16|||Error anterior",
-                                                  "17|33333333333333|20250130|"}));
+  EXPECT_EQ(o.result_file, "cae=33333333333333\r\nvencimiento=20250130\r\nqr=" +
+                               testing_support::ReadAfipQr(dir_ / "qr/20111111112-1-3-17.png").url +
+                               "\r\n");
+  EXPECT_EQ(o.vouchers,
+            (std::vector<std::string>{"15|11111111111111|20250110|", "16|||Error anterior",
+                                      "17|33333333333333|20250130|"}));
 }
 
 // Over every voucher, each is looked up and recorded under its own type
 // and point of sale.
 TEST_F(VandrelRun, QueryLooksEachVoucherUpUnderItsOwnTypeAndPointOfSale) {
   MakeTables(Tables().E(6, 4, 16, 100, 21).E(1, 3, 15, 100, 21));
-  Script("QueriedCae 11111111111111\nQueriedCae 66666666666666\n" + kRecord +
-         kRecord);
+  Script("QueriedCae 11111111111111\nQueriedCae 66666666666666\n" + kRecord + kRecord);
   Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(),
+            Calls({{"QueryVoucher(1, 3, 15)"},
+                   RecordCalls(),
                    {"QueriedCae()", "QueriedCaeDue()", "QueryVoucher(6, 4, 16)"},
-                   RecordCalls(), {"QueriedCae()", "QueriedCaeDue()"}}));
+                   RecordCalls(),
+                   {"QueriedCae()", "QueriedCaeDue()"}}));
   EXPECT_EQ(o.vouchers, (std::vector<std::string>{"16|66666666666666|20261225|",
                                                   "15|11111111111111|20261225|"}));
-  EXPECT_EQ(o.result_file,
-            "cae=66666666666666\r\nvencimiento=20261225\r\nqr=" +
-                testing_support::ReadAfipQr(dir_ / "qr/20111111112-6-4-16.png").url + "\r\n");
+  EXPECT_EQ(o.result_file, "cae=66666666666666\r\nvencimiento=20261225\r\nqr=" +
+                               testing_support::ReadAfipQr(dir_ / "qr/20111111112-6-4-16.png").url +
+                               "\r\n");
 }
 
 // AFIP names another CAE than the one in the rows: the rows keep theirs,
@@ -107,16 +108,15 @@ TEST_F(VandrelRun, QueryRefusedForAnotherReasonEndsTheRun) {
 TEST_F(VandrelRun, QueryFailureEndsTheRun) {
   MakeTables(ThreeVouchers("12345678901234"));
   Script("QueryVoucher true\nQueryVoucher fail Sin conexion\n" + kRecord);
-  Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
-                       "-desde", "15", "-hasta", "17"});
+  Outcome o =
+      Vandrel({"cmp", "-cuit", kIssuer, "-tipo", "1", "-pos", "3", "-desde", "15", "-hasta", "17"});
 
   EXPECT_EQ(o.calls.back(), "QueryVoucher(1, 3, 16)");
-  EXPECT_EQ(o.console,
-            (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
-                                      "Sin conexion"}));
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|12345678901234|20261225|",
-                                                  "16|||Sin conexion",
-                                                  "17|||" + EndedAt(3, 16, "Sin conexion")}));
+  EXPECT_EQ(o.console, (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
+                                                 "Sin conexion"}));
+  EXPECT_EQ(o.vouchers,
+            (std::vector<std::string>{"15|12345678901234|20261225|", "16|||Sin conexion",
+                                      "17|||" + EndedAt(3, 16, "Sin conexion")}));
 }
 
 }  // namespace
@@ -143,10 +143,9 @@ TEST_F(VandrelRun, QueryNeverWritesACaeIntoAnotherSale) {
     EXPECT_EQ(o.console, std::vector<std::string>{message});
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
     EXPECT_EQ(o.vouchers,
-              (std::vector<std::string>{"15|" + cae15 + "|" + (cae15.empty() ? "" : "20240101") +
-                                            "|" + message,
-                                        "16|||" + EndedAt(3, 15, message),
-                                        "17|||" + EndedAt(3, 15, message)}));
+              (std::vector<std::string>{
+                  "15|" + cae15 + "|" + (cae15.empty() ? "" : "20240101") + "|" + message,
+                  "16|||" + EndedAt(3, 15, message), "17|||" + EndedAt(3, 15, message)}));
   }
 }
 

@@ -8,17 +8,15 @@ namespace {
 
 namespace ts = testing_support;
 
-class BothRuns : public VandrelRun,
-                 public ::testing::WithParamInterface<const char*> {};
+class BothRuns : public VandrelRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BothRuns, EmptySelectionCallsNothing) {
   MakeTables(Tables().E(1, 3, 15, 100, 21));
-  Outcome o = Vandrel({GetParam(), "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
-                       "-desde", "20", "-hasta", "30"});
+  Outcome o = Vandrel(
+      {GetParam(), "-cuit", kIssuer, "-tipo", "1", "-pos", "3", "-desde", "20", "-hasta", "30"});
 
   EXPECT_EQ(o.calls, std::vector<std::string>{});
-  EXPECT_EQ(o.console,
-            std::vector<std::string>{"No se encontrado el comprobante especificado"});
+  EXPECT_EQ(o.console, std::vector<std::string>{"No se encontrado el comprobante especificado"});
   EXPECT_EQ(o.vouchers, std::vector<std::string>{"15|||"});
 }
 
@@ -67,11 +65,12 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
   MakeTables(Tables().E(1, 3, 15, 100, 21));
   std::string work = dir_ / "work";
   std::filesystem::create_directory(work);
-  Script("RequestXml <?xml version=\"1.0\" encoding=\"utf-8\"?>\\n<soap>\\n"
-         "<pedido>Canci\u00f3n</pedido>\\n</soap>\n"
-         "ResponseXml <soap><respuesta/></soap>\n");
-  std::string sent = std::string(GetParam()) == "aut" ? "Authorize(3, 1)"
-                                                      : "QueryVoucher(1, 3, 15)";
+  Script(
+      "RequestXml <?xml version=\"1.0\" encoding=\"utf-8\"?>\\n<soap>\\n"
+      "<pedido>Canci\u00f3n</pedido>\\n</soap>\n"
+      "ResponseXml <soap><respuesta/></soap>\n");
+  std::string sent =
+      std::string(GetParam()) == "aut" ? "Authorize(3, 1)" : "QueryVoucher(1, 3, 15)";
 
   Outcome o = Vandrel({GetParam(), "-cuit", kIssuer, "-debug", "1"}, work);
   std::vector<std::string> after = After(o.calls, sent);
@@ -81,8 +80,7 @@ TEST_P(BothRuns, DebugOneDumpsTheExchange) {
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
   EXPECT_EQ(ts::ReadFile(work + "/request.xml"),
             declaration + "<soap>\r\n<pedido>Canci\xf3n</pedido>\r\n</soap>\r\n");
-  EXPECT_EQ(ts::ReadFile(work + "/response.xml"),
-            declaration + "<soap><respuesta/></soap>\r\n");
+  EXPECT_EQ(ts::ReadFile(work + "/response.xml"), declaration + "<soap><respuesta/></soap>\r\n");
   EXPECT_FALSE(ts::FileExists(dir_ / "request.xml"));
 
   std::filesystem::remove(work + "/request.xml");
@@ -134,12 +132,12 @@ TEST_F(VandrelRun, RangeSelectsItsVouchersOnly) {
                  .E(1, 3, 17, 100, 21)
                  .E(1, 4, 16, 100, 21)
                  .E(6, 3, 16, 100, 21));
-  Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
-                       "-desde", "15", "-hasta", "16"});
+  Outcome o =
+      Vandrel({"aut", "-cuit", kIssuer, "-tipo", "1", "-pos", "3", "-desde", "15", "-hasta", "16"});
 
   const std::string cae = "12345678901234|20261225|";
-  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"14|||", "15|" + cae, "16|" + cae,
-                                                  "17|||", "16|||", "16|||"}));
+  EXPECT_EQ(o.vouchers, (std::vector<std::string>{"14|||", "15|" + cae, "16|" + cae, "17|||",
+                                                  "16|||", "16|||"}));
 }
 
 // The third of four vouchers fails: the first two keep their CAE, the
@@ -155,8 +153,9 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
   };
   const std::string cae_lines = "ItemCae 11111111111111\nItemCae 22222222222222\n";
   for (const Case& c :
-       {Case{"refused", cae_lines + "ItemResult A\nItemResult A\nItemResult R\n"
-                        "ObservationCode 10048\nObservationText Rechazado\n",
+       {Case{"refused",
+             cae_lines + "ItemResult A\nItemResult A\nItemResult R\n"
+                         "ObservationCode 10048\nObservationText Rechazado\n",
              "Rechazado"},
         Case{"plain failure", cae_lines + "AddVat ok\nAddVat ok\nAddVat fail Importe invalido\n",
              "Importe invalido"}}) {
@@ -169,18 +168,16 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
                    .E(1, 3, 17, 100, 21)
                    .E(1, 3, 18, 100, 21));
     Script(c.script);
-    Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-tipo", "1", "-pos", "3",
-                         "-desde", "15", "-hasta", "18", "-salida", "r.txt"});
+    Outcome o = Vandrel({"aut", "-cuit", kIssuer, "-tipo", "1", "-pos", "3", "-desde", "15",
+                         "-hasta", "18", "-salida", "r.txt"});
 
-    EXPECT_EQ(o.console,
-              (std::vector<std::string>{"Felicitaciones: CAE 11111111111111 VTO: 20261225",
-                                        "Felicitaciones: CAE 22222222222222 VTO: 20261225",
-                                        c.message}));
+    EXPECT_EQ(o.console, (std::vector<std::string>{
+                             "Felicitaciones: CAE 11111111111111 VTO: 20261225",
+                             "Felicitaciones: CAE 22222222222222 VTO: 20261225", c.message}));
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n");
-    EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|11111111111111|20261225|",
-                                                    "16|22222222222222|20261225|",
-                                                    "17|||" + c.message,
-                                                    "18|||" + EndedAt(3, 17, c.message)}));
+    EXPECT_EQ(o.vouchers, (std::vector<std::string>{
+                              "15|11111111111111|20261225|", "16|22222222222222|20261225|",
+                              "17|||" + c.message, "18|||" + EndedAt(3, 17, c.message)}));
     for (const std::string& call : o.calls)
       EXPECT_EQ(call.find(", 18, 18,"), std::string::npos) << call;
   }

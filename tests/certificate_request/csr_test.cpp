@@ -114,8 +114,10 @@ TEST_F(CsrCommand, KeepsAnExistingKeyAndWritesOnlyTheRequestAnew) {
 
   // A key made with openssl, PKCS#8 as `openssl genpkey` writes it.
   std::remove((dir_ / "clave.key").c_str());
-  ASSERT_EQ(Openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024",
-                     "-out", "clave.key"}).exit_code, 0);
+  ASSERT_EQ(Openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024", "-out",
+                     "clave.key"})
+                .exit_code,
+            0);
   const std::string pkcs8 = ts::ReadFile(dir_ / "clave.key");
   ASSERT_EQ(pkcs8.rfind("-----BEGIN PRIVATE KEY-----", 0), 0u);
   r = Csr();
@@ -138,12 +140,16 @@ TEST_F(CsrCommand, RefusesAKeyFileItCannotRead) {
 TEST_F(CsrCommand, SaysWhetherTheCertificateIsTheKeys) {
   ASSERT_EQ(Csr().exit_code, 0);
   // Signed with the request's own key, as AFIP signs it with its CA's.
-  ASSERT_EQ(Openssl({"x509", "-req", "-in", "pedido.csr", "-signkey", "clave.key", "-days",
-                     "1", "-out", "certificado.crt"}).exit_code, 0);
+  ASSERT_EQ(Openssl({"x509", "-req", "-in", "pedido.csr", "-signkey", "clave.key", "-days", "1",
+                     "-out", "certificado.crt"})
+                .exit_code,
+            0);
   EXPECT_TRUE(Contains(Csr().out, "certificado.crt corresponde a la clave privada."));
 
   ASSERT_EQ(Openssl({"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", "other.key",
-                     "-subj", "/CN=other", "-days", "1", "-out", "certificado.crt"}).exit_code, 0);
+                     "-subj", "/CN=other", "-days", "1", "-out", "certificado.crt"})
+                .exit_code,
+            0);
   EXPECT_TRUE(Contains(Csr().out, "certificado.crt NO corresponde a la clave privada"));
 
   ts::WriteFile(dir_ / "certificado.crt", "garbage");

@@ -30,7 +30,7 @@ std::string AppLocksProgram() { return VANDREL_APP_LOCKS; }
 std::string HoldingProgram() {
   const char* windows = std::getenv("VANDREL_TEST_WINDOWS_APP_LOCKS");
   return testing_support::WindowsBuildUnderTest() && windows != nullptr ? windows
-                                                                         : AppLocksProgram();
+                                                                        : AppLocksProgram();
 }
 
 class AppLocks : public VandrelE2e {
@@ -56,8 +56,8 @@ TEST_F(AppLocks, ARecordTheApplicationHoldsIsWaitedForInEachConvention) {
     for (int i = 0; i < 2; ++i) rows.push_back(Row(1, ++nro, 100, 21));
     MakeTables(dir_.path(), FactE(rows));
     const std::string marker = dir_ / (std::string(convention) + ".locked");
-    pid_t app = StartProcess({HoldingProgram(), "hold", dir_ / "fact_e.dbf", marker, "6", convention,
-                              "2"});
+    pid_t app =
+        StartProcess({HoldingProgram(), "hold", dir_ / "fact_e.dbf", marker, "6", convention, "2"});
     WaitFor(marker);
     auto started = std::chrono::steady_clock::now();
     ProcessResult r = Aut("30");

@@ -9,8 +9,8 @@ namespace {
 // annulling nothing.
 void AddCreditInvoiceNote(Iwsfev1* fe) {
   fe->ResetInvoice();
-  ASSERT_EQ(fe->AddInvoice(1, 80, 30500010912.0, 1, 1, TodayInArgentina(), 121, 0,
-                           100, 0, 0, 0, 0, "PES", 1),
+  ASSERT_EQ(fe->AddInvoice(1, 80, 30500010912.0, 1, 1, TodayInArgentina(), 121, 0, 100, 0, 0, 0, 0,
+                           "PES", 1),
             S_OK);
   ASSERT_EQ(fe->AddVat(5, 100, 21), S_OK);
   ASSERT_EQ(fe->AddOptional("22", "N"), S_OK);
@@ -34,7 +34,8 @@ TEST_F(ComponentTest, NoteOfACreditInvoiceNamesItsInvoicesIssuerAndDate) {
   EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A") << Item(fe, &Iwsfev1::ObservationText);
   EXPECT_NE(Text(fe, &Iwsfev1::RequestXml)
                 .find("<CbteAsoc><Tipo>201</Tipo><PtoVta>1</PtoVta><Nro>7</Nro><Cuit>"
-                      "30500010912</Cuit><CbteFch>" + date + "</CbteFch></CbteAsoc>"),
+                      "30500010912</Cuit><CbteFch>" +
+                      date + "</CbteFch></CbteAsoc>"),
             std::string::npos);
 
   // What cannot be an issuer or a date is refused before anything is sent;

@@ -54,8 +54,8 @@ class Batch : public VandrelE2e {
     long solicitar = sandbox_->Calls("FECAESolicitar");
     long tot = sandbox_->Calls("FECompTotXRequest");
     long consultar = sandbox_->Calls("FECompConsultar");
-    ProcessResult r = RunProcess(
-        {dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, o);
+    ProcessResult r =
+        RunProcess({dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, o);
     Outcome out;
     out.console = Masked(r.out);
     out.result_file = Masked(ReadFile(dir_ / "r.txt"));
@@ -73,8 +73,8 @@ class Batch : public VandrelE2e {
 std::vector<std::string> Vouchers(int bad_date_at = 0) {
   std::vector<std::string> rows;
   for (int nro = 1; nro <= kVouchers; ++nro)
-    rows.push_back(Row(1, nro, 100 + nro, 21,
-                       nro == bad_date_at ? DayInArgentina(-30) : TodayInArgentina()));
+    rows.push_back(
+        Row(1, nro, 100 + nro, 21, nro == bad_date_at ? DayInArgentina(-30) : TodayInArgentina()));
   return rows;
 }
 
@@ -120,8 +120,7 @@ TEST_F(Batch, LimitSplitsTheSelection) {
 TEST_F(Batch, LostAnswerIsSettledAtEveryPosition) {
   for (int k : {0, 1, 3, kVouchers}) {
     SCOPED_TRACE("lost after " + std::to_string(k));
-    Outcome out =
-        Run(Vouchers(), "", {"FECAESolicitar:1:lose-after-" + std::to_string(k)});
+    Outcome out = Run(Vouchers(), "", {"FECAESolicitar:1:lose-after-" + std::to_string(k)});
     ExpectTableHoldsWhatAfipGranted(kVouchers);
     EXPECT_EQ(Count(out.console, "Felicitaciones"), kVouchers);
     EXPECT_EQ(out.consultar, k);

@@ -22,8 +22,7 @@ const char kNotStored[] = "El CAE se obtuvo pero no se pudo guardar en FACT_E: "
 // by the programs the test starts, which would keep it past Release.
 class ReaderLock {
  public:
-  explicit ReaderLock(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit ReaderLock(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     struct flock fl = {};
     fl.l_type = F_RDLCK;
     fl.l_whence = SEEK_SET;
@@ -111,8 +110,7 @@ TEST_F(CaeNotStored, IsToldEverywhereAndTheNextRunCompletesTheRows) {
     if (c.locked) lock->Release();
     if (!c.locked) MakeTables(dir_.path(), FactE({Row(1, nro, 100, 21)}));
     ProcessResult second = Aut("2");
-    EXPECT_NE(second.out.find("se toma de " + dir_.path() + "/vandrel-cae.log"),
-              std::string::npos)
+    EXPECT_NE(second.out.find("se toma de " + dir_.path() + "/vandrel-cae.log"), std::string::npos)
         << second.out;
     EXPECT_NE(second.out.find("Felicitaciones: CAE " + cae), std::string::npos) << second.out;
     EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), requests);

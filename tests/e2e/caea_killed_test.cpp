@@ -28,8 +28,9 @@ class KilledInforming : public VandrelE2e {
 
   // vandrel caea, killed after `delay` unless it ends first.
   void CaeaKilledAfter(std::chrono::microseconds delay, bool inform) {
-    RunKilledAfter({dir_ / "vandrel", "caea", "-cuit", kIssuerCuit, "-informar", inform ? "1" : "0"},
-                   CaeaOptions(), delay);
+    RunKilledAfter(
+        {dir_ / "vandrel", "caea", "-cuit", kIssuerCuit, "-informar", inform ? "1" : "0"},
+        CaeaOptions(), delay);
   }
 };
 
@@ -60,12 +61,12 @@ TEST_F(KilledInforming, EveryVoucherInformedExactlyOnce) {
   EXPECT_EQ(Count(r.out, "rechazo"), 0) << r.out;
   EXPECT_EQ(Count(r.out, "no se pudo saber"), 0) << r.out;
 
-  ProcessResult informed = RunProcess(
-      {"/usr/bin/python3", "-c",
-       "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
-       "'select count(*) from informed').fetchone()[0])",
-       dir_ / "state/sandbox.db"},
-      ProcessOptions());
+  ProcessResult informed =
+      RunProcess({"/usr/bin/python3", "-c",
+                  "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
+                  "'select count(*) from informed').fetchone()[0])",
+                  dir_ / "state/sandbox.db"},
+                 ProcessOptions());
   EXPECT_EQ(std::stoi(informed.out), kVouchers);
   int done = 0;
   for (const auto& entry : fs::directory_iterator(dir_ / "vandrel-caea"))

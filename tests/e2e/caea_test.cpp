@@ -137,17 +137,14 @@ class Caea : public VandrelE2e {
   }
 
   // Vouchers the sandbox holds as informed under a CAEA.
-  int Informed(const std::string& where = "1") {
-    return SandboxCount("informed where " + where);
-  }
+  int Informed(const std::string& where = "1") { return SandboxCount("informed where " + where); }
   // Rows of the sandbox's database: "TABLE where CONDITION".
   int SandboxCount(const std::string& rows) {
-    ProcessResult r = RunProcess(
-        {"/usr/bin/python3", "-c",
-         "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
-         "'select count(*) from ' + sys.argv[2]).fetchone()[0])",
-         dir_ / "state/sandbox.db", rows},
-        ProcessOptions());
+    ProcessResult r = RunProcess({"/usr/bin/python3", "-c",
+                                  "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
+                                  "'select count(*) from ' + sys.argv[2]).fetchone()[0])",
+                                  dir_ / "state/sandbox.db", rows},
+                                 ProcessOptions());
     return std::stoi(r.out);
   }
 
@@ -196,8 +193,7 @@ TEST_F(Caea, WholeCycleThroughAnOutage) {
     EXPECT_EQ(row[kVto], code[6]);
     EXPECT_EQ(row[kError], "");
   }
-  EXPECT_NE(ReadFile(dir_ / "vandrel-cae.log").find(";CAEA;" + code[4] + ";"),
-            std::string::npos);
+  EXPECT_NE(ReadFile(dir_ / "vandrel-cae.log").find(";CAEA;" + code[4] + ";"), std::string::npos);
   DecodedQr qr = ReadAfipQr(dir_ / ("qr/" + std::string(kIssuerCuit) + "-6-5-20.png"));
   EXPECT_NE(qr.json.find("\"tipoCodAut\":\"A\""), std::string::npos) << qr.error << qr.json;
 
@@ -292,7 +288,8 @@ TEST_F(Caea, CaeFailureDoesNotStopContingencyAndNamesIt) {
   EXPECT_NE(rows[0][kError].find("Error de login: Sin respuesta"), std::string::npos)
       << rows[0][kError];
   EXPECT_NE(r.out.find("Mientras la AFIP no responda, puede emitir en el punto de venta de "
-                       "contingencia 5 con el CAEA " + code[4]),
+                       "contingencia 5 con el CAEA " +
+                       code[4]),
             std::string::npos)
       << r.out;
   EXPECT_EQ(rows[1][kCae], code[4]) << r.out;
@@ -317,8 +314,7 @@ TEST_F(Caea, RejectedStaysPendingAndShown) {
                               ", \"moneda\": \"DOL\", \"mismon\": \"N\"}], \"columns\": "
                               "{\"fact_e\": \"moneda C(3); cotiz N(12,6); mismon C(1)\"}}");
   r = CaeaCmd(true);
-  EXPECT_NE(r.out.find("nro 1: no se toman sus filas de FACT_E. El comprobante"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("nro 1: no se toman sus filas de FACT_E. El comprobante"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
 
@@ -370,8 +366,7 @@ TEST_F(Caea, PastTheDeadlineIsExpiredAndNeverSent) {
             std::string::npos)
       << r.out;
   r = Run({"diag", "-cuit", kIssuerCuit});
-  EXPECT_NE(r.out.find("Comprobantes de contingencia sin informar a la AFIP: 2"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("Comprobantes de contingencia sin informar a la AFIP: 2"), std::string::npos)
       << r.out;
   r = CaeaCmd(true);
   EXPECT_EQ(Count(r.out, ": vencido"), 2) << r.out;
@@ -428,8 +423,7 @@ TEST_F(Caea, ExpiredIsToldAndNeverHoldsTheOthersBack) {
       << r.out;
   EXPECT_EQ(Count(r.out, "Corrija"), 0) << r.out;
   r = Run({"diag", "-cuit", kIssuerCuit}, noon);
-  EXPECT_NE(r.out.find("Comprobantes de contingencia vencidos sin informar: 2"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("Comprobantes de contingencia vencidos sin informar: 2"), std::string::npos)
       << r.out;
 }
 

@@ -9,8 +9,8 @@ namespace {
 // A fact_e row with the shop's optional columns in `extra` (JSON members).
 std::string RowWith(int tipo, int nro, const std::string& doc, const std::string& fecha,
                     const std::string& extra) {
-  return "{\"tipo_comp\": " + std::to_string(tipo) + ", \"pos\": 1, \"nro\": " +
-         std::to_string(nro) + ", " + doc + ", \"fecha\": \"" + fecha +
+  return "{\"tipo_comp\": " + std::to_string(tipo) +
+         ", \"pos\": 1, \"nro\": " + std::to_string(nro) + ", " + doc + ", \"fecha\": \"" + fecha +
          "\", \"total\": 0, \"parcial\": 100, \"iva\": 21, " + extra + "}";
 }
 
@@ -28,14 +28,13 @@ std::string Tables(const std::vector<std::string>& fact_e, const std::string& co
 // not be), with their period and due date, and billed in dollars.
 TEST_F(VandrelE2e, ServicesInDollarsGetACae) {
   Start();
-  const std::string services =
-      "\"concepto\": 2, \"serv_desde\": \"" + DayInArgentina(-38) +
-      "\", \"serv_hasta\": \"" + DayInArgentina(-9) + "\", \"vto_pago\": \"" +
-      DayInArgentina(10) + "\", \"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"N\"";
-  MakeTables(dir_.path(),
-             Tables({RowWith(6, 1, kFinalConsumer, DayInArgentina(-8), services)},
-                    "\"fact_e\": \"concepto N(1,0); serv_desde D; serv_hasta D; "
-                    "vto_pago D; moneda C(3); cotiz N(12,6); mismon C(1)\""));
+  const std::string services = "\"concepto\": 2, \"serv_desde\": \"" + DayInArgentina(-38) +
+                               "\", \"serv_hasta\": \"" + DayInArgentina(-9) +
+                               "\", \"vto_pago\": \"" + DayInArgentina(10) +
+                               "\", \"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"N\"";
+  MakeTables(dir_.path(), Tables({RowWith(6, 1, kFinalConsumer, DayInArgentina(-8), services)},
+                                 "\"fact_e\": \"concepto N(1,0); serv_desde D; serv_hasta D; "
+                                 "vto_pago D; moneda C(3); cotiz N(12,6); mismon C(1)\""));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
   EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 1) << run.out << sandbox_->Log();
   ExpectTableHoldsWhatAfipGranted(1);
@@ -55,10 +54,12 @@ TEST_F(VandrelE2e, CreditInvoiceNoteSendsItsInvoicesIssuerAndDate) {
   Start();
   const std::string row =
       RowWith(203, 1, kCompany, TodayInArgentina(), "\"cond_iva\": 1, \"anulacion\": \"N\"");
-  const std::string columns = "\"fact_e\": \"cond_iva N(2,0); anulacion C(1)\", "
-                              "\"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"";
-  const std::string key = "\"tipo_comp\": 203, \"pos\": 1, \"nro\": 1, \"ca_tipo\": 201, "
-                          "\"ca_pos\": 1, \"ca_nro\": 7";
+  const std::string columns =
+      "\"fact_e\": \"cond_iva N(2,0); anulacion C(1)\", "
+      "\"fact_ca\": \"ca_cuit N(11,0); ca_fecha D\"";
+  const std::string key =
+      "\"tipo_comp\": 203, \"pos\": 1, \"nro\": 1, \"ca_tipo\": 201, "
+      "\"ca_pos\": 1, \"ca_nro\": 7";
 
   MakeTables(dir_.path(), Tables({row}, columns, "{" + key + "}"));
   Vandrel({"aut", "-cuit", kIssuerCuit});
@@ -69,16 +70,16 @@ TEST_F(VandrelE2e, CreditInvoiceNoteSendsItsInvoicesIssuerAndDate) {
             "deben informar el comprobante asociado con su Cuit y su CbteFch.")
       << sandbox_->Log();
 
-  MakeTables(dir_.path(),
-             Tables({row}, columns,
-                    "{" + key + ", \"ca_cuit\": 30500010912, \"ca_fecha\": \"" +
-                        DayInArgentina(-20) + "\"}"));
+  MakeTables(dir_.path(), Tables({row}, columns,
+                                 "{" + key + ", \"ca_cuit\": 30500010912, \"ca_fecha\": \"" +
+                                     DayInArgentina(-20) + "\"}"));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit});
   EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 1) << run.out << sandbox_->Log();
   ExpectTableHoldsWhatAfipGranted(1);
   EXPECT_NE(sandbox_->SentDetails()["203|1|1"].find(
                 "<CbteAsoc><Tipo>201</Tipo><PtoVta>1</PtoVta><Nro>7</Nro><Cuit>30500010912"
-                "</Cuit><CbteFch>" + DayInArgentina(-20) + "</CbteFch></CbteAsoc>"),
+                "</Cuit><CbteFch>" +
+                DayInArgentina(-20) + "</CbteFch></CbteAsoc>"),
             std::string::npos)
       << sandbox_->SentDetails()["203|1|1"];
 }
@@ -88,11 +89,10 @@ TEST_F(VandrelE2e, CreditInvoiceNoteSendsItsInvoicesIssuerAndDate) {
 TEST_F(VandrelE2e, EachVoucherSendsItsRowsBuyerCondition) {
   Start();
   const std::string today = TodayInArgentina();
-  MakeTables(dir_.path(),
-             Tables({RowWith(1, 1, kCompany, today, "\"cond_iva\": 6"),
-                     RowWith(6, 1, kCompany, today, "\"cond_iva\": 4"),
-                     RowWith(6, 2, kCompany, today, "\"cond_iva\": 1")},
-                    "\"fact_e\": \"cond_iva N(2,0)\""));
+  MakeTables(dir_.path(), Tables({RowWith(1, 1, kCompany, today, "\"cond_iva\": 6"),
+                                  RowWith(6, 1, kCompany, today, "\"cond_iva\": 4"),
+                                  RowWith(6, 2, kCompany, today, "\"cond_iva\": 1")},
+                                 "\"fact_e\": \"cond_iva N(2,0)\""));
   ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"});
   EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 2) << run.out << sandbox_->Log();
 

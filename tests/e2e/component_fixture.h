@@ -61,8 +61,7 @@ class ComponentTest : public ::testing::Test {
 
   template <class T>
   static T* Make(const char* cls, const char* iid) {
-    auto create = reinterpret_cast<DllCreateObjectFn>(
-        dlsym(library_, kDllCreateObject));
+    auto create = reinterpret_cast<DllCreateObjectFn>(dlsym(library_, kDllCreateObject));
     IUnknown* unknown = nullptr;
     if (create(cls, &unknown) != S_OK) return nullptr;
     void* object = nullptr;
@@ -72,26 +71,22 @@ class ComponentTest : public ::testing::Test {
   }
 
   // A Cowsfev1 set up as the authorisation run sets it up.
-  Iwsfev1* LoggedIn(const Sandbox& sandbox, std::string cert = "",
-                    std::string key = "") {
+  Iwsfev1* LoggedIn(const Sandbox& sandbox, std::string cert = "", std::string key = "") {
     Iwsfev1* fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
     fe->Cuit(20111111112.0);
     fe->ServiceUrl(sandbox.WsfeUrl());
     VARIANT_BOOL ok = VARIANT_FALSE;
     EXPECT_EQ(fe->Login(cert.empty() ? pki() + "/certificado.crt" : cert,
-                        key.empty() ? pki() + "/clave.key" : key,
-                        sandbox.WsaaUrl(), &ok),
+                        key.empty() ? pki() + "/clave.key" : key, sandbox.WsaaUrl(), &ok),
               S_OK);
     if (!ok) ADD_FAILURE() << Text(fe, &Iwsfev1::ErrorDescription);
     return fe;
   }
 
   // One "B" voucher to a final consumer: 100 net at 21 %.
-  static void AddVoucher(Iwsfev1* fe, double number,
-                         const std::string& date = TodayInArgentina()) {
+  static void AddVoucher(Iwsfev1* fe, double number, const std::string& date = TodayInArgentina()) {
     fe->ResetInvoice();
-    ASSERT_EQ(fe->AddInvoice(1, 99, 0, number, number, date, 121, 0, 100, 0,
-                             0, 0, 0, "PES", 1),
+    ASSERT_EQ(fe->AddInvoice(1, 99, 0, number, number, date, 121, 0, 100, 0, 0, 0, 0, "PES", 1),
               S_OK);
     ASSERT_EQ(fe->AddVat(5, 100, 21), S_OK);
   }
@@ -101,8 +96,7 @@ class ComponentTest : public ::testing::Test {
     (fe->*op)(&s);
     return s;
   }
-  static std::string Item(Iwsfev1* fe,
-                          HRESULT (Iwsfev1::*op)(int32_t, std::string*)) {
+  static std::string Item(Iwsfev1* fe, HRESULT (Iwsfev1::*op)(int32_t, std::string*)) {
     std::string s;
     (fe->*op)(0, &s);
     return s;

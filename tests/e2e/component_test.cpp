@@ -22,8 +22,7 @@ TEST_F(ComponentTest, ApprovesLooksUpAndKeepsOneConnection) {
     ASSERT_EQ(fe->Authorize(1, 6, &ok), S_OK)
         << Text(fe, &Iwsfev1::ErrorDescription) << sandbox->Log();
     ASSERT_TRUE(ok);
-    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A")
-        << Item(fe, &Iwsfev1::ObservationText);
+    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A") << Item(fe, &Iwsfev1::ObservationText);
     std::string cae = Item(fe, &Iwsfev1::ItemCae);
     EXPECT_EQ(cae.size(), 14u) << cae;
     EXPECT_EQ(Item(fe, &Iwsfev1::ItemCaeDue).size(), 8u);
@@ -35,8 +34,7 @@ TEST_F(ComponentTest, ApprovesLooksUpAndKeepsOneConnection) {
   EXPECT_NE(request.find("<ImpIVA>21.00</ImpIVA>"), std::string::npos) << request;
   EXPECT_NE(request.find("<Token>***</Token>"), std::string::npos) << request;
   EXPECT_NE(request.find("<Sign>***</Sign>"), std::string::npos) << request;
-  EXPECT_NE(Text(fe, &Iwsfev1::ResponseXml).find("FECAESolicitarResponse"),
-            std::string::npos);
+  EXPECT_NE(Text(fe, &Iwsfev1::ResponseXml).find("FECAESolicitarResponse"), std::string::npos);
 
   ASSERT_EQ(fe->LastAuthorized(1, 6, &ok), S_OK);
   EXPECT_TRUE(ok);
@@ -85,9 +83,9 @@ TEST_F(ComponentTest, TicketIsKeptOwnerOnlyAndReusedByTheNextRun) {
   // Cowsaa shares the same ticket.
   Iwsaa* aa = Make<Iwsaa>(CLSID_Cowsaa, IID_Iwsaa);
   ok = VARIANT_FALSE;
-  ASSERT_EQ(aa->Login(pki() + "/certificado.crt", pki() + "/clave.key", "wsfe",
-                      sandbox->WsaaUrl(), &ok),
-            S_OK);
+  ASSERT_EQ(
+      aa->Login(pki() + "/certificado.crt", pki() + "/clave.key", "wsfe", sandbox->WsaaUrl(), &ok),
+      S_OK);
   EXPECT_TRUE(ok);
   std::string token, expiration;
   aa->Token(&token);
@@ -102,20 +100,22 @@ TEST_F(ComponentTest, TicketIsKeptOwnerOnlyAndReusedByTheNextRun) {
   std::filesystem::remove_all(cache);
   fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
   ok = VARIANT_TRUE;
-  ASSERT_EQ(fe->Login(pki() + "/certificado.crt", pki() + "/clave.key",
-                      sandbox->WsaaUrl(), &ok),
+  ASSERT_EQ(fe->Login(pki() + "/certificado.crt", pki() + "/clave.key", sandbox->WsaaUrl(), &ok),
             S_OK);
   EXPECT_FALSE(ok);
   // ... and says when a login can work again.
   std::string why = Text(fe, &Iwsfev1::ErrorDescription);
   EXPECT_EQ(why.rfind("AFIP no da un nuevo ingreso hasta que venza el ticket "
                       "de acceso que ya entrego a este certificado, a mas "
-                      "tardar el ", 0),
-            0u) << why;
+                      "tardar el ",
+                      0),
+            0u)
+      << why;
   EXPECT_NE(why.find("hasta 12 horas"), std::string::npos) << why;
   EXPECT_NE(why.find("(AFIP: coe.alreadyAuthenticated: El CEE ya posee un TA "
                      "valido para el acceso al WSN solicitado)"),
-            std::string::npos) << why;
+            std::string::npos)
+      << why;
   fe->Release();
 }
 
@@ -132,8 +132,7 @@ TEST_F(ComponentTest, RejectionsAreAnswersNotFailures) {
   };
   for (const Case& c : cases) {
     AddVoucher(fe, c.number, c.date);
-    ASSERT_EQ(fe->Authorize(1, 6, &ok), S_OK)
-        << Text(fe, &Iwsfev1::ErrorDescription);
+    ASSERT_EQ(fe->Authorize(1, 6, &ok), S_OK) << Text(fe, &Iwsfev1::ErrorDescription);
     if (ok) {
       EXPECT_NE(Item(fe, &Iwsfev1::ItemResult), "A");
       EXPECT_EQ(Item(fe, &Iwsfev1::ObservationCode), "10016");
@@ -176,8 +175,7 @@ TEST_F(ComponentTest, FailuresInTransitFailTheCall) {
     fe->GetErrorInfo(&why);
     EXPECT_FALSE(why.empty());
 
-    ASSERT_EQ(fe->QueryVoucher(6, 1, 1, &ok), S_OK)
-        << Text(fe, &Iwsfev1::ErrorDescription);
+    ASSERT_EQ(fe->QueryVoucher(6, 1, 1, &ok), S_OK) << Text(fe, &Iwsfev1::ErrorDescription);
     EXPECT_EQ(ok != 0, c.authorised_anyway);
     if (!ok) {
       EXPECT_EQ(Code(fe), 602);
@@ -223,12 +221,10 @@ TEST_F(ComponentTest, UntrustedPeersAreRefused) {
     if (c.ca_file.empty()) unsetenv("QORBIX_CA_FILE");
     else setenv("QORBIX_CA_FILE", c.ca_file.c_str(), 1);
     Iwsfev1* fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
-    ASSERT_EQ(fe->Login(pki() + "/certificado.crt", pki() + "/clave.key",
-                        sandbox->WsaaUrl(), &ok),
+    ASSERT_EQ(fe->Login(pki() + "/certificado.crt", pki() + "/clave.key", sandbox->WsaaUrl(), &ok),
               S_OK);
     EXPECT_FALSE(ok);
-    EXPECT_NE(Text(fe, &Iwsfev1::ErrorDescription).find(c.expected),
-              std::string::npos)
+    EXPECT_NE(Text(fe, &Iwsfev1::ErrorDescription).find(c.expected), std::string::npos)
         << Text(fe, &Iwsfev1::ErrorDescription);
     fe->Release();
   }
@@ -241,8 +237,7 @@ TEST_F(ComponentTest, UntrustedPeersAreRefused) {
                       sandbox->WsaaUrl(), &ok),
             S_OK);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Text(fe, &Iwsfev1::ErrorDescription),
-            "Certificado no emitido por AC de confianza");
+  EXPECT_EQ(Text(fe, &Iwsfev1::ErrorDescription), "Certificado no emitido por AC de confianza");
   fe->Release();
 }
 

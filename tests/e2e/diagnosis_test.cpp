@@ -14,8 +14,8 @@ bool Has(const std::string& text, const std::string& what) {
 }
 
 // The description of a login that must fail.
-std::string RefusedLogin(Iwsfev1* fe, const std::string& cert,
-                         const std::string& key, const std::string& url) {
+std::string RefusedLogin(Iwsfev1* fe, const std::string& cert, const std::string& key,
+                         const std::string& url) {
   VARIANT_BOOL ok = VARIANT_TRUE;
   EXPECT_EQ(fe->Login(cert, key, url, &ok), S_OK);
   EXPECT_FALSE(ok);
@@ -32,9 +32,8 @@ std::string ShortLivedCertificate(const std::string& pki, int days) {
                                  "-out", csr, "-subj",
                                  std::string("/CN=short/serialNumber=CUIT ") + kIssuerCuit},
         std::vector<std::string>{"/usr/bin/openssl", "x509", "-req", "-in", csr, "-CA",
-                                 pki + "/ca.crt", "-CAkey", pki + "/ca.key",
-                                 "-set_serial", "7", "-days", std::to_string(days),
-                                 "-out", cert}}) {
+                                 pki + "/ca.crt", "-CAkey", pki + "/ca.key", "-set_serial", "7",
+                                 "-days", std::to_string(days), "-out", cert}}) {
     ProcessResult r = RunProcess(command);
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
@@ -45,8 +44,7 @@ TEST_F(ComponentTest, LoginRefusedForTheClockSaysWhatToCheck) {
   struct Case {
     long long offset;  // the service's clock against ours
     const char* code;
-  } cases[] = {{3600, "xml.expirationTime.expired"},
-               {-3600, "xml.generationTime.invalid"}};
+  } cases[] = {{3600, "xml.expirationTime.expired"}, {-3600, "xml.generationTime.invalid"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     TempDir run;
@@ -57,11 +55,13 @@ TEST_F(ComponentTest, LoginRefusedForTheClockSaysWhatToCheck) {
     o.clock_offset_s = c.offset;
     Sandbox sandbox(o);
     Iwsfev1* fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
-    std::string why = RefusedLogin(fe, pki() + "/certificado.crt",
-                                   pki() + "/clave.key", sandbox.WsaaUrl());
-    EXPECT_TRUE(Has(why, "AFIP rechazo el ingreso por la hora de esta "
-                         "computadora: revise la fecha, la hora y la zona "
-                         "horaria")) << why;
+    std::string why =
+        RefusedLogin(fe, pki() + "/certificado.crt", pki() + "/clave.key", sandbox.WsaaUrl());
+    EXPECT_TRUE(Has(why,
+                    "AFIP rechazo el ingreso por la hora de esta "
+                    "computadora: revise la fecha, la hora y la zona "
+                    "horaria"))
+        << why;
     EXPECT_TRUE(Has(why, c.code)) << why;
     fe->Release();
   }
@@ -93,8 +93,10 @@ TEST_F(ComponentTest, CertificateOfAnotherCuitIsNamedWithItsDates) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(Code(fe), 601);
   std::string why = Text(fe, &Iwsfev1::ErrorDescription);
-  EXPECT_TRUE(Has(why, "AFIP no acepta el certificado para facturar con la "
-                       "CUIT 20222222223")) << why;
+  EXPECT_TRUE(Has(why,
+                  "AFIP no acepta el certificado para facturar con la "
+                  "CUIT 20222222223"))
+      << why;
   EXPECT_TRUE(Has(why, "es de la CUIT 20111111112 (valido del ")) << why;
   ASSERT_EQ(fe->LastAuthorized(1, 6, &ok), S_OK);
   EXPECT_FALSE(ok);
@@ -117,19 +119,17 @@ TEST_F(ComponentTest, UnreachableServiceNamesTheHostAndWhatFailed) {
       {sandbox->WsaaUrl(), other_pki_ + "/ca.crt",
        "fallo la conexion segura (TLS) con 127.0.0.1:" + port +
            ": el certificado del servidor no es de confianza"},
-      {sandbox->WsaaUrl(), "",
-       "127.0.0.1:" + port + " no respondio dentro de los 1 segundos"},
+      {sandbox->WsaaUrl(), "", "127.0.0.1:" + port + " no respondio dentro de los 1 segundos"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    setenv("QORBIX_CA_FILE",
-           (c.ca_file.empty() ? pki() + "/ca.crt" : c.ca_file).c_str(), 1);
+    setenv("QORBIX_CA_FILE", (c.ca_file.empty() ? pki() + "/ca.crt" : c.ca_file).c_str(), 1);
     Iwsfev1* fe = Make<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
-    std::string why = RefusedLogin(fe, pki() + "/certificado.crt",
-                                   pki() + "/clave.key", c.url);
-    EXPECT_EQ(why.rfind("Sin respuesta del servicio de autenticacion " + c.url +
-                            ": " + c.expected, 0),
-              0u) << why;
+    std::string why = RefusedLogin(fe, pki() + "/certificado.crt", pki() + "/clave.key", c.url);
+    EXPECT_EQ(
+        why.rfind("Sin respuesta del servicio de autenticacion " + c.url + ": " + c.expected, 0),
+        0u)
+        << why;
     fe->Release();
   }
 }
@@ -145,8 +145,7 @@ TEST_F(ComponentTest, CertificateAboutToExpireIsWarnedAtLogin) {
   std::string warning = Text(fe, &Iwsfev1::LoginWarning);
   EXPECT_TRUE(Has(warning, "El certificado \"" + cert + "\" vence el ")) << warning;
   // Ten days from the moment it was made, which may be this same second.
-  EXPECT_TRUE(Has(warning, "(faltan 9 dias)") || Has(warning, "(faltan 10 dias)"))
-      << warning;
+  EXPECT_TRUE(Has(warning, "(faltan 9 dias)") || Has(warning, "(faltan 10 dias)")) << warning;
   fe->Release();
 }
 

@@ -43,8 +43,7 @@ std::vector<GuideCommand> GuideCommands() {
   auto take = [&](const std::string& command) {
     if (command.rfind("vandrel.exe ", 0) == 0)
       windows.push_back({heading, "./vandrel " + command.substr(12)});
-    else if (command.rfind("./vandrel ", 0) == 0)
-      linux.push_back({heading, command});
+    else if (command.rfind("./vandrel ", 0) == 0) linux.push_back({heading, command});
   };
   while (std::getline(guide, line)) {
     line.erase(0, line.find_first_not_of(' '));  // blocks inside a list are indented

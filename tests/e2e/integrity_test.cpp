@@ -31,9 +31,9 @@ struct ChangedSale {
   // Voucher 2's rows as the second run finds them, given its point of sale
   // and its CAE members (empty when the case clears them).
   std::vector<std::string> (*rows)(int pos, const std::string& cae);
-  bool keep_cae;         // voucher 2's rows keep the CAE they were granted
-  bool this_sale;        // AFIP's record is still the rows' sale
-  const char* told;      // a part of the error when it is not
+  bool keep_cae;     // voucher 2's rows keep the CAE they were granted
+  bool this_sale;    // AFIP's record is still the rows' sale
+  const char* told;  // a part of the error when it is not
 };
 
 // Voucher 2 as granted: 100 at 21 %, 50 exempt, 10 non-taxed.
@@ -42,16 +42,14 @@ std::vector<std::string> Granted(int pos, const std::string& cae) {
 }
 // The same total, 181, split otherwise: 100 at 10.5 %, 60.5 exempt.
 std::vector<std::string> OtherRate(int pos, const std::string& cae) {
-  return {RowOf(pos, 2, 100, 10.5, cae), RowOf(pos, 2, 60.5, 0, cae),
-          RowOf(pos, 2, 10, -1, cae)};
+  return {RowOf(pos, 2, 100, 10.5, cae), RowOf(pos, 2, 60.5, 0, cae), RowOf(pos, 2, 10, -1, cae)};
 }
 std::vector<std::string> ExemptAndNonTaxedSwapped(int pos, const std::string& cae) {
   return {RowOf(pos, 2, 100, 21, cae), RowOf(pos, 2, 10, 0, cae), RowOf(pos, 2, 50, -1, cae)};
 }
 std::vector<std::string> OtherBuyerAndAmount(int pos, const std::string& cae) {
   std::string buyer = "\"tipodoc\": 96, \"cuit\": 30111222" + (cae.empty() ? "" : ", " + cae);
-  return {RowOf(pos, 2, 200, 21, buyer), RowOf(pos, 2, 50, 0, buyer),
-          RowOf(pos, 2, 10, -1, buyer)};
+  return {RowOf(pos, 2, 200, 21, buyer), RowOf(pos, 2, 50, 0, buyer), RowOf(pos, 2, 10, -1, buyer)};
 }
 
 const ChangedSale kChanges[] = {
@@ -59,8 +57,7 @@ const ChangedSale kChanges[] = {
     {"AutOtherRateKeepingItsCae", "aut", OtherRate, true, false,
      "la AFIP registra otra venta con ese numero (exento: FACT_E 60.50, AFIP 50.00; IVA "
      "10.5 % base imponible: FACT_E 100.00, AFIP (no informado)"},
-    {"AutOtherRateWithoutItsCae", "aut", OtherRate, false, false,
-     "Proximo comprobante esperado:3"},
+    {"AutOtherRateWithoutItsCae", "aut", OtherRate, false, false, "Proximo comprobante esperado:3"},
     {"AutExemptAndNonTaxedSwapped", "aut", ExemptAndNonTaxedSwapped, false, false,
      "Proximo comprobante esperado:3"},
     {"CmpUnchangedWithoutItsCae", "cmp", Granted, false, true, ""},
@@ -87,9 +84,8 @@ TEST_F(VandrelE2e, AfipsCaeGoesOnlyToTheSaleItAuthorised) {
     const std::string cae2 = sandbox_->Granted()["6|" + p + "|2"];
     std::string vto = FactERows()[0][kVto];
 
-    MakeTables(dir_.path(),
-               FactE(Joined({{RowOf(pos, 1, 100, 21, Cae(cae1, vto))},
-                            c.rows(pos, c.keep_cae ? Cae(cae2, vto) : "")})));
+    MakeTables(dir_.path(), FactE(Joined({{RowOf(pos, 1, 100, 21, Cae(cae1, vto))},
+                                          c.rows(pos, c.keep_cae ? Cae(cae2, vto) : "")})));
     ProcessResult again = Vandrel({c.command, "-cuit", kIssuerCuit, "-tipo", "6", "-pos", p,
                                    "-desde", "1", "-hasta", "2", "-salida", "r.txt"});
 
@@ -133,19 +129,26 @@ TEST_F(VandrelE2e, MessagesNameWhatToCorrect) {
       {"BuyersConditionOutOfRange",
        "{\"fact_e\": [" + RowOf(1, 1, 100, 21, "\"cond_iva\": -5") +
            "], \"columns\": {\"fact_e\": \"cond_iva N(2,0)\"}}",
-       {"aut", "-cuit", kIssuerCuit}, {},
+       {"aut", "-cuit", kIssuerCuit},
+       {},
        {"FACT_E.COND_IVA del comprobante tipo 6, punto de venta 1, nro 1 tiene -5, que no es "
         "un codigo de condicion frente al IVA: indique el del comprador"}},
-      {"DateWithHyphens", "{}",
+      {"DateWithHyphens",
+       "{}",
        {"adf", "-parcial", "100", "-cuit", "0", "-nro", "1", "-pos", "1", "-tipo_comp", "6",
         "-tipo_doc", "99", "-fecha", "2026-12-15", "-iva", "21"},
        {},
        {"'2026/-1/2-' is not a valid date",
         "El parametro -fecha (2026-12-15) debe ser una fecha AAAAMMDD, como 20261215."}},
-      {"PlainHttpHost", FactE({RowOf(1, 1, 100, 21)}), {"aut", "-cuit", kIssuerCuit},
+      {"PlainHttpHost",
+       FactE({RowOf(1, 1, 100, 21)}),
+       {"aut", "-cuit", kIssuerCuit},
        {{"VANDREL_WSAA_TEST_HOST", "http://127.0.0.1:9"}},
        {"Error de login: "}},
-      {"NotADbaseTable", FactE({RowOf(1, 1, 100, 21)}), {"aut", "-cuit", kIssuerCuit}, {},
+      {"NotADbaseTable",
+       FactE({RowOf(1, 1, 100, 21)}),
+       {"aut", "-cuit", kIssuerCuit},
+       {},
        {"La tabla FACT_TR (" + (dir_ / "fact_tr.dbf") +
         "): no es un archivo dBase III que vandrel pueda usar: "}},
   };

@@ -24,8 +24,8 @@ class KilledRun : public VandrelE2e {
   // Starts vandrel aut as the calling application does and kills it after
   // `delay`, or lets it end first.
   void AutKilledAfter(std::chrono::microseconds delay) {
-    RunKilledAfter({dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"},
-                   Options(), delay);
+    RunKilledAfter({dir_ / "vandrel", "aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}, Options(),
+                   delay);
   }
 };
 
@@ -82,12 +82,12 @@ TEST_F(KilledRun, BatchKilledAtAnyMomentFinishesWithTheGrantedCaes) {
   ExpectJournalHoldsWhatAfipGranted(dir_ / "vandrel-cae.log", sandbox_->Granted());
 
   for (const char* table : {"fact_e.dbf", "fact_tr.dbf", "fact_ca.dbf"}) {
-    ProcessResult check = RunProcess(
-        {"/usr/bin/python3", "-c",
-         "import sys, dbf, dbfread\n"
-         "t = dbf.Table(sys.argv[1]); t.open(); n = len([r for r in t]); t.close()\n"
-         "m = len(list(dbfread.DBF(sys.argv[1], char_decode_errors='strict')))\n",
-         dir_ / table});
+    ProcessResult check =
+        RunProcess({"/usr/bin/python3", "-c",
+                    "import sys, dbf, dbfread\n"
+                    "t = dbf.Table(sys.argv[1]); t.open(); n = len([r for r in t]); t.close()\n"
+                    "m = len(list(dbfread.DBF(sys.argv[1], char_decode_errors='strict')))\n",
+                    dir_ / table});
     EXPECT_EQ(check.exit_code, 0) << table << check.err;
   }
 }

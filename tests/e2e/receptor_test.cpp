@@ -8,8 +8,8 @@ namespace {
 // A voucher to a company: 100 net at 21 %.
 void AddCompanyVoucher(Iwsfev1* fe, double number) {
   fe->ResetInvoice();
-  ASSERT_EQ(fe->AddInvoice(1, 80, 30500010912.0, number, number,
-                           TodayInArgentina(), 121, 0, 100, 0, 0, 0, 0, "PES", 1),
+  ASSERT_EQ(fe->AddInvoice(1, 80, 30500010912.0, number, number, TodayInArgentina(), 121, 0, 100, 0,
+                           0, 0, 0, "PES", 1),
             S_OK);
   ASSERT_EQ(fe->AddVat(5, 100, 21), S_OK);
 }
@@ -49,8 +49,7 @@ TEST_F(ComponentTest, EachVoucherCarriesItsOwnBuyerCondition) {
     ASSERT_EQ(fe->Authorize(1, c.type, &ok), S_OK);
     ASSERT_TRUE(ok);
     EXPECT_EQ(SentCondition(fe), c.sent);
-    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), c.result)
-        << Item(fe, &Iwsfev1::ObservationText);
+    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), c.result) << Item(fe, &Iwsfev1::ObservationText);
     if (c.result == "A") continue;
     EXPECT_EQ(Item(fe, &Iwsfev1::ObservationCode), "10243");
     EXPECT_EQ(Item(fe, &Iwsfev1::ObservationText),
@@ -117,8 +116,7 @@ TEST_F(ComponentTest, CreditInvoiceBuyerIsNeverTakenForAFinalConsumer) {
     ASSERT_EQ(fe->Authorize(1, c.type, &ok), S_OK);
     EXPECT_TRUE(ok);
     EXPECT_EQ(SentCondition(fe), c.sent);
-    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A")
-        << Item(fe, &Iwsfev1::ObservationText);
+    EXPECT_EQ(Item(fe, &Iwsfev1::ItemResult), "A") << Item(fe, &Iwsfev1::ObservationText);
   }
   fe->Release();
 }

@@ -51,8 +51,7 @@ TEST_F(ComponentTest, GetsCaeFromFrontEndsThatOfferOnlyLegacyDh) {
     fe = LoggedIn(*sandbox);
     EXPECT_TRUE(Failed(fe->LastAuthorized(1, 6, &ok)));
     std::string why = CallError(fe);
-    EXPECT_NE(why.find("fallo la conexion segura (TLS) con 127.0.0.1:"),
-              std::string::npos) << why;
+    EXPECT_NE(why.find("fallo la conexion segura (TLS) con 127.0.0.1:"), std::string::npos) << why;
     EXPECT_NE(why.find("QORBIX_TLS_CIPHERS"), std::string::npos) << why;
     EXPECT_NE(why.find(c.expected), std::string::npos) << why;
     fe->Release();

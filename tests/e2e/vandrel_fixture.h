@@ -37,8 +37,7 @@ using testing_support::RunProcess;
 using testing_support::TempDir;
 
 // Columns of fact_e as ReadTable prints them.
-enum { kTipo, kPos, kNro, kCuit, kTipoDoc, kFecha, kTotal, kParcial, kIva,
-       kCae, kVto, kError };
+enum { kTipo, kPos, kNro, kCuit, kTipoDoc, kFecha, kTotal, kParcial, kIva, kCae, kVto, kError };
 
 inline std::vector<std::string> Fields(const std::string& row) {
   std::vector<std::string> out;
@@ -51,7 +50,7 @@ inline std::vector<std::string> Fields(const std::string& row) {
 // A fact_e row of a "B" voucher to a final consumer, as the calling
 // application writes it.
 inline std::string Row(int pos, int nro, double parcial, double iva,
-                const std::string& fecha = TodayInArgentina(), int tipo = 6) {
+                       const std::string& fecha = TodayInArgentina(), int tipo = 6) {
   std::ostringstream r;
   r << "{\"tipo_comp\": " << tipo << ", \"pos\": " << pos << ", \"nro\": " << nro
     << ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" << fecha
@@ -67,9 +66,7 @@ inline std::string FactE(const std::vector<std::string>& rows) {
 
 inline int Count(const std::string& text, const std::string& what) {
   int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + 1))
-    ++n;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -93,8 +90,7 @@ class VandrelE2e : public ::testing::Test {
       fs::copy_file(pki_->path() + "/" + f, dir_ / f);
     ca_file_ = pki_->path() + "/ca.crt";
     cache_ = dir_ / "cache";
-    ProcessResult r = RunProcess({dir_ / "regsvr", "/s", dir_ / "libqorbix.so"},
-                                 Options());
+    ProcessResult r = RunProcess({dir_ / "regsvr", "/s", dir_ / "libqorbix.so"}, Options());
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   }
 
@@ -125,8 +121,7 @@ class VandrelE2e : public ::testing::Test {
     return o;
   }
 
-  ProcessResult Vandrel(std::vector<std::string> args,
-                        const std::string& cwd = "") {
+  ProcessResult Vandrel(std::vector<std::string> args, const std::string& cwd = "") {
     args.insert(args.begin(), dir_ / "vandrel");
     return RunProcess(args, Options(cwd));
   }
@@ -177,8 +172,7 @@ class VandrelE2e : public ::testing::Test {
 
   std::vector<std::vector<std::string>> FactERows() {
     std::vector<std::vector<std::string>> rows;
-    for (const std::string& r : ReadTable(dir_ / "fact_e.dbf"))
-      rows.push_back(Fields(r));
+    for (const std::string& r : ReadTable(dir_ / "fact_e.dbf")) rows.push_back(Fields(r));
     return rows;
   }
 

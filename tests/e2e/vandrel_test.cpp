@@ -7,18 +7,16 @@ namespace {
 
 TEST_F(VandrelE2e, AuthorisesRecordsDumpsAndRecoversWithCmp) {
   Start();
-  const std::string rows = FactE({Row(1, 1, 100, 21), Row(1, 1, 50, 10.5),
-                                  Row(1, 2, 200, 21), Row(1, 2, 30, 0)});
+  const std::string rows =
+      FactE({Row(1, 1, 100, 21), Row(1, 1, 50, 10.5), Row(1, 2, 200, 21), Row(1, 2, 30, 0)});
   MakeTables(dir_.path(), rows);
   // Started from another folder: the certificate and key are found beside
   // the program, the dumps and the result file land where it was started.
   std::string elsewhere = dir_ / "elsewhere";
   fs::create_directory(elsewhere);
-  ProcessResult run = Vandrel({"aut", "-cuit", kIssuerCuit, "-salida",
-                               "resultado.txt", "-debug", "1"},
-                              elsewhere);
-  ASSERT_EQ(Count(run.out, "Felicitaciones: CAE "), 2)
-      << run.out << run.err << sandbox_->Log();
+  ProcessResult run =
+      Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "resultado.txt", "-debug", "1"}, elsewhere);
+  ASSERT_EQ(Count(run.out, "Felicitaciones: CAE "), 2) << run.out << run.err << sandbox_->Log();
 
   auto table = FactERows();
   ASSERT_EQ(table.size(), 4u);
@@ -35,16 +33,15 @@ TEST_F(VandrelE2e, AuthorisesRecordsDumpsAndRecoversWithCmp) {
   EXPECT_NE(cae_of["1"], cae_of["2"]);
   const auto& last = table.back();
   EXPECT_EQ(ReadFile(elsewhere + "/resultado.txt"),
-            "cae=" + last[kCae] + "\r\nvencimiento=" + last[kVto] + "\r\nqr=" +
-                ReadAfipQr(dir_ / "qr/20111111112-6-1-2.png").url + "\r\n");
+            "cae=" + last[kCae] + "\r\nvencimiento=" + last[kVto] +
+                "\r\nqr=" + ReadAfipQr(dir_ / "qr/20111111112-6-1-2.png").url + "\r\n");
 
   // The dump holds the second voucher as the workflow computed it, and no
   // credential: neither the ticket nor anything of the key.
   std::string request = ReadFile(elsewhere + "/request.xml");
   for (const char* amount :
-       {"<ImpTotal>272.00</ImpTotal>", "<ImpNeto>200.00</ImpNeto>",
-        "<ImpOpEx>30.00</ImpOpEx>", "<ImpIVA>42.00</ImpIVA>",
-        "<BaseImp>200.00</BaseImp>", "<Importe>42.00</Importe>"})
+       {"<ImpTotal>272.00</ImpTotal>", "<ImpNeto>200.00</ImpNeto>", "<ImpOpEx>30.00</ImpOpEx>",
+        "<ImpIVA>42.00</ImpIVA>", "<BaseImp>200.00</BaseImp>", "<Importe>42.00</Importe>"})
     EXPECT_NE(request.find(amount), std::string::npos) << amount << request;
   EXPECT_NE(request.find("<Token>***</Token>"), std::string::npos);
   EXPECT_NE(request.find("<Sign>***</Sign>"), std::string::npos);
@@ -63,8 +60,7 @@ TEST_F(VandrelE2e, AuthorisesRecordsDumpsAndRecoversWithCmp) {
       EXPECT_EQ(dumps.find(line), std::string::npos);
     }
   }
-  EXPECT_NE(ReadFile(elsewhere + "/response.xml").find("<CAE>" + last[kCae]),
-            std::string::npos);
+  EXPECT_NE(ReadFile(elsewhere + "/response.xml").find("<CAE>" + last[kCae]), std::string::npos);
 
   // The calling application lost its copy: cmp finds both CAEs again, in a
   // run that logs in with the kept ticket, without calling WSAA.
@@ -86,8 +82,7 @@ TEST_F(VandrelE2e, NumberAndDateOutOfSequenceEachWithItsMessage) {
        "El nro no se corresponden con lo esperado por la AFIP. Proximo "
        "comprobante esperado:1\\r\\nActualice el dato FACT_E.NRO con dicho "
        "valor."},
-      {Row(1, 1, 100, 21, "20200102"),
-       "La fecha no es correcta. Actualice el dato FACT_E.FECHA"},
+      {Row(1, 1, 100, 21, "20200102"), "La fecha no es correcta. Actualice el dato FACT_E.FECHA"},
   };
   for (const Case& c : cases) {
     MakeTables(dir_.path(), FactE({c.row}));
@@ -135,7 +130,8 @@ TEST_F(VandrelE2e, DroppedRequestIsToldAndTheNextRunFinishes) {
   // The voucher after it was never sent, and its rows say where the run ended.
   EXPECT_EQ(table[1][kError],
             "La ejecucion termino con un error en el comprobante tipo 6, punto de venta 1, "
-            "nro 1: " + not_reached);
+            "nro 1: " +
+                not_reached);
   EXPECT_EQ(sandbox_->Calls("FECompConsultar"), 1);
 
   run = Vandrel({"aut", "-cuit", kIssuerCuit});
@@ -148,8 +144,7 @@ TEST_F(VandrelE2e, DroppedRequestIsToldAndTheNextRunFinishes) {
 // twice, and every voucher ends with the CAE AFIP granted it.
 TEST_F(VandrelE2e, BatchRunAgainConfirmsEveryVoucherAndGrantsNothingTwice) {
   Start();
-  const std::string rows =
-      FactE({Row(1, 1, 100, 21), Row(1, 2, 50, 10.5), Row(1, 3, 80, 21)});
+  const std::string rows = FactE({Row(1, 1, 100, 21), Row(1, 2, 50, 10.5), Row(1, 3, 80, 21)});
   MakeTables(dir_.path(), rows);
   ASSERT_EQ(Count(Vandrel({"aut", "-cuit", kIssuerCuit}).out, "Felicitaciones"), 3);
   ExpectTableHoldsWhatAfipGranted(3);
@@ -175,8 +170,8 @@ TEST_F(VandrelE2e, QrCodesCarryWhatAfipAuthorised) {
   const std::string today = TodayInArgentina();
   const std::string business =
       "{\"tipo_comp\": 1, \"pos\": 2, \"nro\": 1, \"cuit\": 30500010912, "
-      "\"tipodoc\": 80, \"fecha\": \"" + today +
-      "\", \"total\": 0, \"parcial\": 2500, \"iva\": 21}";
+      "\"tipodoc\": 80, \"fecha\": \"" +
+      today + "\", \"total\": 0, \"parcial\": 2500, \"iva\": 21}";
   std::string rows = FactE({Row(1, 1, 100, 21), Row(1, 1, 50, 10.5), business});
   rows.insert(rows.size() - 1, ", \"columns\": {\"fact_e\": \"qr C(40)\"}");
   MakeTables(dir_.path(), rows);
@@ -191,13 +186,12 @@ TEST_F(VandrelE2e, QrCodesCarryWhatAfipAuthorised) {
   DecodedQr consumer = ReadAfipQr(dir_ / consumer_image);
   DecodedQr firm = ReadAfipQr(dir_ / business_image);
   ASSERT_EQ(consumer.error + firm.error, "");
-  EXPECT_EQ(consumer.members, AfipQrMembers(kIssuerCuit, 6, 1, 1, today, "176.25", "PES", "1",
-                                            99, "0", granted["6|1|1"]));
+  EXPECT_EQ(consumer.members, AfipQrMembers(kIssuerCuit, 6, 1, 1, today, "176.25", "PES", "1", 99,
+                                            "0", granted["6|1|1"]));
   EXPECT_EQ(firm.members, AfipQrMembers(kIssuerCuit, 1, 2, 1, today, "3025", "PES", "1", 80,
                                         "30500010912", granted["1|2|1"]));
   EXPECT_EQ(ReadFile(dir_ / "r.txt"), "cae=" + granted["1|2|1"] + "\r\nvencimiento=" +
-                                          FactERows().back()[kVto] + "\r\nqr=" + firm.url +
-                                          "\r\n");
+                                          FactERows().back()[kVto] + "\r\nqr=" + firm.url + "\r\n");
   for (const auto& r : ReadTable(dir_ / "fact_e.dbf")) {
     std::string image = r.substr(r.rfind('|') + 1);
     EXPECT_EQ(image, r.rfind("1|2|1|", 0) == 0 ? business_image : consumer_image) << r;
@@ -270,8 +264,7 @@ TEST_F(VandrelE2e, LoginRefusedForTheClockSaysSoOnConsoleAndInTheResultFile) {
       "Error de login: AFIP rechazo el ingreso por la hora de esta "
       "computadora: revise la fecha, la hora y la zona horaria";
   EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
-  EXPECT_NE(ReadFile(dir_ / "r.txt").find(expected), std::string::npos)
-      << ReadFile(dir_ / "r.txt");
+  EXPECT_NE(ReadFile(dir_ / "r.txt").find(expected), std::string::npos) << ReadFile(dir_ / "r.txt");
   EXPECT_EQ(FactERows()[0][kError].rfind(expected, 0), 0u);
   EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), 0);
 }

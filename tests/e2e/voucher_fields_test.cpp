@@ -24,8 +24,8 @@ struct VoucherCase {
 // Each case on a point of sale of its own, so that each is voucher 1. A
 // note of a credit invoice names its invoice, with issuer and date.
 std::string Tables(const VoucherCase& c, int pos) {
-  const std::string key = "\"tipo_comp\": " + std::to_string(c.tipo) + ", \"pos\": " +
-                          std::to_string(pos) + ", \"nro\": 1";
+  const std::string key = "\"tipo_comp\": " + std::to_string(c.tipo) +
+                          ", \"pos\": " + std::to_string(pos) + ", \"nro\": 1";
   std::string row = "{" + key + ", " + kCompany + ", \"fecha\": \"" + TodayInArgentina() +
                     "\", \"total\": 0, \"parcial\": 100, \"iva\": 21" +
                     (c.values.empty() ? "" : ", " + c.values) + "}";
@@ -53,35 +53,63 @@ const char kCbu[] = "0170099220000067797370";
 
 TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
   const VoucherCase cases[] = {
-      {"pesos", 1, kCurrency, "\"moneda\": \"PES\"",
-       {"<MonId>PES</MonId>", "<MonCotiz>1</MonCotiz>", "<CondicionIVAReceptorId>"}, "", ""},
-      {"dollars paid in dollars", 1, kCurrency,
+      {"pesos",
+       1,
+       kCurrency,
+       "\"moneda\": \"PES\"",
+       {"<MonId>PES</MonId>", "<MonCotiz>1</MonCotiz>", "<CondicionIVAReceptorId>"},
+       "",
+       ""},
+      {"dollars paid in dollars",
+       1,
+       kCurrency,
        "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"S\"",
        {"<MonId>DOL</MonId>", "<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>S</CanMisMonExt>",
         "<CondicionIVAReceptorId>"},
-       "", ""},
-      {"dollars, the answer in lower case", 1, kCurrency,
+       "",
+       ""},
+      {"dollars, the answer in lower case",
+       1,
+       kCurrency,
        "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"n\"",
-       {"<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>N</CanMisMonExt>"}, "", ""},
-      {"dollars without mismon", 1, kCurrency, "\"moneda\": \"DOL\", \"cotiz\": 1050.5",
-       {},
-       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
-       "moneda. Complete FACT_E.MISMON con S o N.", ""},
-      {"dollars, mismon neither S nor N", 1, kCurrency,
-       "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"X\"",
-       {},
-       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
-       "moneda. FACT_E.MISMON dice \"X\": debe ser S o N.", ""},
-      {"dollars in a table without mismon", 1, "moneda C(3); cotiz N(12,6)",
+       {"<MonCotiz>1050.5</MonCotiz>", "<CanMisMonExt>N</CanMisMonExt>"},
+       "",
+       ""},
+      {"dollars without mismon",
+       1,
+       kCurrency,
        "\"moneda\": \"DOL\", \"cotiz\": 1050.5",
        {},
        "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
-       "moneda. Agregue a FACT_E la columna MISMON, C(1), con S o N.", ""},
+       "moneda. Complete FACT_E.MISMON con S o N.",
+       ""},
+      {"dollars, mismon neither S nor N",
+       1,
+       kCurrency,
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5, \"mismon\": \"X\"",
+       {},
+       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
+       "moneda. FACT_E.MISMON dice \"X\": debe ser S o N.",
+       ""},
+      {"dollars in a table without mismon",
+       1,
+       "moneda C(3); cotiz N(12,6)",
+       "\"moneda\": \"DOL\", \"cotiz\": 1050.5",
+       {},
+       "La AFIP exige indicar si un comprobante en moneda DOL se cobra en esa misma "
+       "moneda. Agregue a FACT_E la columna MISMON, C(1), con S o N.",
+       ""},
       // Without a rate of its own, the voucher goes with AFIP's quote.
-      {"dollars without cotiz", 1, kCurrency, "\"moneda\": \"DOL\", \"mismon\": \"S\"",
+      {"dollars without cotiz",
+       1,
+       kCurrency,
+       "\"moneda\": \"DOL\", \"mismon\": \"S\"",
        {"<MonId>DOL</MonId>", "<MonCotiz>1180.5</MonCotiz>", "<CanMisMonExt>S</CanMisMonExt>"},
-       "", "Cotizacion de AFIP para DOL: 1180.5 (del "},
-      {"a currency AFIP has no quote for", 1, kCurrency,
+       "",
+       "Cotizacion de AFIP para DOL: 1180.5 (del "},
+      {"a currency AFIP has no quote for",
+       1,
+       kCurrency,
        "\"moneda\": \"012\", \"cotiz\": 0, \"mismon\": \"N\"",
        {},
        "La AFIP no informa una cotizacion para la moneda 012 (No existen datos en nuestros "
@@ -89,44 +117,74 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
        "del comprobante.",
        ""},
       // MiPyME credit invoices (FCE) and their notes.
-      {"credit invoice", 201, kCredit,
-       std::string("\"cbu\": \"") + kCbu + "\", \"alias\": \"tienda.mipyme\", \"transfer\": \"sca\"",
+      {"credit invoice",
+       201,
+       kCredit,
+       std::string("\"cbu\": \"") + kCbu +
+           "\", \"alias\": \"tienda.mipyme\", \"transfer\": \"sca\"",
        {"<Iva>", "<Opcionales><Opcional><Id>2101</Id><Valor>" + std::string(kCbu) +
                      "</Valor></Opcional><Opcional><Id>2102</Id><Valor>tienda.mipyme</Valor>"
                      "</Opcional><Opcional><Id>27</Id><Valor>SCA</Valor></Opcional></Opcionales>"},
-       "", ""},
-      {"credit invoice without CBU", 201, kCredit, "\"transfer\": \"ADC\"", {},
+       "",
+       ""},
+      {"credit invoice without CBU",
+       201,
+       kCredit,
+       "\"transfer\": \"ADC\"",
+       {},
        "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
        "digitos. Complete FACT_E.CBU con el CBU de 22 digitos.",
        ""},
-      {"credit invoice with a short CBU", 201, kCredit,
-       "\"cbu\": \"017009922000006779737\", \"transfer\": \"ADC\"", {},
+      {"credit invoice with a short CBU",
+       201,
+       kCredit,
+       "\"cbu\": \"017009922000006779737\", \"transfer\": \"ADC\"",
+       {},
        "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
        "digitos. FACT_E.CBU dice \"017009922000006779737\": debe ser el CBU de 22 digitos.",
        ""},
-      {"credit invoice without the transfer option", 201, kCredit,
-       std::string("\"cbu\": \"") + kCbu + "\"", {},
+      {"credit invoice without the transfer option",
+       201,
+       kCredit,
+       std::string("\"cbu\": \"") + kCbu + "\"",
+       {},
        "Una Factura de Credito Electronica MiPyME (tipo 201) lleva la opcion de "
        "transferencia: SCA (sistema de circulacion abierta) o ADC (agente de deposito "
        "colectivo). Complete FACT_E.TRANSFER con SCA o ADC.",
        ""},
-      {"credit invoice in a table without the columns", 201, "cond_iva N(2,0)", "", {},
+      {"credit invoice in a table without the columns",
+       201,
+       "cond_iva N(2,0)",
+       "",
+       {},
        "Una Factura de Credito Electronica MiPyME (tipo 201) lleva el CBU del emisor, de 22 "
        "digitos. Agregue a FACT_E la columna CBU, C(22), con el CBU de 22 digitos.",
        ""},
-      {"credit note", 203, kCredit,
+      {"credit note",
+       203,
+       kCredit,
        std::string("\"anulacion\": \"N\", \"cbu\": \"") + kCbu + "\"",
-       {"<CbtesAsoc>", "<Opcionales><Opcional><Id>22</Id><Valor>N</Valor></Opcional>"
-                       "</Opcionales>"},
-       "", ""},
-      {"credit note without anulacion", 203, kCredit, "", {},
+       {"<CbtesAsoc>",
+        "<Opcionales><Opcional><Id>22</Id><Valor>N</Valor></Opcional>"
+        "</Opcionales>"},
+       "",
+       ""},
+      {"credit note without anulacion",
+       203,
+       kCredit,
+       "",
+       {},
        "Una nota de debito o credito de Factura de Credito Electronica MiPyME (tipo 203) "
        "debe indicar si anula la factura asociada. Complete FACT_E.ANULACION con S o N.",
        ""},
       // A plain invoice sends none of them, whatever its rows hold.
-      {"plain invoice of a shop that fills them", 1, kCredit,
+      {"plain invoice of a shop that fills them",
+       1,
+       kCredit,
        std::string("\"cbu\": \"") + kCbu + "\", \"transfer\": \"SCA\", \"anulacion\": \"S\"",
-       {"<Iva>"}, "", ""},
+       {"<Iva>"},
+       "",
+       ""},
   };
   Start();
   int pos = 0;

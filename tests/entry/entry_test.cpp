@@ -40,13 +40,11 @@ class Entry : public ::testing::Test {
   ts::ProcessOptions Options() const {
     ts::ProcessOptions o;
     o.cwd = dir_.path();
-    o.env = {{"VANDREL_REGISTRY", dir_ / "registry"},
-             {"TESTCOMP_LOG", dir_ / "calls.log"}};
+    o.env = {{"VANDREL_REGISTRY", dir_ / "registry"}, {"TESTCOMP_LOG", dir_ / "calls.log"}};
     return o;
   }
 
-  ts::ProcessResult Vandrel(const std::vector<std::string>& args,
-                            ts::ProcessOptions o) {
+  ts::ProcessResult Vandrel(const std::vector<std::string>& args, ts::ProcessOptions o) {
     std::vector<std::string> argv = {dir_ / "vandrel"};
     argv.insert(argv.end(), args.begin(), args.end());
     return ts::RunProcess(argv, o);
@@ -80,8 +78,8 @@ TEST_F(Entry, ComponentRegisteredInItsOwnFolderIsPreferred) {
 
   ASSERT_EQ(regsvr({"/u", "/n", "/i:user"}), 0);
   r = Vandrel({"clr"});
-  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " +
-                       other.path() + " (la carpeta de vandrel.exe no tiene uno registrado).\n");
+  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " + other.path() +
+                       " (la carpeta de vandrel.exe no tiene uno registrado).\n");
 }
 
 // Linux: a component registered in another folder serves and the console
@@ -95,8 +93,8 @@ TEST_F(Entry, ComponentOfAnotherFolderIsNamed) {
   ts::WriteFile(library, ts::ReadFile(ts::TestComponentPath()));
   ASSERT_EQ(ts::RunProcess({dir_ / "regsvr", "/s", library}, Options()).exit_code, 0);
   auto r = Vandrel({"clr"});
-  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " +
-                       other.path() + " (la carpeta de vandrel no tiene uno registrado).\n");
+  EXPECT_EQ(r.out, "clr\nSe usa el componente QORBIX registrado en la carpeta " + other.path() +
+                       " (la carpeta de vandrel no tiene uno registrado).\n");
   RegisterComponent();
   r = Vandrel({"clr"});
   EXPECT_EQ(r.out, "clr\n");
@@ -142,8 +140,7 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
       {{"\"\"", "\"adf\"", "-salida", "\"r.txt\"", "-parcial", "12a"},
        "adf -salida r.txt -parcial 12a\n'12a' is not a valid floating point value\n" + kParcial +
            "\n",
-       "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n" + kParcial +
-           "\r\n"},
+       "codigo=0\r\ndescripcion='12a' is not a valid floating point value\r\n" + kParcial + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.console);
@@ -189,8 +186,8 @@ TEST_F(Entry, UnregisteredComponentThenPause) {
   auto o = Options();
   o.stdin_text = "\n";
   auto r = Vandrel({"aut", "-cuit", "20", "-stop", "1", "-salida", "r.txt"}, o);
-  EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida r.txt\n") + kCreateMessage +
-                       "\n" + CreateHint() + "\nPresione una tecla para continuar\n");
+  EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida r.txt\n") + kCreateMessage + "\n" +
+                       CreateHint() + "\nPresione una tecla para continuar\n");
   EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"),
             std::string("codigo=0\r\ndescripcion=") + kCreateMessage + "\r\n");
 
@@ -225,7 +222,8 @@ TEST_F(Entry, UnwritableResultFileIsToldAndThePauseStillHappens) {
   EXPECT_EQ(r.out, std::string("aut -cuit 20 -stop 1 -salida /nonexistent/r.txt\n") +
                        kCreateMessage +
                        "\nCannot create file \"/nonexistent/r.txt\". No such file or "
-                       "directory\n" + CreateHint() + "\nPresione una tecla para continuar\n");
+                       "directory\n" +
+                       CreateHint() + "\nPresione una tecla para continuar\n");
 }
 
 TEST_F(Entry, HostileCommandLinesNeverCrash) {
@@ -249,12 +247,12 @@ TEST_F(Entry, TablesLiveBesideTheProgramWhateverTheCurrentFolder) {
   ts::TempDir elsewhere;
   auto o = Options();
   o.cwd = elsewhere.path();
-  auto r = Vandrel({"adf", "-parcial", "100", "-cuit", "20111111112", "-nro", "7", "-pos",
-                    "2", "-tipo_comp", "1", "-tipo_doc", "80", "-fecha", "20261004",
-                    "-iva", "21"},
+  auto r = Vandrel({"adf", "-parcial", "100", "-cuit", "20111111112", "-nro", "7", "-pos", "2",
+                    "-tipo_comp", "1", "-tipo_doc", "80", "-fecha", "20261004", "-iva", "21"},
                    o);
-  EXPECT_EQ(r.out, "adf -parcial 100 -cuit 20111111112 -nro 7 -pos 2 -tipo_comp 1 "
-                   "-tipo_doc 80 -fecha 20261004 -iva 21\n");
+  EXPECT_EQ(r.out,
+            "adf -parcial 100 -cuit 20111111112 -nro 7 -pos 2 -tipo_comp 1 "
+            "-tipo_doc 80 -fecha 20261004 -iva 21\n");
   auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], "1|2|7|20111111112|80|20261004|0.0|100.0|21.0|||");
@@ -265,10 +263,13 @@ TEST_F(Entry, TablesLiveBesideTheProgramWhateverTheCurrentFolder) {
 TEST_F(Entry, ArgumentInTheAnsiCodePageKeepsItsAccents) {
   RegisterComponent();
   ts::MakeTables(dir_.path());
-  auto r = Vandrel({"adt", "-tipo_comp", "1", "-pos", "3", "-nro", "15", "-id", "2",
-                    "-base", "100", "-alic", "3", "-desc", "Percepci\xf3n"});
+  auto r = Vandrel({"adt", "-tipo_comp", "1", "-pos", "3", "-nro", "15", "-id", "2", "-base", "100",
+                    "-alic", "3", "-desc", "Percepci\xf3n"});
   EXPECT_EQ(r.out.rfind("adt -tipo_comp 1 -pos 3 -nro 15 -id 2 -base 100 -alic 3 "
-                        "-desc Percepci\xc3\xb3n\n", 0), 0u) << r.out;
+                        "-desc Percepci\xc3\xb3n\n",
+                        0),
+            0u)
+      << r.out;
   auto rows = ts::ReadTable(dir_ / "fact_tr.dbf");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_NE(rows[0].find("Percepci\xc3\xb3n"), std::string::npos) << rows[0];
@@ -291,12 +292,14 @@ TEST_F(Entry, MessageWithApostrophesAndLineBreaks) {
   auto rows = ts::ReadTable(dir_ / "fact_e.dbf");
   ASSERT_EQ(rows.size(), 2u);
   // A CAE an earlier run recorded stays beside the error.
-  EXPECT_EQ(rows[0], "1|3|15|20111111112|80|20261004||100.0|21.0|old|old|"
-                     "Error de login: its bad\\r\\nsee you");
+  EXPECT_EQ(rows[0],
+            "1|3|15|20111111112|80|20261004||100.0|21.0|old|old|"
+            "Error de login: its bad\\r\\nsee you");
   // The voucher never sent says where the run ended.
-  EXPECT_EQ(rows[1], "1|3|16|20111111112|80|20261004||100.0|21.0|||La ejecucion termino con "
-                     "un error en el comprobante tipo 1, punto de venta 3, nro 15: Error de "
-                     "login: its bad\\r\\nsee you");
+  EXPECT_EQ(rows[1],
+            "1|3|16|20111111112|80|20261004||100.0|21.0|||La ejecucion termino con "
+            "un error en el comprobante tipo 1, punto de venta 3, nro 15: Error de "
+            "login: its bad\\r\\nsee you");
 }
 
 // Every failure of aut and cmp leaves its error in the rows of the
@@ -325,9 +328,12 @@ TEST_F(Entry, FailuresOfTheRunsLeaveTheirErrorInTheSelectedRows) {
     std::vector<std::string> args;
     std::vector<std::string> rows;
   } cases[] = {
-      {"aut over every voucher, no component", false, {"aut", "-cuit", "20"},
+      {"aut over every voucher, no component",
+       false,
+       {"aut", "-cuit", "20"},
        {untouched15, Row(16, "||") + kCreateMessage, Row(17, "||") + kCreateMessage}},
-      {"cmp over a range, no component", false,
+      {"cmp over a range, no component",
+       false,
        {"cmp", "-cuit", "20", "-tipo", "1", "-pos", "3", "-desde", "16", "-hasta", "16"},
        {untouched15, Row(16, "||") + kCreateMessage, Row(17, "||")}},
       {"a missing cuit", false, {"aut"}, {untouched15, Row(16, "||"), Row(17, "||")}},

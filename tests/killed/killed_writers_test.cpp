@@ -50,7 +50,9 @@ class KilledWriters : public ::testing::Test {
  protected:
   void SetUp() override {
     ts::CopyDist(dir_.path());
-    ts::MakeTables(dir_.path(), R"({"fact_ca": [{"tipo_comp":1,"pos":1,"nro":9,"ca_tipo":1,"ca_pos":1,"ca_nro":8}]})");
+    ts::MakeTables(
+        dir_.path(),
+        R"({"fact_ca": [{"tipo_comp":1,"pos":1,"nro":9,"ca_tipo":1,"ca_pos":1,"ca_nro":8}]})");
     auto r = ts::RegisterTestComponent(dir_.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
@@ -59,14 +61,13 @@ class KilledWriters : public ::testing::Test {
     const std::string n = std::to_string(nro);
     switch (op) {
       case Op::kAdf:
-        return {dir_ / "vandrel", "adf", "-parcial", n, "-cuit", "20111111112", "-nro", n,
-                "-pos", "1", "-tipo_comp", "1", "-tipo_doc", "80", "-fecha", "20241004",
-                "-iva", "21"};
+        return {dir_ / "vandrel", "adf", "-parcial", n,          "-cuit",      "20111111112",
+                "-nro",           n,     "-pos",     "1",        "-tipo_comp", "1",
+                "-tipo_doc",      "80",  "-fecha",   "20241004", "-iva",       "21"};
       case Op::kAdt:
-        return {dir_ / "vandrel", "adt", "-tipo_comp", "1", "-pos", "1", "-nro", n,
-                "-id", "2", "-base", n, "-alic", "3.5", "-desc", "IIBB"};
-      case Op::kClr:
-        return {dir_ / "vandrel", "clr"};
+        return {dir_ / "vandrel", "adt", "-tipo_comp", "1",   "-pos",  "1",   "-nro", n, "-id", "2",
+                "-base",          n,     "-alic",      "3.5", "-desc", "IIBB"};
+      case Op::kClr: return {dir_ / "vandrel", "clr"};
     }
     return {};
   }
@@ -144,8 +145,8 @@ bool Writes(Op op, const std::string& table) {
 // rows only it shows, until the next write to that table: the row of an
 // append made live and not yet counted, or the rows of a clearing that
 // set the count to 0 and had not yet cut them off.
-void ExpectCounted(const std::string& name, Op op, int nro, bool killed,
-                   const TableView& before, const TableView& now) {
+void ExpectCounted(const std::string& name, Op op, int nro, bool killed, const TableView& before,
+                   const TableView& now) {
   SCOPED_TRACE(name);
   EXPECT_EQ(static_cast<int>(now.dbf.size()), now.count);
   if (!Writes(op, name)) {
@@ -241,13 +242,14 @@ TEST_F(KilledWriters, EveryTableStaysWholeAndCounted) {
     // Half the kills fall anywhere in the run, half within a millisecond of
     // its first write to the table it changes.
     const bool near_write = random() % 2 == 0;
-    const int64_t span = near_write ? 1000
-        : std::chrono::duration_cast<std::chrono::microseconds>(length[op]).count() * 11 / 10;
-    const auto moment = std::chrono::microseconds(
-        std::uniform_int_distribution<int64_t>(0, span)(random));
-    const bool killed = RunAndKill(op, nro, moment,
-                                   near_write ? (op == Op::kAdt ? "fact_tr.dbf" : "fact_e.dbf")
-                                              : "");
+    const int64_t span =
+        near_write
+            ? 1000
+            : std::chrono::duration_cast<std::chrono::microseconds>(length[op]).count() * 11 / 10;
+    const auto moment =
+        std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, span)(random));
+    const bool killed = RunAndKill(
+        op, nro, moment, near_write ? (op == Op::kAdt ? "fact_tr.dbf" : "fact_e.dbf") : "");
     kills += killed;
     if (killed) ++kills_of[op];
     SCOPED_TRACE(std::string(kOpNames[static_cast<int>(op)]) + " " + std::to_string(nro) +
@@ -258,8 +260,8 @@ TEST_F(KilledWriters, EveryTableStaysWholeAndCounted) {
       ExpectCounted(name, op, nro, killed, tables[name], now[name]);
     ExpectOutcome(op, nro, killed, tables, now);
     for (const char* name : {"fact_e", "fact_tr"})
-      kills_after_writing += killed && (now[name].dbf != tables[name].dbf ||
-                                        now[name].dbfread != now[name].dbf);
+      kills_after_writing +=
+          killed && (now[name].dbf != tables[name].dbf || now[name].dbfread != now[name].dbf);
     tables = now;
   }
   EXPECT_GE(kills, 40);
@@ -276,11 +278,12 @@ TEST_F(KilledWriters, EveryTableStaysWholeAndCounted) {
   const ts::ProcessResult& read = reader.Stop();
   EXPECT_EQ(read.exit_code, 0) << read.err;
   EXPECT_GT(std::atoi(read.out.c_str()), 0) << "the reader never read the tables";
-  std::printf("%d rounds, %d killed (adf %d, adt %d, clr %d; %d after writing), the reader "
-              "read the tables %s times\n",
-              rounds, kills, kills_of[Op::kAdf], kills_of[Op::kAdt], kills_of[Op::kClr],
-              kills_after_writing,
-              read.out.empty() ? "0" : read.out.substr(0, read.out.size() - 1).c_str());
+  std::printf(
+      "%d rounds, %d killed (adf %d, adt %d, clr %d; %d after writing), the reader "
+      "read the tables %s times\n",
+      rounds, kills, kills_of[Op::kAdf], kills_of[Op::kAdt], kills_of[Op::kClr],
+      kills_after_writing,
+      read.out.empty() ? "0" : read.out.substr(0, read.out.size() - 1).c_str());
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ TEST_F(PathsTest, TheLastComponentModuleInTheListGivesTheFolder) {
       {{"/opt/libqorbix.so.d/libother.so"}, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FolderOfComponentModule(c.modules), c.expected)
-        << testing::PrintToString(c.modules);
+    EXPECT_EQ(FolderOfComponentModule(c.modules), c.expected) << testing::PrintToString(c.modules);
 }
 
 TEST_F(PathsTest, FoldersDifferingInCaseAreTheSameOnlyWhenTheyAreOneFolder) {

@@ -83,8 +83,7 @@ TEST(ComponentModuleTest, TheLastComponentModuleInTheListGivesTheFolder) {
       {{"C:\\qorbix.dll.d\\other.dll"}, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FolderOfComponentModule(c.modules), c.expected)
-        << testing::PrintToString(c.modules);
+    EXPECT_EQ(FolderOfComponentModule(c.modules), c.expected) << testing::PrintToString(c.modules);
 }
 
 TEST(ComponentModuleTest, FoldersAreTheSameIgnoringTheCaseOfAToZOnly) {

@@ -32,14 +32,13 @@ class RegistrationTest : public testing::Test {
     fs::create_directories(folder);
     fs::copy_file(testing_support::TestComponentPath(), folder + kComponentFile);
     if (with_regsvr)
-      fs::copy_file(testing_support::DistDir() + "/" + kRegsvrFile,
-                    folder + kRegsvrFile);
+      fs::copy_file(testing_support::DistDir() + "/" + kRegsvrFile, folder + kRegsvrFile);
     return folder;
   }
 
   void RegisterFrom(const std::string& folder) {
-    auto result = RunProcess({testing_support::DistDir() + "/regsvr", "/s",
-                              folder + kComponentFile});
+    auto result =
+        RunProcess({testing_support::DistDir() + "/regsvr", "/s", folder + kComponentFile});
     ASSERT_EQ(result.exit_code, 0) << result.err;
   }
 
@@ -54,9 +53,7 @@ class RegistrationTest : public testing::Test {
   std::vector<bool> busy_;
 };
 
-TEST_F(RegistrationTest, NothingRegisteredGivesNoFolder) {
-  EXPECT_EQ(FindRegisteredFolder(), "");
-}
+TEST_F(RegistrationTest, NothingRegisteredGivesNoFolder) { EXPECT_EQ(FindRegisteredFolder(), ""); }
 
 TEST_F(RegistrationTest, TheRegisteredLibrarysFolderIsFound) {
   std::string other = Install("other");
@@ -84,9 +81,9 @@ TEST_F(RegistrationTest, UnregisteringAnotherCopyFailsAndNamesTheFolderThatKeeps
   EXPECT_EQ(quiet.err, "");
   auto told = RunProcess({regsvr, "/u", own + kComponentFile});
   EXPECT_EQ(told.exit_code, 5);
-  EXPECT_NE(told.err.find("sigue registrado en la carpeta " +
-                          other.substr(0, other.size() - 1) + "."),
-            std::string::npos)
+  EXPECT_NE(
+      told.err.find("sigue registrado en la carpeta " + other.substr(0, other.size() - 1) + "."),
+      std::string::npos)
       << told.err;
   EXPECT_EQ(FindRegisteredFolder(), other);
 }
@@ -100,8 +97,7 @@ TEST_F(RegistrationTest, AClickRegistersTheOwnFolderOverAnother) {
   EXPECT_TRUE(registered);
   EXPECT_EQ(busy_, (std::vector<bool>{true, false}));
   EXPECT_EQ(FindRegisteredFolder(), own);
-  EXPECT_NE(ReadFile(registry_).find("Cowsaa=" + own + kComponentFile),
-            std::string::npos);
+  EXPECT_NE(ReadFile(registry_).find("Cowsaa=" + own + kComponentFile), std::string::npos);
   EXPECT_FALSE(fs::exists(own + "x"));
 }
 
@@ -115,7 +111,8 @@ TEST_F(RegistrationTest, AFolderSpelledInOtherCaseIsNotTheOwnFolderHere) {
   bool registered = true;
   EXPECT_EQ(Click(own, &registered),
             "QORBIX no pudo ser registrado. Si usa Windows Vista o superior "
-            "verifique las instrucciones. " + own);
+            "verifique las instrucciones. " +
+                own);
   EXPECT_FALSE(registered);
   EXPECT_EQ(FindRegisteredFolder(), dir_ / "APP/");
 }
@@ -125,7 +122,8 @@ TEST_F(RegistrationTest, AFolderSpelledInOtherCaseThatIsTheOwnFolderCounts) {
   std::string own = Install("app");
   ASSERT_EQ(symlink("app", (dir_ / "App").c_str()), 0);
   ASSERT_EQ(class_registry::RegisterClasses(ClassRegistryPaths{registry_, ""}, {"Cowsaa"},
-                                            dir_ / "App/libqorbix.so"), "");
+                                            dir_ / "App/libqorbix.so"),
+            "");
   std::string found = FindRegisteredFolder();
   EXPECT_EQ(found, dir_ / "App/");
   EXPECT_TRUE(SameFolder(found, own));

@@ -62,8 +62,7 @@ TEST_F(RegistrationTest, TheRegisteredFolderIsFoundUntilItsDllIsGone) {
   RegisterFrom(other + kComponentFile);
   EXPECT_EQ(FindRegisteredFolder(), other);
   CoFreeUnusedLibraries();
-  ASSERT_TRUE(DeleteFileW(Widen(other + kComponentFile).c_str()))
-      << "the DLL is still loaded";
+  ASSERT_TRUE(DeleteFileW(Widen(other + kComponentFile).c_str())) << "the DLL is still loaded";
   EXPECT_EQ(FindRegisteredFolder(), "");
 }
 
@@ -112,7 +111,8 @@ TEST_F(RegistrationTest, WithoutTheComponentInTheOwnFolderNothingChanges) {
   bool registered = true;
   EXPECT_EQ(Click(own, &registered),
             "QORBIX no pudo ser registrado. Si usa Windows Vista o superior "
-            "verifique las instrucciones. " + own);
+            "verifique las instrucciones. " +
+                own);
   EXPECT_FALSE(registered);
   EXPECT_EQ(FindRegisteredFolder(), other);
 }

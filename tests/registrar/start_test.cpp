@@ -28,8 +28,7 @@ TEST(StartTest, WithoutADisplayItSaysSoInOneLineAndEnds) {
       EXPECT_NE(result.exit_code, 0) << display;
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-      EXPECT_NE(result.err.find("no se pudo abrir la pantalla"), std::string::npos)
-          << result.err;
+      EXPECT_NE(result.err.find("no se pudo abrir la pantalla"), std::string::npos) << result.err;
     }
   }
 }
@@ -66,7 +65,8 @@ TEST_F(RunElevatedTest, TellsARefusalFromElevationThatCannotBeHad) {
   struct Case {
     const char* exit_code;
     Elevation expected;
-  } cases[] = {{"126", Elevation::kRefused}, {"127", Elevation::kUnavailable},
+  } cases[] = {{"126", Elevation::kRefused},
+               {"127", Elevation::kUnavailable},
                {"1", Elevation::kUnavailable}};
   for (const Case& c : cases) {
     setenv("FAKE_PKEXEC_EXIT", c.exit_code, 1);

@@ -8,8 +8,8 @@ namespace testing_support {
 
 DecodedQr ReadAfipQr(const std::string& png_path) {
   DecodedQr qr;
-  ProcessResult r = RunProcess(
-      {"/usr/bin/python3", SourceDir() + "/tests/support/afip_qr.py", png_path});
+  ProcessResult r =
+      RunProcess({"/usr/bin/python3", SourceDir() + "/tests/support/afip_qr.py", png_path});
   if (r.exit_code != 0) {
     qr.error = "afip_qr.py: " + r.err + r.out;
     return qr;
@@ -27,9 +27,8 @@ DecodedQr ReadAfipQr(const std::string& png_path) {
 
 QrMembers AfipQrMembers(const std::string& issuer_cuit, int tipo, int pos, int nro,
                         const std::string& date, const std::string& total,
-                        const std::string& currency, const std::string& rate,
-                        int doc_type, const std::string& doc_number,
-                        const std::string& cae) {
+                        const std::string& currency, const std::string& rate, int doc_type,
+                        const std::string& doc_number, const std::string& cae) {
   std::string iso = date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
   return {{"ver", "1"},
           {"fecha", "\"" + iso + "\""},

@@ -24,9 +24,8 @@ DecodedQr ReadAfipQr(const std::string& png_path);
 // yyyymmdd; numbers are given as JSON writes them ("121", "1234.5").
 QrMembers AfipQrMembers(const std::string& issuer_cuit, int tipo, int pos, int nro,
                         const std::string& date, const std::string& total,
-                        const std::string& currency, const std::string& rate,
-                        int doc_type, const std::string& doc_number,
-                        const std::string& cae);
+                        const std::string& currency, const std::string& rate, int doc_type,
+                        const std::string& doc_number, const std::string& cae);
 
 }  // namespace testing_support
 

@@ -81,8 +81,9 @@ std::vector<std::string> Launch(const std::vector<std::string>& argv, bool* wind
       fs::path a(argv[i]);
       std::string name = a.filename().string();
       bool library = a.extension() == ".so" && name.compare(0, 3, "lib") == 0;
-      command.push_back(library ? (a.parent_path() / (name.substr(3, name.size() - 6) + ".dll")).string()
-                                : argv[i]);
+      command.push_back(
+          library ? (a.parent_path() / (name.substr(3, name.size() - 6) + ".dll")).string()
+                  : argv[i]);
     }
     return command;
   }
@@ -128,15 +129,13 @@ std::string FromWindowsConsole(const std::string& out) {
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Child side of RunProcess: wires the pipes and execs; never returns.
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv,
-                            const ProcessOptions& options, int in, int out,
-                            int err) {
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const ProcessOptions& options,
+                            int in, int out, int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
-  for (const auto& [name, value] : options.env)
-    setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -146,8 +145,7 @@ void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& given,
-                         const ProcessOptions& options) {
+ProcessResult RunProcess(const std::vector<std::string>& given, const ProcessOptions& options) {
   bool windows = false;
   const std::vector<std::string> argv = Launch(given, &windows);
   int in[2], out[2], err[2];
@@ -165,19 +163,17 @@ ProcessResult RunProcess(const std::vector<std::string>& given,
   SetNonBlocking(in[1]);
   bool in_open = true;
   ProcessResult result;
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::seconds(options.timeout_seconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   int open_fds = 2;
   while (open_fds > 0) {
-    if (in_open && written == options.stdin_text.size() &&
-        !options.keep_stdin_open) {
+    if (in_open && written == options.stdin_text.size() && !options.keep_stdin_open) {
       close(in[1]);
       in_open = false;
     }
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0},
-                     {in_open ? in[1] : -1, POLLOUT, 0}};
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in_open ? in[1] : -1, POLLOUT, 0}};
     int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                   deadline - std::chrono::steady_clock::now()).count());
+                                    deadline - std::chrono::steady_clock::now())
+                                    .count());
     if (left <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);
@@ -197,8 +193,8 @@ ProcessResult RunProcess(const std::vector<std::string>& given,
       }
     }
     if (in_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(in[1], options.stdin_text.data() + written,
-                        options.stdin_text.size() - written);
+      ssize_t n =
+          write(in[1], options.stdin_text.data() + written, options.stdin_text.size() - written);
       if (n > 0) written += n;
       else if (n < 0 && errno != EAGAIN) written = options.stdin_text.size();
     }
@@ -213,8 +209,7 @@ ProcessResult RunProcess(const std::vector<std::string>& given,
   return result;
 }
 
-pid_t StartProcess(const std::vector<std::string>& given,
-                   const ProcessOptions& options) {
+pid_t StartProcess(const std::vector<std::string>& given, const ProcessOptions& options) {
   const std::vector<std::string> argv = Launch(given);
   const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null < 0) throw std::runtime_error("cannot open /dev/null");
@@ -286,15 +281,15 @@ ProcessResult RegisterTestComponent(const std::string& folder) {
 void MakeTables(const std::string& folder, const std::string& rows_json) {
   std::string json = folder + "/.rows.json";
   WriteFile(json, rows_json);
-  ProcessResult r = RunProcess(
-      {"/usr/bin/python3", SourceDir() + "/tests/support/make_tables.py", folder, json});
+  ProcessResult r =
+      RunProcess({"/usr/bin/python3", SourceDir() + "/tests/support/make_tables.py", folder, json});
   fs::remove(json);
   if (r.exit_code != 0) throw std::runtime_error("make_tables.py failed: " + r.err);
 }
 
 std::vector<std::string> ReadTable(const std::string& dbf_path) {
-  ProcessResult r = RunProcess(
-      {"/usr/bin/python3", SourceDir() + "/tests/support/read_table.py", dbf_path});
+  ProcessResult r =
+      RunProcess({"/usr/bin/python3", SourceDir() + "/tests/support/read_table.py", dbf_path});
   if (r.exit_code != 0) throw std::runtime_error("read_table.py failed: " + r.err);
   std::vector<std::string> rows;
   std::istringstream lines(r.out);

@@ -16,26 +16,24 @@ struct ProcessOptions {
   std::string cwd;  // "" keeps the current directory
   // Added to (or replacing in) the inherited environment.
   std::vector<std::pair<std::string, std::string>> env;
-  std::string stdin_text;    // written to the child's standard input
+  std::string stdin_text;        // written to the child's standard input
   bool keep_stdin_open = false;  // true: stdin stays open until timeout
   int timeout_seconds = 120;     // the child is killed after it
 };
 
 struct ProcessResult {
-  int exit_code = -1;        // -1 when killed by a signal or timed out
+  int exit_code = -1;  // -1 when killed by a signal or timed out
   bool timed_out = false;
   std::string out;
   std::string err;
 };
 
-ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const ProcessOptions& options = {});
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // Starts a process and returns its pid at once, for tests that signal it
 // and reap it themselves. Its standard streams are /dev/null; stdin_text
 // and timeout_seconds do not apply.
-pid_t StartProcess(const std::vector<std::string>& argv,
-                   const ProcessOptions& options = {});
+pid_t StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // A temporary folder removed with everything in it on destruction.
 class TempDir {
@@ -45,9 +43,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const {
-    return path_ + "/" + name;
-  }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;

@@ -21,8 +21,7 @@ inline std::set<std::string> DocumentedSettings(const std::string& readme,
     if (line.rfind("## ", 0) == 0) in_section = line == "## Settings";
     if (!in_section || line.rfind("| `", 0) != 0) continue;
     const std::string first_cell = line.substr(0, line.find(" |", 2));
-    for (std::sregex_iterator m(first_cell.begin(), first_cell.end(), name), end;
-         m != end; ++m)
+    for (std::sregex_iterator m(first_cell.begin(), first_cell.end(), name), end; m != end; ++m)
       names.insert((*m)[1]);
   }
   return names;

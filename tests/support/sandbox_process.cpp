@@ -18,22 +18,27 @@ namespace e2e {
 using testing_support::FileExists;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
-using testing_support::WindowsBuildUnderTest;
 using testing_support::SourceDir;
+using testing_support::WindowsBuildUnderTest;
 
 void MakeTestPki(const std::string& folder, const std::string& cuit) {
   if (FileExists(folder + "/clave.key")) return;
   auto r = RunProcess({SourceDir() + "/sandbox/make-test-pki", folder, cuit});
-  if (r.exit_code != 0)
-    throw std::runtime_error("make-test-pki failed: " + r.err);
+  if (r.exit_code != 0) throw std::runtime_error("make-test-pki failed: " + r.err);
 }
 
 Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
-  std::vector<std::string> args = {
-      VANDREL_SANDBOX, "--listen", "127.0.0.1:0",
-      "--tls-cert", o.pki + "/server.crt", "--tls-key", o.pki + "/server.key",
-      "--trust-ca", o.trust_ca.empty() ? o.pki + "/ca.crt" : o.trust_ca,
-      "--state", o.state};
+  std::vector<std::string> args = {VANDREL_SANDBOX,
+                                   "--listen",
+                                   "127.0.0.1:0",
+                                   "--tls-cert",
+                                   o.pki + "/server.crt",
+                                   "--tls-key",
+                                   o.pki + "/server.key",
+                                   "--trust-ca",
+                                   o.trust_ca.empty() ? o.pki + "/ca.crt" : o.trust_ca,
+                                   "--state",
+                                   o.state};
   for (const std::string& f : o.faults) {
     args.push_back("--fault");
     args.push_back(f);
@@ -44,8 +49,7 @@ Sandbox::Sandbox(const SandboxOptions& o) : state_(o.state) {
   if (o.clock_offset_s != 0)
     args.insert(args.end(), {"--clock-offset", std::to_string(o.clock_offset_s)});
   if (o.ticket_lifetime_s != 0)
-    args.insert(args.end(),
-                {"--ticket-lifetime", std::to_string(o.ticket_lifetime_s)});
+    args.insert(args.end(), {"--ticket-lifetime", std::to_string(o.ticket_lifetime_s)});
   args.insert(args.end(), o.extra.begin(), o.extra.end());
 
   RunProcess({"/bin/mkdir", "-p", o.state});
@@ -124,9 +128,7 @@ long Sandbox::Calls(const std::string& operation) const {
   return calls == std::string::npos ? 0 : NumberAfter(json, calls, operation);
 }
 
-std::map<std::string, std::string> Sandbox::Granted() const {
-  return VoucherColumn("cae");
-}
+std::map<std::string, std::string> Sandbox::Granted() const { return VoucherColumn("cae"); }
 
 std::map<std::string, std::string> Sandbox::SentDetails() const {
   return VoucherColumn("detail_xml");
@@ -135,8 +137,8 @@ std::map<std::string, std::string> Sandbox::SentDetails() const {
 std::map<std::string, std::string> Sandbox::VoucherColumn(const std::string& column) const {
   std::map<std::string, std::string> values;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2((state_ + "/sandbox.db").c_str(), &db, SQLITE_OPEN_READONLY,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2((state_ + "/sandbox.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(db);
     throw std::runtime_error("cannot read the sandbox's state");
   }

@@ -24,8 +24,8 @@ struct SandboxOptions {
   std::vector<std::string> faults;  // OPERATION:N:KIND
   bool allow_relogin = false;
   bool lenient_receptor = false;
-  bool legacy_dh = false;          // TLS as AFIP's front ends speak it
-  long long clock_offset_s = 0;    // the service's clock ahead (+) or behind
+  bool legacy_dh = false;           // TLS as AFIP's front ends speak it
+  long long clock_offset_s = 0;     // the service's clock ahead (+) or behind
   long long ticket_lifetime_s = 0;  // 0 = the sandbox's 12 hours
   // More switches, as its command line takes them ("--pto-vta", "2").
   std::vector<std::string> extra;

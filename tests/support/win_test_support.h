@@ -19,13 +19,12 @@ inline std::wstring ProgramFolder() {
 inline DWORD Regsvr32(const std::wstring& arguments) {
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  std::wstring line =
-      L"\"" + std::wstring(system) + L"\\regsvr32.exe\" " + arguments;
+  std::wstring line = L"\"" + std::wstring(system) + L"\\regsvr32.exe\" " + arguments;
   STARTUPINFOW start{};
   start.cb = sizeof start;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &start, &process))
+  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                      &process))
     return static_cast<DWORD>(-1);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;

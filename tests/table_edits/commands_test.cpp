@@ -15,7 +15,9 @@ class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
     ts::CopyDist(dir_.path());
-    ts::MakeTables(dir_.path(), R"({"fact_ca": [{"tipo_comp":1,"pos":3,"nro":15,"ca_tipo":1,"ca_pos":3,"ca_nro":14}]})");
+    ts::MakeTables(
+        dir_.path(),
+        R"({"fact_ca": [{"tipo_comp":1,"pos":3,"nro":15,"ca_tipo":1,"ca_pos":3,"ca_nro":14}]})");
     auto r = ts::RegisterTestComponent(dir_.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
   }
@@ -97,13 +99,17 @@ TEST_F(Commands, AdfFailuresInsertNothing) {
     std::vector<std::pair<std::string, std::string>> env;
   } cases[] = {
       {std::string(kAdf) + " -fecha 2024-10-04 -iva 21",
-       "'2024/-1/0-' is not a valid date\n" + FechaLine("El parametro -fecha (2024-10-04)"), {}},
+       "'2024/-1/0-' is not a valid date\n" + FechaLine("El parametro -fecha (2024-10-04)"),
+       {}},
       {std::string(kAdf) + " -iva 21",
-       "'//' is not a valid date\n" + FechaLine("Falta el parametro -fecha, que"), {}},
+       "'//' is not a valid date\n" + FechaLine("Falta el parametro -fecha, que"),
+       {}},
       {std::string(kAdf) + " -fecha 20240230 -iva 21",
-       "'2024/02/30' is not a valid date\n" + FechaLine("El parametro -fecha (20240230)"), {}},
+       "'2024/02/30' is not a valid date\n" + FechaLine("El parametro -fecha (20240230)"),
+       {}},
       {std::string(kAdf) + " -fecha 202410 -iva 21",
-       "'2024/10/' is not a valid date\n" + FechaLine("El parametro -fecha (202410)"), {}},
+       "'2024/10/' is not a valid date\n" + FechaLine("El parametro -fecha (202410)"),
+       {}},
       {std::string(kAdf) + " -fecha 20241004 -iva 21",
        "'2024/10/04' is not a valid date\nEl parametro -fecha (20241004) debe ser una fecha "
        "AAAAMMDD, como 20261215 (y VANDREL_DATE_SEPARATOR, / o sin definir).",
@@ -138,8 +144,8 @@ TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
   const std::string adt = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5";
   auto refused = [](const std::string& value, const std::string& parameter,
                     const std::string& column, const std::string& declared) {
-    return "El valor " + value + " de -" + parameter + " no cabe en la columna " + column +
-           ", " + declared +
+    return "El valor " + value + " de -" + parameter + " no cabe en la columna " + column + ", " +
+           declared +
            ", sin cortarlo ni redondearlo: corrija el valor o amplie la columna. No se agrego "
            "ninguna fila.";
   };
@@ -176,8 +182,9 @@ TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
 TEST_F(Commands, AMissingTableIsNamed) {
   std::remove((dir_ / "fact_e.dbf").c_str());
   std::string out = Vandrel(kAdf + std::string(" -fecha 20241004 -iva 21"));
-  EXPECT_NE(out.find("No se encuentra el archivo '" + dir_.path() + "/fact_e.dbf' de la tabla FACT_E"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("No se encuentra el archivo '" + dir_.path() + "/fact_e.dbf' de la tabla FACT_E"),
+      std::string::npos)
       << out;
 }
 
@@ -193,28 +200,30 @@ TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
   const std::string base = kAdf + std::string(" -fecha 20241004 -iva 21");
   // A value converts as its column's type; a failure inserts nothing.
   EXPECT_EQ(Vandrel(base + " -concepto x"),
-            base + " -concepto x\n'x' is not a valid integer value\nEl parametro -concepto (x) "
-                   "debe ser un numero entero, como 15.\n");
+            base +
+                " -concepto x\n'x' is not a valid integer value\nEl parametro -concepto (x) "
+                "debe ser un numero entero, como 15.\n");
   EXPECT_EQ(Vandrel(base + " -serv_desde 2024-10-01"),
             base + " -serv_desde 2024-10-01\n'2024/-1/0-' is not a valid date\n" +
                 FechaLine("El parametro -serv_desde (2024-10-01)") + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
-  Vandrel(base + " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
-                 " -moneda DOL -cotiz 1050.5 -cond_iva 6");
+  Vandrel(base +
+          " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
+          " -moneda DOL -cotiz 1050.5 -cond_iva 6");
   Vandrel(base + " -MONEDA 060");  // any case; the others stay blank
   Vandrel(base);                   // none at all: the original insert
   EXPECT_EQ(Rows("fact_e.dbf"),
-            (std::vector<std::string>{std::string(kAdfRow) + "|2|20241001|20241031|20241115|DOL|1050.5|6",
-                                      std::string(kAdfRow) + "|||||060||",
-                                      std::string(kAdfRow) + "|||||||"}));
+            (std::vector<std::string>{
+                std::string(kAdfRow) + "|2|20241001|20241031|20241115|DOL|1050.5|6",
+                std::string(kAdfRow) + "|||||060||", std::string(kAdfRow) + "|||||||"}));
 }
 
 // Each optional parameter against a table without its column: refused,
 // naming the column, and nothing inserted. The original parameters still
 // convert first.
 std::string MissingColumn(const std::string& column, const std::string& param) {
-  return "La tabla FACT_E no tiene la columna " + column +
-         ": agreguela a la tabla o no indique -" + param;
+  return "La tabla FACT_E no tiene la columna " + column + ": agreguela a la tabla o no indique -" +
+         param;
 }
 
 TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
@@ -222,12 +231,18 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
   struct Case {
     std::string param, value, column;
   } cases[] = {
-      {"concepto", "2", "CONCEPTO"},      {"serv_desde", "20241001", "SERV_DESDE"},
-      {"serv_hasta", "20241031", "SERV_HASTA"}, {"vto_pago", "20241115", "VTO_PAGO"},
-      {"moneda", "DOL", "MONEDA"},        {"cotiz", "1050.5", "COTIZ"},
-      {"cond_iva", "6", "COND_IVA"},      {"mismon", "N", "MISMON"},
-      {"cbu", "0170099220000067797370", "CBU"}, {"alias", "tienda.mipyme", "ALIAS"},
-      {"transfer", "SCA", "TRANSFER"},    {"anulacion", "N", "ANULACION"},
+      {"concepto", "2", "CONCEPTO"},
+      {"serv_desde", "20241001", "SERV_DESDE"},
+      {"serv_hasta", "20241031", "SERV_HASTA"},
+      {"vto_pago", "20241115", "VTO_PAGO"},
+      {"moneda", "DOL", "MONEDA"},
+      {"cotiz", "1050.5", "COTIZ"},
+      {"cond_iva", "6", "COND_IVA"},
+      {"mismon", "N", "MISMON"},
+      {"cbu", "0170099220000067797370", "CBU"},
+      {"alias", "tienda.mipyme", "ALIAS"},
+      {"transfer", "SCA", "TRANSFER"},
+      {"anulacion", "N", "ANULACION"},
   };
   for (const Case& c : cases) {
     std::string line = base + " -" + c.param + " " + c.value;
@@ -237,10 +252,13 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
   ts::MakeTables(dir_.path(), R"j({"columns": {"fact_e": "concepto N(1,0)"}})j");
   EXPECT_EQ(Vandrel(base + " -concepto 2 -moneda DOL"),
             base + " -concepto 2 -moneda DOL\n" + MissingColumn("MONEDA", "moneda") + "\n");
-  const std::string no_parcial = "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
+  const std::string no_parcial =
+      "adf -cuit 1 -nro 7 -pos 2 -tipo_comp 1 -tipo_doc 80 -fecha x -iva 21";
   EXPECT_EQ(Vandrel(no_parcial + " -cotiz 2"),
-            no_parcial + " -cotiz 2\n'' is not a valid floating point value\nFalta el parametro "
-                         "-parcial, que debe ser " + std::string(kNumber) + "\n");
+            no_parcial +
+                " -cotiz 2\n'' is not a valid floating point value\nFalta el parametro "
+                "-parcial, que debe ser " +
+                std::string(kNumber) + "\n");
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
@@ -249,8 +267,8 @@ TEST_F(Commands, AdtAddsOneTaxRow) {
   EXPECT_EQ(Vandrel(line + " -desc Percepción IIBB"), line + " -desc Percepción IIBB\n");
   EXPECT_EQ(Vandrel(line), line + "\n");
   // Only the first word of a description reaches the table.
-  EXPECT_EQ(Rows("fact_tr.dbf"), (std::vector<std::string>{"1|2|7|2|100.5|3.5|Percepción",
-                                                            "1|2|7|2|100.5|3.5|"}));
+  EXPECT_EQ(Rows("fact_tr.dbf"),
+            (std::vector<std::string>{"1|2|7|2|100.5|3.5|Percepción", "1|2|7|2|100.5|3.5|"}));
   EXPECT_EQ(Vandrel("adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5"),
             "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5\n"
             "'' is not a valid floating point value\nFalta el parametro -base, que debe ser " +
@@ -296,12 +314,12 @@ TEST_F(Commands, WaitingForAnotherProgramsLockIsSaid) {
       "fcntl.fcntl(f, fcntl.F_OFD_SETLKW, struct.pack('hhqqi4x', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
       "open(sys.argv[2], 'w').close()\n"
       "time.sleep(float(sys.argv[3]))\n";
-  for (const LockCase& c : {LockCase{"Released", "30", 3, true},
-                            LockCase{"KeptTooLong", "2", 30, false}}) {
+  for (const LockCase& c :
+       {LockCase{"Released", "30", 3, true}, LockCase{"KeptTooLong", "2", 30, false}}) {
     SCOPED_TRACE(c.name);
     const std::string marker = dir_ / (std::string(c.name) + ".locked");
-    pid_t pid = ts::StartProcess({"/usr/bin/python3", "-c", locker, dir_ / "fact_e.dbf", marker,
-                                  std::to_string(c.hold)});
+    pid_t pid = ts::StartProcess(
+        {"/usr/bin/python3", "-c", locker, dir_ / "fact_e.dbf", marker, std::to_string(c.hold)});
     for (int i = 0; i < 200 && !ts::FileExists(marker); ++i) usleep(50000);
     ASSERT_TRUE(ts::FileExists(marker));
     ts::ProcessOptions o = Options();

@@ -104,8 +104,8 @@ TEST_F(DispatchTest, CallsByNameReachTheSameObject) {
   DISPPARAMS params = {&item, nullptr, 1, 0};
   VARIANT result;
   VariantInit(&result);
-  ASSERT_EQ(late->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                         &params, &result, nullptr, nullptr),
+  ASSERT_EQ(late->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &result,
+                         nullptr, nullptr),
             S_OK);
   ASSERT_EQ(V_VT(&result), VT_BSTR);
   EXPECT_EQ(std::wstring(V_BSTR(&result)), L"12345678901234");
@@ -113,8 +113,7 @@ TEST_F(DispatchTest, CallsByNameReachTheSameObject) {
 
   // A failing operation: the caller's exception carries its text.
   EXCEPINFO exception = {};
-  EXPECT_EQ(late->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result,
-                         &exception, nullptr),
+  EXPECT_EQ(late->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr),
             DISP_E_EXCEPTION);
   ASSERT_NE(exception.bstrDescription, nullptr);
   EXPECT_EQ(std::wstring(exception.bstrDescription), L"Sin CAE: ñandú");
@@ -131,8 +130,7 @@ TEST_F(DispatchTest, CallsByNameReachTheSameObject) {
 const wchar_t kLibId[] = L"{1B64A642-3752-4509-8CE0-BF775086797D}";
 const wchar_t kUniversalMarshalerId[] = L"{00020424-0000-0000-C000-000000000046}";
 
-std::wstring ClassesValue(HKEY root, const std::wstring& key,
-                          const wchar_t* name = nullptr) {
+std::wstring ClassesValue(HKEY root, const std::wstring& key, const wchar_t* name = nullptr) {
   return RegistryText(root, L"Software\\Classes\\" + key, name);
 }
 
@@ -152,8 +150,8 @@ HRESULT CallFromAnotherApartment(IUnknown* object) {
   std::thread caller([&] {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     IDispatch* there = nullptr;
-    called = CoGetInterfaceAndReleaseStream(stream, IID_Iwsfev1Dual,
-                                            reinterpret_cast<void**>(&there));
+    called =
+        CoGetInterfaceAndReleaseStream(stream, IID_Iwsfev1Dual, reinterpret_cast<void**>(&there));
     if (SUCCEEDED(called)) {
       LPOLESTR name = const_cast<LPOLESTR>(L"ItemCae");
       DISPID id = 0;
@@ -177,13 +175,11 @@ HRESULT CallFromAnotherApartment(IUnknown* object) {
 TEST_F(DispatchTest, TheTypeLibraryIsRegisteredAndRemovedWithTheClasses) {
   const std::wstring dll = ProgramFolder() + L"testcomponent.dll";
   EXPECT_TRUE(SameFile(LibraryServer(HKEY_LOCAL_MACHINE), dll));
-  EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, std::wstring(L"TypeLib\\") + kLibId +
-                                                 L"\\1.0\\FLAGS"),
+  EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, std::wstring(L"TypeLib\\") + kLibId + L"\\1.0\\FLAGS"),
             L"0");
   for (const IID* iid : {&IID_Iwsfev1Dual, &IID_IwsaaDual}) {
     std::wstring key = L"Interface\\" + GuidText(*iid);
-    EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, key + L"\\ProxyStubClsid32"),
-              kUniversalMarshalerId);
+    EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, key + L"\\ProxyStubClsid32"), kUniversalMarshalerId);
     EXPECT_EQ(ClassesValue(HKEY_LOCAL_MACHINE, key + L"\\TypeLib"), kLibId);
   }
   GUID libid = {};

@@ -34,12 +34,10 @@ class ProxyTest : public testing::Test {
 };
 
 TEST_F(ProxyTest, TextsCrossAsUtf8AndFailuresRaiseTheComponentsText) {
-  ComPtr<Iwsfev1> component =
-      CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
+  ComPtr<Iwsfev1> component = CreateComInstance<Iwsfev1>(CLSID_Cowsfev1, IID_Iwsfev1);
   Wsfev1Proxy wsfe(component.Get());
   EXPECT_TRUE(wsfe.Login("certificado.crt", "clave.key", "https://wsaa/ñ"));
-  wsfe.AddInvoice(1, 80, 20111111112, 7, 7, "20261215", 121, 0, 100, 0, 0, 0,
-                  0, "PES", 1);
+  wsfe.AddInvoice(1, 80, 20111111112, 7, 7, "20261215", 121, 0, 100, 0, 0, 0, 0, "PES", 1);
   EXPECT_EQ(wsfe.QueriedField("CbteFch"), "20261215");
   EXPECT_EQ(wsfe.ItemCae(0), "12345678901234");
   EXPECT_EQ(wsfe.ErrorCode(), 0);
@@ -51,7 +49,8 @@ TEST_F(ProxyTest, TextsCrossAsUtf8AndFailuresRaiseTheComponentsText) {
   }
   std::string log = ReadAll(log_);
   EXPECT_NE(log.find("Login(\"certificado.crt\", \"clave.key\", \"https://wsaa/ñ\")"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("Authorize(7, 1)"), std::string::npos) << log;
 }
 

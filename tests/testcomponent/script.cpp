@@ -109,8 +109,7 @@ std::string Script::Load() {
     }
     if (Defaults().count(op) == 0)
       return "script line " + std::to_string(number) + ": no operation " + op;
-    pending_[op].push_back(
-        ParseAnswer(blank == std::string::npos ? "" : line.substr(blank + 1)));
+    pending_[op].push_back(ParseAnswer(blank == std::string::npos ? "" : line.substr(blank + 1)));
   }
   return "";
 }

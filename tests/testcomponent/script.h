@@ -24,8 +24,7 @@ class Script {
   // True when the script holds answers for `operation`.
   bool Scripted(const std::string& operation) const {
     auto queue = pending_.find(operation);
-    return (queue != pending_.end() && !queue->second.empty()) ||
-           last_.count(operation) != 0;
+    return (queue != pending_.end() && !queue->second.empty()) || last_.count(operation) != 0;
   }
   // The fields of AFIP's record that "Record NAME VALUE" lines set (an
   // empty VALUE: AFIP gives none), over the voucher last added.

@@ -67,8 +67,7 @@ inline std::string Arg(const std::string& v) {
   std::string out = "\"";
   for (char c : v) {
     if (c == '"' || c == '\\') out += '\\';
-    out += c == '\r' ? std::string("\\r")
-                     : c == '\n' ? std::string("\\n") : std::string(1, c);
+    out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
   }
   return out + "\"";
 }
@@ -144,12 +143,10 @@ class ScriptedWsfev1 : public ComObject<Wsfev1Native> {
 // last added, as a look-up of a voucher AFIP granted returns it.
 class Cowsfev1 : public ScriptedWsfev1 {
  public:
-  HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number,
-                     double first_number, double last_number,
-                     const std::string& date, double total, double non_taxed,
-                     double net, double exempt, int32_t service_from,
-                     int32_t service_to, int32_t payment_due,
-                     const std::string& currency,
+  HRESULT AddInvoice(int32_t concept, int32_t doc_type, double doc_number, double first_number,
+                     double last_number, const std::string& date, double total, double non_taxed,
+                     double net, double exempt, int32_t service_from, int32_t service_to,
+                     int32_t payment_due, const std::string& currency,
                      double currency_rate) override {
     invoice_ = {{"Concepto", Arg(concept)},
                 {"DocTipo", Arg(doc_type)},
@@ -165,20 +162,18 @@ class Cowsfev1 : public ScriptedWsfev1 {
     if (service_from != 0) invoice_["FchServDesde"] = Arg(service_from);
     if (service_to != 0) invoice_["FchServHasta"] = Arg(service_to);
     vat_items_ = tax_items_ = optional_items_ = 0;
-    return ScriptedWsfev1::AddInvoice(
-        concept, doc_type, doc_number, first_number, last_number, date, total,
-        non_taxed, net, exempt, service_from, service_to, payment_due,
-        currency, currency_rate);
+    return ScriptedWsfev1::AddInvoice(concept, doc_type, doc_number, first_number, last_number,
+                                      date, total, non_taxed, net, exempt, service_from, service_to,
+                                      payment_due, currency, currency_rate);
   }
   HRESULT QueriedField(const std::string& name, std::string* value) override {
-    if (script_.Scripted("QueriedField"))
-      return ScriptedWsfev1::QueriedField(name, value);
+    if (script_.Scripted("QueriedField")) return ScriptedWsfev1::QueriedField(name, value);
     LogCall(Call("QueriedField", name));
     auto set = script_.RecordFields().find(name);
     auto found = invoice_.find(name);
     *value = set != script_.RecordFields().end() ? set->second
-             : found != invoice_.end()          ? found->second
-                                                : std::string();
+             : found != invoice_.end()           ? found->second
+                                                 : std::string();
     return Ok();
   }
   HRESULT AddVat(int32_t vat_id, double base, double amount) override {
@@ -188,8 +183,8 @@ class Cowsfev1 : public ScriptedWsfev1 {
     invoice_[item + "Importe"] = Fixed(amount, 2);
     return ScriptedWsfev1::AddVat(vat_id, base, amount);
   }
-  HRESULT AddTax(int32_t tax_id, const std::string& description, double base,
-                 double rate, double amount) override {
+  HRESULT AddTax(int32_t tax_id, const std::string& description, double base, double rate,
+                 double amount) override {
     std::string item = "Tributos/Tributo[" + std::to_string(++tax_items_) + "]/";
     invoice_[item + "Id"] = Arg(tax_id);
     invoice_[item + "Importe"] = Fixed(amount, 2);

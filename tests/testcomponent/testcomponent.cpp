@@ -14,16 +14,15 @@ namespace {
 // The registry regsvr is run against, found as the real component finds it.
 ClassRegistryPaths SessionRegistry() {
   return MakeClassRegistryPaths(EnvironmentValue("VANDREL_REGISTRY"),
-                                EnvironmentValue("XDG_CONFIG_HOME"),
-                                EnvironmentValue("HOME"));
+                                EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
 }
 
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) HRESULT DllCreateObject(
-    const char* class_name, IUnknown** object) {
+__attribute__((visibility("default"))) HRESULT DllCreateObject(const char* class_name,
+                                                               IUnknown** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   std::string name = class_name != nullptr ? class_name : "";
@@ -50,14 +49,12 @@ __attribute__((visibility("default"))) HRESULT DllCreateObject(
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   return RegisterServerClasses(SessionRegistry(), {CLSID_Cowsfev1, CLSID_Cowsaa},
-                               reinterpret_cast<const void*>(&DllRegisterServer),
-                               false);
+                               reinterpret_cast<const void*>(&DllRegisterServer), false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
   return RegisterServerClasses(SessionRegistry(), {CLSID_Cowsfev1, CLSID_Cowsaa},
-                               reinterpret_cast<const void*>(&DllRegisterServer),
-                               true);
+                               reinterpret_cast<const void*>(&DllRegisterServer), true);
 }
 
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {

@@ -19,12 +19,8 @@ std::unique_ptr<Wsfev1Native> MakeWsfev1() {
   return nullptr;
 }
 
-std::unique_ptr<WsaaNative> MakeWsaa() {
-  return std::make_unique<testcomponent::Cowsaa>();
-}
+std::unique_ptr<WsaaNative> MakeWsaa() { return std::make_unique<testcomponent::Cowsaa>(); }
 
 }  // namespace
 
-const ServedClasses& ServerClasses() {
-  return ComponentClasses<MakeWsfev1, MakeWsaa>();
-}
+const ServedClasses& ServerClasses() { return ComponentClasses<MakeWsfev1, MakeWsaa>(); }

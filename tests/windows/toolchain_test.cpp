@@ -23,8 +23,7 @@ TEST(Toolchain, SqliteRunsStatements) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "select 100 * 10.5 / 100", -1, &stmt, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select 100 * 10.5 / 100", -1, &stmt, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
   EXPECT_DOUBLE_EQ(sqlite3_column_double(stmt, 0), 10.5);
   sqlite3_finalize(stmt);
@@ -35,16 +34,12 @@ TEST(Toolchain, ExpatReadsADocument) {
   XML_Parser parser = XML_ParserCreate(nullptr);
   int elements = 0;
   XML_SetUserData(parser, &elements);
-  XML_SetStartElementHandler(parser, [](void* data, const XML_Char*, const XML_Char**) {
-    ++*static_cast<int*>(data);
-  });
+  XML_SetStartElementHandler(
+      parser, [](void* data, const XML_Char*, const XML_Char**) { ++*static_cast<int*>(data); });
   const std::string doc = "<a><b>1</b><c/></a>";
-  EXPECT_EQ(XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1),
-            XML_STATUS_OK);
+  EXPECT_EQ(XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1), XML_STATUS_OK);
   XML_ParserFree(parser);
   EXPECT_EQ(elements, 3);
 }
 
-TEST(Toolchain, AnsiCodePageIsWindows1252) {
-  EXPECT_EQ(GetACP(), 1252u);
-}
+TEST(Toolchain, AnsiCodePageIsWindows1252) { EXPECT_EQ(GetACP(), 1252u); }

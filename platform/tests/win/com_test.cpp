@@ -31,14 +31,11 @@ std::wstring ProbeCopy(const std::wstring& folder_name) {
   return copy;
 }
 
-const wchar_t kProbeClassKey[] =
-    L"CLSID\\{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}";
+const wchar_t kProbeClassKey[] = L"CLSID\\{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}";
 
 class ComTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(Regsvr32(L"/s \"" + ProbeDll() + L"\""), 0u);
-  }
+  void SetUp() override { ASSERT_EQ(Regsvr32(L"/s \"" + ProbeDll() + L"\""), 0u); }
   static ComPtr<IKitProbe> Probe() {
     return CreateComInstance<IKitProbe>(CLSID_KitProbe, IID_IKitProbe);
   }
@@ -46,13 +43,10 @@ class ComTest : public testing::Test {
 
 TEST_F(ComTest, RegistrationWritesTheClassWithTheDllsFullPath) {
   std::wstring path = ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32");
-  EXPECT_EQ(CompareStringOrdinal(path.c_str(), -1, ProbeDll().c_str(), -1, TRUE),
-            CSTR_EQUAL);
-  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32",
-                         L"ThreadingModel"),
+  EXPECT_EQ(CompareStringOrdinal(path.c_str(), -1, ProbeDll().c_str(), -1, TRUE), CSTR_EQUAL);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32", L"ThreadingModel"),
             L"Apartment");
-  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID"),
-            kProgIdKitProbe);
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID"), kProgIdKitProbe);
   EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID"),
             L"{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}");
 }
@@ -105,25 +99,22 @@ TEST_F(ComTest, ServerUnloadsOnlyWithoutObjectsFactoriesOrLocks) {
   EXPECT_EQ(can_unload(), S_OK);
 
   IClassFactory* factory = nullptr;
-  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory,
-                      reinterpret_cast<void**>(&factory)), S_OK);
+  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
   EXPECT_EQ(can_unload(), S_FALSE);
   IUnknown* object = nullptr;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKitProbe,
-                                    reinterpret_cast<void**>(&object)), S_OK);
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKitProbe, reinterpret_cast<void**>(&object)),
+            S_OK);
   factory->LockServer(TRUE);
   factory->Release();
   EXPECT_EQ(can_unload(), S_FALSE);  // an object and a lock
   object->Release();
   EXPECT_EQ(can_unload(), S_FALSE);  // the lock
-  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory,
-                      reinterpret_cast<void**>(&factory)), S_OK);
+  ASSERT_EQ(get_class(CLSID_KitProbe, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
   factory->LockServer(FALSE);
   factory->Release();
   EXPECT_EQ(can_unload(), S_OK);
 
-  EXPECT_EQ(get_class(IID_IKitProbe, IID_IClassFactory,
-                      reinterpret_cast<void**>(&factory)),
+  EXPECT_EQ(get_class(IID_IKitProbe, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
             CLASS_E_CLASSNOTAVAILABLE);
   FreeLibrary(dll);
 }
@@ -138,15 +129,15 @@ TEST_F(ComTest, UnregistrationRemovesTheKeysOfThisCopyOnly) {
   // silent or not (wine's regsvr32 has no window: only its own command
   // line tells the server to speak).
   EXPECT_NE(Regsvr32(L"/u /s \"" + copy + L"\""), 0u);
-  EXPECT_TRUE(SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"),
-                       ProbeDll()));
+  EXPECT_TRUE(
+      SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), ProbeDll()));
   // The same for the user's registration of another copy.
   std::wstring user_copy = ProbeCopy(L"kept_for_user");
   ASSERT_EQ(Regsvr32(L"/s /n /i:user \"" + user_copy + L"\""), 0u);
   EXPECT_NE(Regsvr32(L"/s /u /n /i:user \"" + copy + L"\""), 0u);
-  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32", nullptr,
-                         HKEY_CURRENT_USER),
-            user_copy);
+  EXPECT_EQ(
+      ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32", nullptr, HKEY_CURRENT_USER),
+      user_copy);
   ASSERT_EQ(Regsvr32(L"/s /u /n /i:user \"" + user_copy + L"\""), 0u);
 
   EXPECT_EQ(Regsvr32(L"/u /s \"" + ProbeDll() + L"\""), 0u);
@@ -165,18 +156,15 @@ TEST_F(ComTest, PerUserRegistrationWritesTheUsersClassesOnly) {
   std::wstring server = std::wstring(kProbeClassKey) + L"\\InprocServer32";
   EXPECT_EQ(ClassesValue(server, nullptr, HKEY_CURRENT_USER), copy);
   EXPECT_EQ(ClassesValue(server, L"ThreadingModel", HKEY_CURRENT_USER), L"Apartment");
-  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID", nullptr,
-                         HKEY_CURRENT_USER),
+  EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\ProgID", nullptr, HKEY_CURRENT_USER),
             kProgIdKitProbe);
-  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr,
-                         HKEY_CURRENT_USER),
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr, HKEY_CURRENT_USER),
             L"{5D9E253E-9FC7-4B02-B9C5-0CB72C3AF07C}");
   EXPECT_TRUE(SameFile(ClassesValue(server), ProbeDll()));  // HKLM's as it was
 
   ASSERT_EQ(Regsvr32(L"/s /u /n /i:user \"" + copy + L"\""), 0u);
   EXPECT_EQ(ClassesValue(server, nullptr, HKEY_CURRENT_USER), L"");
-  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr,
-                         HKEY_CURRENT_USER),
+  EXPECT_EQ(ClassesValue(std::wstring(kProgIdKitProbe) + L"\\CLSID", nullptr, HKEY_CURRENT_USER),
             L"");
   EXPECT_TRUE(SameFile(ClassesValue(server), ProbeDll()));
   // Neither place but these two.
@@ -188,8 +176,8 @@ TEST_F(ComTest, MachineRegistrationTakesTheFilesOwnName) {
   ASSERT_EQ(Regsvr32(L"/s \"" + FolderOf(copy) + L"\\Kit_Probe.DLL\""), 0u);
   EXPECT_EQ(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), copy);
   ASSERT_EQ(Regsvr32(L"/s /n /i:machine \"" + ProbeDll() + L"\""), 0u);
-  EXPECT_TRUE(SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"),
-                       ProbeDll()));
+  EXPECT_TRUE(
+      SameFile(ClassesValue(std::wstring(kProbeClassKey) + L"\\InprocServer32"), ProbeDll()));
 }
 
 // The server registered in the caller's folder wins, for the user or for
@@ -203,21 +191,18 @@ TEST_F(ComTest, CreationPrefersTheServerRegisteredInTheGivenFolder) {
   auto folder_of = [](const std::wstring& dll) {
     return WideToUtf8(FolderOf(dll).c_str(), FolderOf(dll).size());
   };
-  auto loaded = [](const std::wstring& dll) {
-    return GetModuleHandleW(dll.c_str()) != nullptr;
-  };
+  auto loaded = [](const std::wstring& dll) { return GetModuleHandleW(dll.c_str()) != nullptr; };
 
   std::string other = "not set";
-  ComPtr<IKitProbe> probe(static_cast<IKitProbe*>(CreateComObjectPreferring(
-      folder_of(own) + "\\", CLSID_KitProbe, IID_IKitProbe, &other)));
+  ComPtr<IKitProbe> probe(static_cast<IKitProbe*>(
+      CreateComObjectPreferring(folder_of(own) + "\\", CLSID_KitProbe, IID_IKitProbe, &other)));
   EXPECT_EQ(other, "");
   EXPECT_TRUE(loaded(own));
   EXPECT_FALSE(loaded(elsewhere));
 
   std::wstring nowhere = FolderOf(ProbeCopy(L"unregistered"));
   ComPtr<IKitProbe> served(static_cast<IKitProbe*>(CreateComObjectPreferring(
-      WideToUtf8(nowhere.c_str(), nowhere.size()), CLSID_KitProbe, IID_IKitProbe,
-      &other)));
+      WideToUtf8(nowhere.c_str(), nowhere.size()), CLSID_KitProbe, IID_IKitProbe, &other)));
   EXPECT_EQ(other, folder_of(elsewhere));
   EXPECT_TRUE(loaded(elsewhere));
 
@@ -246,8 +231,7 @@ TEST(Regsvr32, OnlyAVisibleRegsvr32IsToldWhereTheClassStays) {
         << WideToUtf8(c.command_line, wcslen(c.command_line));
 
   std::wstring machine = KeptRegistrationText(L"Qorbix.Cowsfev1", L"C:\\A\\qorbix.dll",
-                                              L"C:\\Mi Negocio\\qorbix.dll",
-                                              HKEY_LOCAL_MACHINE);
+                                              L"C:\\Mi Negocio\\qorbix.dll", HKEY_LOCAL_MACHINE);
   EXPECT_NE(machine.find(L"sigue registrado para todos los usuarios de esta PC en la "
                          L"carpeta C:\\Mi Negocio."),
             std::wstring::npos);
@@ -255,8 +239,7 @@ TEST(Regsvr32, OnlyAVisibleRegsvr32IsToldWhereTheClassStays) {
   std::wstring user = KeptRegistrationText(L"Qorbix.Cowsfev1", L"C:\\A\\qorbix.dll",
                                            L"C:\\B\\qorbix.dll", HKEY_CURRENT_USER);
   EXPECT_NE(user.find(L"para este usuario en la carpeta C:\\B."), std::wstring::npos);
-  EXPECT_NE(user.find(L"regsvr32 /u /n /i:user \"C:\\B\\qorbix.dll\""),
-            std::wstring::npos);
+  EXPECT_NE(user.find(L"regsvr32 /u /n /i:user \"C:\\B\\qorbix.dll\""), std::wstring::npos);
 }
 
 TEST(Regsvr32, ExitCodesTellWhatFailed) {
@@ -265,7 +248,7 @@ TEST(Regsvr32, ExitCodesTellWhatFailed) {
     DWORD code;
   } cases[] = {
       {L"/s \"" + ProgramFolder() + L"no_such.dll\"", 3},  // does not load
-      {L"/s kernel32.dll", 4},  // no DllRegisterServer
+      {L"/s kernel32.dll", 4},                             // no DllRegisterServer
   };
   for (const Case& c : cases) EXPECT_EQ(Regsvr32(c.arguments), c.code);
 }
@@ -280,8 +263,7 @@ TEST(ComCreation, UnregisteredClassFailsWithTheStatusText) {
     EXPECT_EQ(e.Status(), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(e.Message(), "Class not registered");
   }
-  EXPECT_THROW(CreateComObject(std::string("VandrelTests.Nobody"), IID_IUnknown),
-               EOleException);
+  EXPECT_THROW(CreateComObject(std::string("VandrelTests.Nobody"), IID_IUnknown), EOleException);
 }
 
 }  // namespace

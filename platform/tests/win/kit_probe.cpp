@@ -24,8 +24,7 @@ HRESULT CreateProbe(REFIID iid, void** object) {
   return ServeNewObject(new KitProbe(), iid, object);
 }
 
-const ServedClass kClasses[] = {
-    {&CLSID_KitProbe, kProgIdKitProbe, L"KitProbe", CreateProbe}};
+const ServedClass kClasses[] = {{&CLSID_KitProbe, kProgIdKitProbe, L"KitProbe", CreateProbe}};
 
 }  // namespace
 

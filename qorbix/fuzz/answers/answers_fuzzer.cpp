@@ -35,8 +35,7 @@ void ReadAsWsfe(const qorbix::SoapAnswer& soap) {
   if (qorbix::ReadLastAuthorizedAnswer(soap, &last) && last.has_number)
     Check(std::isfinite(last.number) && last.error.code == 0);
   qorbix::QueryAnswer query;
-  if (qorbix::ReadQueryAnswer(soap, &query) && query.found)
-    Check(query.error.code == 0);
+  if (qorbix::ReadQueryAnswer(soap, &query) && query.found) Check(query.error.code == 0);
   // A quote that is read is a positive, finite rate: it goes into vouchers.
   qorbix::QuoteAnswer quote;
   if (qorbix::ReadQuoteAnswer(soap, &quote) && quote.has_rate)

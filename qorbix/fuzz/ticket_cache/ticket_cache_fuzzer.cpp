@@ -24,8 +24,8 @@ void StoreAndReload(const qorbix::TicketCache& cache, const qorbix::Ticket& t) {
   Check(cache.Store(file, t));
   qorbix::Ticket back;
   Check(cache.Load(file, std::numeric_limits<std::time_t>::min(), &back));
-  Check(back.token == t.token && back.sign == t.sign &&
-        back.expiration == t.expiration && back.expires == t.expires);
+  Check(back.token == t.token && back.sign == t.sign && back.expiration == t.expiration &&
+        back.expires == t.expires);
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qorbix::TicketCache cache(testing_support::FuzzFolder());
   qorbix::Ticket ticket;
   // The earliest possible now: every ticket that reads is still valid.
-  if (cache.Load("/proc/self/fd/" + std::to_string(fd),
-                 std::numeric_limits<std::time_t>::min(), &ticket)) {
+  if (cache.Load("/proc/self/fd/" + std::to_string(fd), std::numeric_limits<std::time_t>::min(),
+                 &ticket)) {
     Check(!ticket.token.empty() && !ticket.sign.empty());
     StoreAndReload(cache, ticket);
   }

@@ -21,8 +21,7 @@ void Check(bool holds) {
 // The client's bytes, handed over `piece` at a time; then the peer is gone.
 class ScriptedPeer : public sbx::ByteStream {
  public:
-  ScriptedPeer(std::string bytes, size_t piece)
-      : bytes_(std::move(bytes)), piece_(piece) {}
+  ScriptedPeer(std::string bytes, size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
 
   sbx::ReadStatus fill(sbx::Clock::time_point) override {
     if (at_ == bytes_.size()) return sbx::ReadStatus::kClosed;
@@ -31,9 +30,7 @@ class ScriptedPeer : public sbx::ByteStream {
     at_ += n;
     return sbx::ReadStatus::kOk;
   }
-  bool write_all(const std::string&, sbx::Clock::time_point) override {
-    return true;
-  }
+  bool write_all(const std::string&, sbx::Clock::time_point) override { return true; }
 
  private:
   std::string bytes_;

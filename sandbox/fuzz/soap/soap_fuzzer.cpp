@@ -48,8 +48,8 @@ void ReadVouchers(pugi::xml_node op, const char* request, const char* detail) {
   ctx.last.number = 7;
   ctx.last.date = "20261214";
   ctx.caea = std::string(detail) == "FECAEADetRequest";
-  for (pugi::xml_node det : sbx::children(sbx::child(req, sbx::kFev1Ns, "FeDetReq"),
-                                          sbx::kFev1Ns, detail)) {
+  for (pugi::xml_node det :
+       sbx::children(sbx::child(req, sbx::kFev1Ns, "FeDetReq"), sbx::kFev1Ns, detail)) {
     sbx::VoucherRequest v;
     std::string error;
     if (!sbx::read_voucher(det, &v, &error)) {
