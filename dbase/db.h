@@ -1,5 +1,3 @@
-// The platform layer, the bottom one: it knows nothing of the layers above.
-//
 // SQL over the dBase III tables of one folder: a connection that connects
 // at its first statement, and queries with statement text, named typed
 // parameters, complete snapshots and field reads by name or position.

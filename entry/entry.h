@@ -1,6 +1,5 @@
-// The entry layer: the command line, the run's set-up and the dispatch to
-// one command. It may use every layer below it (commands/afip_runs/, commands/table_edits/,
-// run_context/, component/, platform/); nothing includes it.
+// The entry: the command line, the run's set-up and the dispatch to one
+// command.
 #ifndef VANDREL_ENTRY_ENTRY_H_
 #define VANDREL_ENTRY_ENTRY_H_
 
@@ -8,12 +7,12 @@
 #include <vector>
 
 #include "component/api/iwsfev1.h"
-#include "platform/com.h"
+#include "com/com.h"
 #include "dbase/db.h"
 #include "platform/program.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
-#include "run_context/parameter_parser.h"
+#include "run/reporter.h"
+#include "run/settings.h"
+#include "run/parameter_parser.h"
 
 // Joins the arguments after the program name into the line the parameter
 // parser splits again, one blank between them, trimmed; blank arguments

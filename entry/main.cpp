@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "entry/entry.h"
-#include "run_context/afip_error.h"
-#include "run_context/ansi_file.h"
+#include "run/afip_error.h"
+#include "run/ansi_file.h"
 
 namespace {
 

@@ -1,6 +1,3 @@
-// The layer of the issuer's key, beside platform/: it uses platform/ only,
-// and the commands use it.
-//
 // The issuer's RSA key pair: made here or read from its file, the
 // certificate request AFIP signs, and whether a certificate belongs to the
 // key. OpenSSL on Linux, CryptoAPI on Windows. The private key goes from

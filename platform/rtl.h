@@ -1,6 +1,3 @@
-// The platform layer, the bottom one: it knows nothing of the layers above
-// it (component/, run_context/, the commands, the entry, the component, registrar).
-//
 // Run-time library: number and date conversion with the class library's
 // behaviour and messages, and trimming. Numbers
 // are parsed in the C locale, never the user's.

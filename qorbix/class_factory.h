@@ -8,7 +8,7 @@
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 namespace qorbix {
 

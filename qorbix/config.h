@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/class_registry_paths.h"
+#include "com/class_registry_paths.h"
 
 namespace qorbix {
 

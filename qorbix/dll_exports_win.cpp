@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "component/server/component_classes.h"
-#include "qorbix/wsaa_object.h"
-#include "qorbix/wsfev1_object.h"
+#include "qorbix/wsaa/wsaa_object.h"
+#include "qorbix/wsfe/wsfev1_object.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef QORBIX_ENGINE_API_H_
 #define QORBIX_ENGINE_API_H_
 
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 namespace qorbix {
 

@@ -3,8 +3,8 @@
 // engine is visible outside it (see engine_exports.map).
 #include "qorbix/class_factory.h"
 #include "qorbix/engine_api.h"
-#include "qorbix/wsaa_object.h"
-#include "qorbix/wsfev1_object.h"
+#include "qorbix/wsaa/wsaa_object.h"
+#include "qorbix/wsfe/wsfev1_object.h"
 
 extern "C" __attribute__((visibility("default"))) HRESULT QorbixEngineCreateObject(
     const char* class_name, IUnknown** object) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "qorbix/der_format.h"
+#include "qorbix/credentials/der_format.h"
 #include "qorbix/utf8_files.h"
 
 namespace qorbix {

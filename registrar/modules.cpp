@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "component/api/iwsaa.h"
-#include "platform/com.h"
+#include "com/com.h"
 #include "platform/environment.h"
 #include "registrar/registration.h"
 

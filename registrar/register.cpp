@@ -1,6 +1,6 @@
 // Registering the component beside the program, and the messages that
 // tell how it went.
-#include "platform/com.h"
+#include "com/com.h"
 #include "registrar/registration.h"
 
 const char kRegsvrNotStarted[] = "No se pudo ejecutar Regsvr32.exe";

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 namespace {
 

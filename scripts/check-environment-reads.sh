@@ -6,7 +6,7 @@
 cd "${1:-$(dirname "$0")/..}" || exit 2
 found=$(git ls-files '*.cpp' '*.h' '*.c' |
   grep -Ev '^(third_party|tests|bench|sandbox)/|/(tests|fuzz)/' |
-  grep -Ev '^(platform/environment(_linux|_win)?\.(cpp|h)|run_context/settings\.cpp|qorbix/config(_[a-z]+)?\.cpp|registrar/.*)$' |
+  grep -Ev '^(platform/environment(_linux|_win)?\.(cpp|h)|run/settings\.cpp|qorbix/config(_[a-z]+)?\.cpp|registrar/.*)$' |
   xargs grep -nE '\b(getenv|_wgetenv|secure_getenv|GetEnvironmentVariable[AW]?|EnvironmentValue)\s*\(' 2>/dev/null)
 if [ -n "$found" ]; then
   echo "The environment is read outside its settings places:"

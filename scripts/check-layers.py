@@ -16,33 +16,35 @@ import re
 import sys
 
 # The layers top to bottom, as the README draws them.
-ENGINE_SIDE = "run_context component/proxy component/api dbase qr platform"
+ENGINE_SIDE = "run sale component/proxy component/api dbase qr com platform"
 ALLOWED = {
     # vandrel
     "entry": "commands/afip_runs commands/table_edits commands/certificate_request "
              "commands/diagnosis commands/caea " + ENGINE_SIDE + " key_pair",
-    "commands/certificate_request": "run_context key_pair platform",
+    "commands/certificate_request": "run sale key_pair platform",
     "commands/afip_runs": ENGINE_SIDE,
     "commands/diagnosis": ENGINE_SIDE,
     "commands/caea": "commands/afip_runs " + ENGINE_SIDE,
     "commands/table_edits": ENGINE_SIDE,
-    "run_context": "component/proxy component/api dbase qr platform",
-    "component/proxy": "component/api platform",
-    "component/api": "platform",
+    "run": "sale component/proxy component/api dbase qr com platform",
+    "sale": "dbase platform",
+    "component/proxy": "component/api com platform",
+    "component/api": "com platform",
+    "com": "platform",
     "dbase": "platform",
     "qr": "platform",
     "key_pair": "platform",
     "platform": "",
     # the component
-    "qorbix/front": "qorbix component/api platform",
-    "qorbix": "component/server component/api platform",
-    "component/server": "component/api platform",
+    "qorbix/front": "qorbix component/api com platform",
+    "qorbix": "component/server component/api com platform",
+    "component/server": "component/api com platform",
     # programs of their own
-    "registrar": "component/api platform",
-    "regsvr": "platform",
+    "registrar": "component/api com platform",
+    "regsvr": "com platform",
     "sandbox": "",
     # tests and benchmarks
-    "tests/support": "platform",
+    "tests/support": "com platform",
     "tests/entry": "tests/support",
     "tests/table_edits": "tests/support",
     "tests/certificate_request": "tests/support",
@@ -50,9 +52,9 @@ ALLOWED = {
     "tests/killed": "tests/support",
     "tests/windows": "tests/support",
     "tests/e2e": "tests/support component/api",
-    "tests/registrar": "tests/support registrar platform",
+    "tests/registrar": "tests/support registrar com platform",
     "tests/testcomponent":
-        "tests/support component/server component/proxy component/api platform",
+        "tests/support component/server component/proxy component/api com platform",
     "bench/support": "tests/support dbase platform",
     "bench/startup": "bench/support tests/support",
     "bench/tables": "bench/support tests/support dbase",

@@ -5,7 +5,7 @@
 #include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/voucher_columns.h"
 #include "platform/program.h"
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 
 namespace {
 

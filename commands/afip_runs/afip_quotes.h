@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/optional_columns.h"
-#include "run_context/voucher_key.h"
+#include "sale/optional_columns.h"
+#include "sale/voucher_key.h"
 
 class AfipQuotes {
  public:

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/sale_match.h"
-#include "run_context/reporter.h"
-#include "run_context/sale_record.h"
-#include "run_context/voucher_key.h"
+#include "sale/sale_match.h"
+#include "run/reporter.h"
+#include "sale/sale_record.h"
+#include "sale/voucher_key.h"
 #include "dbase/db.h"
 
 // AFIP's "no data for these parameters": it holds no such voucher.

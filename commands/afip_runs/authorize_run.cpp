@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/contingency_run.h"

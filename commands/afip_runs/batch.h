@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 #include "commands/afip_runs/voucher_request.h"
 
 struct BatchVoucher {

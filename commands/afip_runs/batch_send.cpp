@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/rejection.h"

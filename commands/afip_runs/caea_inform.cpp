@@ -7,8 +7,8 @@
 
 #include "commands/afip_runs/batch.h"
 #include "platform/program.h"
-#include "run_context/caea_files.h"
-#include "run_context/voucher_key.h"
+#include "run/caea_files.h"
+#include "sale/voucher_key.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "commands/afip_runs/batch.h"
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/settings.h"
+#include "run/settings.h"
 
 // The component is logged in. Raises only when AFIP stops answering.
 void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings);

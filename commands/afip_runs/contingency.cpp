@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "run_context/afip_error.h"
-#include "run_context/cae_journal.h"
+#include "run/afip_error.h"
+#include "run/cae_journal.h"
 
 namespace {
 

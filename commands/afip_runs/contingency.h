@@ -14,9 +14,9 @@
 
 #include "commands/afip_runs/voucher_request.h"
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/caea_files.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/caea_files.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 class Contingency {
  public:

@@ -2,8 +2,8 @@
 
 #include "commands/afip_runs/caea_inform.h"
 #include "commands/afip_runs/run_start.h"
-#include "run_context/afip_error.h"
-#include "run_context/caea_warning.h"
+#include "run/afip_error.h"
+#include "run/caea_warning.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 
 namespace {
 

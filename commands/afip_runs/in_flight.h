@@ -9,7 +9,7 @@
 #define VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/reporter.h"
+#include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
 
 // Returns when AFIP's CAE for the sale is recorded; otherwise raises

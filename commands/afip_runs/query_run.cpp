@@ -5,11 +5,11 @@
 #include <set>
 #include <string>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
-#include "run_context/caea_warning.h"
+#include "run/caea_warning.h"
 #include "commands/afip_runs/voucher_request.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/reporter.h"
+#include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
 
 // Code 10016: the voucher's number or date does not follow on from the

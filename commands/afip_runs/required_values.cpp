@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 
 namespace {
 

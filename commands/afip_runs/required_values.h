@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/afip_runs/voucher_columns.h"
-#include "run_context/optional_columns.h"
-#include "run_context/voucher_key.h"
+#include "sale/optional_columns.h"
+#include "sale/voucher_key.h"
 
 // A column a voucher must fill: its name, its dBase type and the values it
 // takes, in words.

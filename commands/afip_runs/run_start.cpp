@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "run_context/afip_error.h"
-#include "run_context/afip_qr.h"
-#include "run_context/ansi_file.h"
-#include "run_context/endpoints.h"
-#include "run_context/qr_column.h"
+#include "run/afip_error.h"
+#include "sale/afip_qr.h"
+#include "run/ansi_file.h"
+#include "run/endpoints.h"
+#include "sale/qr_column.h"
 #include "commands/afip_runs/writable_check.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "component/proxy/wsfev1_proxy.h"
 #include "dbase/db.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 // Opens the selection, ordered by nro, and makes its first row the voucher
 // at hand. Raises when it selects nothing, or when fact_e's qr column

@@ -1,16 +1,15 @@
 // The two runs that talk to AFIP: "aut" authorises the selected vouchers,
 // "cmp" looks up vouchers authorised earlier and records their CAE.
 //
-// A command layer: it may use run_context/, component/ and platform/, never
-// entry/. Each run reads the settings, works on the tables and the
-// component the entry made, and reports through the reporter.
+// Each run reads the settings, works on the tables and the component the
+// entry made, and reports through the reporter.
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
                   OutcomeReporter& reporter);

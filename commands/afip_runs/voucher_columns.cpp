@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/rtl.h"
-#include "run_context/afip_error.h"
-#include "run_context/voucher_statement.h"
+#include "run/afip_error.h"
+#include "sale/voucher_statement.h"
 
 namespace {
 

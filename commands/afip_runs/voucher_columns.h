@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dbase/db.h"
-#include "run_context/optional_columns.h"
-#include "run_context/voucher_key.h"
+#include "sale/optional_columns.h"
+#include "sale/voucher_key.h"
 
 // Which optional columns the tables have, looked up once per run, at the
 // first voucher that reads the table anyway: a missing table still fails

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "run_context/afip_error.h"
+#include "run/afip_error.h"
 #include "platform/rtl.h"
 #include "commands/afip_runs/required_values.h"
 #include "commands/afip_runs/round_amount.h"
-#include "run_context/vat_rates.h"
-#include "run_context/voucher_statement.h"
+#include "sale/vat_rates.h"
+#include "sale/voucher_statement.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "component/proxy/wsfev1_proxy.h"
-#include "run_context/voucher_key.h"
+#include "sale/voucher_key.h"
 #include "dbase/db.h"
 
 #include "commands/afip_runs/afip_quotes.h"

@@ -1,7 +1,7 @@
 #include "commands/afip_runs/writable_check.h"
 
 #include "platform/whole_file.h"
-#include "run_context/optional_columns.h"
+#include "sale/optional_columns.h"
 
 namespace {
 

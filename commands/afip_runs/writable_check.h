@@ -6,7 +6,7 @@
 #define VANDREL_COMMANDS_AFIP_RUNS_WRITABLE_CHECK_H_
 
 #include "dbase/db.h"
-#include "run_context/settings.h"
+#include "run/settings.h"
 
 // Raises Exception, in words that say what to do and that nothing was
 // sent, when fact_e cannot be written, lacks a column the run writes (cae,

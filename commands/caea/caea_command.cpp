@@ -8,9 +8,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "platform/exception.h"
 #include "platform/program.h"
-#include "run_context/caea_files.h"
-#include "run_context/caea_warning.h"
-#include "run_context/endpoints.h"
+#include "run/caea_files.h"
+#include "run/caea_warning.h"
+#include "run/endpoints.h"
 
 namespace {
 

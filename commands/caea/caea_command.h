@@ -4,15 +4,14 @@
 // sale and type in use; with "-informar 1", AFIP informed of the vouchers
 // issued under a CAEA. Meant to run every day, when the shop opens.
 //
-// A command layer: it uses commands/afip_runs/ for the login and the
-// informing, which "aut" shares.
+// The login and the informing are commands/afip_runs/'s, which "aut" shares.
 #ifndef VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_
 #define VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 void RunCaea(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
              OutcomeReporter& reporter);

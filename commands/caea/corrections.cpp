@@ -5,9 +5,9 @@
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/voucher_request.h"
 #include "platform/program.h"
-#include "run_context/afip_error.h"
-#include "run_context/cae_journal.h"
-#include "run_context/caea_files.h"
+#include "run/afip_error.h"
+#include "run/cae_journal.h"
+#include "run/caea_files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "component/proxy/wsfev1_proxy.h"
 #include "dbase/db.h"
-#include "run_context/reporter.h"
-#include "run_context/settings.h"
+#include "run/reporter.h"
+#include "run/settings.h"
 
 void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Proxy& wsfe,
                      OutcomeReporter& reporter);

@@ -4,8 +4,8 @@
 #ifndef VANDREL_COMMANDS_CERTIFICATE_REQUEST_CERTIFICATE_REQUEST_H_
 #define VANDREL_COMMANDS_CERTIFICATE_REQUEST_CERTIFICATE_REQUEST_H_
 
-#include "run_context/parameter_parser.h"
-#include "run_context/settings.h"
+#include "run/parameter_parser.h"
+#include "run/settings.h"
 
 // csr -cuit N -empresa TEXT [-alias NAME]: writes pedido.csr beside the
 // program and, unless there is one already, clave.key (RSA 2048,

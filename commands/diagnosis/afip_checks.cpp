@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "run_context/endpoints.h"
+#include "run/endpoints.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "commands/diagnosis/check_line.h"
 #include "component/api/iwsfev1.h"
 #include "component/proxy/wsfev1_proxy.h"
-#include "platform/com.h"
-#include "run_context/settings.h"
+#include "com/com.h"
+#include "run/settings.h"
 
 // How vandrel makes the component; raises with what the shop must do when
 // it cannot (the component is not registered).

@@ -8,7 +8,7 @@
 #include "commands/diagnosis/table_checks.h"
 #include "platform/program.h"
 #include "platform/rtl.h"
-#include "run_context/caea_warning.h"
+#include "run/caea_warning.h"
 
 namespace {
 

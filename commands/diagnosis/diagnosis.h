@@ -14,14 +14,14 @@
 // writes nothing into the tables. A failing check does not hide the ones
 // after it; those that depend on it say they were not checked.
 //
-// A command layer, dispatched before the component is created, since a new
+// Dispatched before the component is created, since a new
 // shop may not have registered it yet: it makes the component itself.
 #ifndef VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_
 #define VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_
 
 #include "commands/diagnosis/afip_checks.h"
 #include "dbase/db.h"
-#include "run_context/settings.h"
+#include "run/settings.h"
 
 void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
                   const ComponentFactory& create);

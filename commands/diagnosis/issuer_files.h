@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/diagnosis/check_line.h"
-#include "run_context/settings.h"
+#include "run/settings.h"
 
 // `*pair` is set when both files are there, readable and a pair, so that
 // the component can sign a login with them (whatever their CUIT or

@@ -10,7 +10,7 @@
 #include "commands/diagnosis/check_line.h"
 #include "component/proxy/wsfev1_proxy.h"
 #include "dbase/db.h"
-#include "run_context/settings.h"
+#include "run/settings.h"
 
 // The vouchers of one type and point of sale in fact_e.
 struct TableSeries {

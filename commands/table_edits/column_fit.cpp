@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/exception.h"
-#include "run_context/optional_columns.h"
+#include "sale/optional_columns.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands/table_edits/column_fit.h"
-#include "run_context/optional_columns.h"
-#include "run_context/parameter_parser.h"
+#include "sale/optional_columns.h"
+#include "run/parameter_parser.h"
 #include "dbase/db.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"

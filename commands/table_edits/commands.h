@@ -1,13 +1,10 @@
 // The table-filling commands: adf adds one amount row to fact_e, adt one
 // tax row to fact_tr, clr empties fact_e and fact_tr.
-//
-// A command layer: it may use run_context/ (the parsed command line), component/
-// and platform/, never entry/.
 #ifndef VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_
 #define VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_
 
 #include "dbase/db.h"
-#include "run_context/parameter_parser.h"
+#include "run/parameter_parser.h"
 
 // `date_separator`: the regional one its dates are read with.
 void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser, char date_separator);

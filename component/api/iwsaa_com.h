@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "component/api/operation_types.h"
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 // {687598D0-D442-4C8F-A89D-B817EFB62C7E}
 inline constexpr CLSID CLSID_Cowsaa = {

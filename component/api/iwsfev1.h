@@ -1,6 +1,3 @@
-// The component-interface layer: it may use platform/ only; vandrel,
-// registrar and the component libraries share it.
-//
 // The electronic-invoice interface of the invoicing component (class
 // Cowsfev1), as callers create and call it. Its operations, with what each
 // does, are listed in component/api/wsfev1_operations.def.

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "component/api/operation_types.h"
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 // {4CA09F61-1359-4CBE-8C7A-592D06B6C331}
 inline constexpr CLSID CLSID_Cowsfev1 = {

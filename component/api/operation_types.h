@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 // The component's own C++ code: UTF-8 texts, fixed-width integers.
 struct NativeOperationTypes {

@@ -5,7 +5,7 @@
 #define VANDREL_COMPONENT_API_WSAA_NATIVE_H_
 
 #include "component/api/operation_types.h"
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 class WsaaNative : public NativeUnknown, public NativeOperationTypes {
  public:

@@ -15,8 +15,8 @@
 #include <utility>
 
 #include "component/api/iwsfev1.h"
-#include "platform/com.h"
-#include "platform/com_text.h"
+#include "com/com.h"
+#include "com/com_text.h"
 
 namespace proxy_detail {
 

@@ -10,7 +10,7 @@
 
 #include "component/server/wsaa_server.h"
 #include "component/server/wsfev1_server.h"
-#include "platform/com_server.h"
+#include "com/com_server.h"
 
 template <std::unique_ptr<Wsfev1Native> (*MakeWsfev1)(), std::unique_ptr<WsaaNative> (*MakeWsaa)()>
 const ServedClasses& ComponentClasses() {

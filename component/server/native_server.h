@@ -12,9 +12,9 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/com_dispatch.h"
-#include "platform/com_server.h"
-#include "platform/com_text.h"
+#include "com/com_dispatch.h"
+#include "com/com_server.h"
+#include "com/com_text.h"
 
 // One COM argument as the native operation takes it. Finish runs after the
 // native operation, with its status, to hand an out-parameter back.

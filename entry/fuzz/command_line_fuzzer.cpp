@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "entry/entry.h"
-#include "run_context/parameter_parser.h"
+#include "run/parameter_parser.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
 

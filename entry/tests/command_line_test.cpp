@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/entry.h"
-#include "run_context/parameter_parser.h"
+#include "run/parameter_parser.h"
 
 namespace {
 

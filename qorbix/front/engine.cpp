@@ -4,7 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include "platform/unknown.h"
+#include "com/unknown.h"
 #include "qorbix/engine_api.h"
 
 namespace qorbix {

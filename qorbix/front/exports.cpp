@@ -1,8 +1,8 @@
 // The four entry points the class-creation stand-in looks up; nothing else
 // of this library is visible outside it (see exports.map). The objects it
 // hands out are fronts: the engine is loaded at their first operation.
-#include "platform/unknown.h"
-#include "platform/com_object.h"
+#include "com/unknown.h"
+#include "com/com_object.h"
 #include "qorbix/class_factory.h"
 #include "qorbix/config.h"
 #include "qorbix/front/wsaa_front.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/com_object.h"
+#include "com/com_object.h"
 #include "qorbix/front/engine.h"
 
 namespace qorbix {

@@ -1,6 +1,6 @@
 // Cowsaa as the registered library serves it: every operation of
 // component/api/wsaa_operations.def goes to the engine's Cowsaa
-// (qorbix/wsaa_object.h).
+// (qorbix/wsaa/wsaa_object.h).
 #ifndef QORBIX_FRONT_WSAA_FRONT_H_
 #define QORBIX_FRONT_WSAA_FRONT_H_
 

@@ -1,6 +1,6 @@
 // Cowsfev1 as the registered library serves it: every operation of
 // component/api/wsfev1_operations.def goes to the engine's Cowsfev1
-// (qorbix/wsfev1_object.h).
+// (qorbix/wsfe/wsfev1_object.h).
 #ifndef QORBIX_FRONT_WSFEV1_FRONT_H_
 #define QORBIX_FRONT_WSFEV1_FRONT_H_
 

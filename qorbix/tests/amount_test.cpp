@@ -1,4 +1,4 @@
-#include "qorbix/amount.h"
+#include "qorbix/wsfe/amount.h"
 
 #include <gtest/gtest.h>
 

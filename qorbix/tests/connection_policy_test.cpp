@@ -1,4 +1,4 @@
-#include "qorbix/connection_policy.h"
+#include "qorbix/transport/connection_policy.h"
 
 #include <gtest/gtest.h>
 

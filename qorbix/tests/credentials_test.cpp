@@ -1,4 +1,4 @@
-#include "qorbix/credentials.h"
+#include "qorbix/credentials/credentials.h"
 
 #include <cstdlib>
 #include <ctime>

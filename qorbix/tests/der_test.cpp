@@ -1,4 +1,4 @@
-#include "qorbix/der.h"
+#include "qorbix/credentials/der.h"
 
 #include <gtest/gtest.h>
 

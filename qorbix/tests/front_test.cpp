@@ -11,7 +11,7 @@
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
-#include "platform/com.h"
+#include "com/com.h"
 #include "tests/support/process.h"
 
 namespace {

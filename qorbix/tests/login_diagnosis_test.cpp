@@ -1,4 +1,4 @@
-#include "qorbix/login_diagnosis.h"
+#include "qorbix/wsaa/login_diagnosis.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,5 +1,5 @@
 #include "qorbix/config.h"
-#include "qorbix/ticket_cache.h"
+#include "qorbix/wsaa/ticket_cache.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "qorbix/transport_failure.h"
+#include "qorbix/transport/transport_failure.h"
 
 #include <windows.h>
 #include <winhttp.h>

@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include "qorbix/credentials.h"
+#include "qorbix/credentials/credentials.h"
 #include "qorbix/file_lookup.h"
-#include "qorbix/https_client.h"
+#include "qorbix/transport/https_client.h"
 #include "qorbix/soap_envelope.h"
 #include "qorbix/tests/test_env.h"
-#include "qorbix/ticket_cache.h"
-#include "qorbix/wsaa_login.h"
-#include "qorbix/wsaa_messages.h"
-#include "qorbix/wsfe_messages.h"
+#include "qorbix/wsaa/ticket_cache.h"
+#include "qorbix/wsaa/wsaa_login.h"
+#include "qorbix/wsaa/wsaa_messages.h"
+#include "qorbix/wsfe/wsfe_messages.h"
 
 namespace qorbix {
 namespace {

@@ -1,4 +1,4 @@
-#include "qorbix/wsaa_login.h"
+#include "qorbix/wsaa/wsaa_login.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qorbix/wsaa_messages.h"
+#include "qorbix/wsaa/wsaa_messages.h"
 
 #include <gtest/gtest.h>
 

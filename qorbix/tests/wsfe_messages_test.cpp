@@ -1,4 +1,4 @@
-#include "qorbix/wsfe_messages.h"
+#include "qorbix/wsfe/wsfe_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qorbix/wsfe_params.h"
+#include "qorbix/wsfe/wsfe_params.h"
 
 #include <gtest/gtest.h>
 

@@ -85,7 +85,7 @@ TEST_F(Entry, ComponentRegisteredInItsOwnFolderIsPreferred) {
 // Linux: a component registered in another folder serves and the console
 // names that folder; once vandrel's own folder's copy is registered, it
 // serves without a word. (Its preference over another file's entry is
-// the registry's, in platform.unit.)
+// the registry's, in com.unit.)
 TEST_F(Entry, ComponentOfAnotherFolderIsNamed) {
   if (ts::WindowsBuildUnderTest()) GTEST_SKIP() << "ComponentRegisteredInItsOwnFolderIsPreferred";
   ts::TempDir other;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/com.h"
+#include "com/com.h"
 #include "registrar/registration.h"
 #include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/class_registry.h"
+#include "com/class_registry.h"
 #include "registrar/registration.h"
 #include "tests/support/process.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/com.h"
+#include "com/com.h"
 #include "tests/support/win_test_support.h"
 #include "registrar/registration.h"
 #include "platform/wide_win.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/unknown.h"
+#include "com/unknown.h"
 
 // The running test program's folder, with a trailing separator.
 inline std::wstring ProgramFolder() {

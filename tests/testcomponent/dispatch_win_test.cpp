@@ -13,8 +13,8 @@
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
-#include "platform/com.h"
-#include "platform/com_registration.h"
+#include "com/com.h"
+#include "com/com_registration.h"
 #include "tests/support/win_test_support.h"
 
 namespace {

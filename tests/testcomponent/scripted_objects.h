@@ -50,7 +50,7 @@
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
-#include "platform/com_object.h"
+#include "com/com_object.h"
 #include "tests/testcomponent/script.h"
 
 namespace testcomponent {

@@ -1,5 +1,5 @@
 // The scripted component's entry points for the class-creation stand-in
-// (platform/unknown.h); testcomponent_win.cpp has its COM server's.
+// (com/unknown.h); testcomponent_win.cpp has its COM server's.
 #include <cstdio>
 #include <string>
 

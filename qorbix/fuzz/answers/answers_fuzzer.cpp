@@ -10,9 +10,9 @@
 
 #include "qorbix/mask.h"
 #include "qorbix/soap_envelope.h"
-#include "qorbix/wsaa_messages.h"
-#include "qorbix/wsfe_messages.h"
-#include "qorbix/wsfe_params.h"
+#include "qorbix/wsaa/wsaa_messages.h"
+#include "qorbix/wsfe/wsfe_messages.h"
+#include "qorbix/wsfe/wsfe_params.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "qorbix/ticket_cache.h"
+#include "qorbix/wsaa/ticket_cache.h"
 #include "tests/support/fuzz_folder.h"
 
 namespace {

@@ -1,0 +1,21 @@
+// AFIP's four endpoints: hosts from the run's settings (AFIP's own by
+// default), fixed paths.
+#ifndef VANDREL_RUN_ENDPOINTS_H_
+#define VANDREL_RUN_ENDPOINTS_H_
+
+#include <cstdint>
+#include <string>
+
+// Scheme, host and port of each service; "" stands for AFIP's own host.
+struct AfipHosts {
+  std::string wsfe_test;
+  std::string wsfe_prod;
+  std::string wsaa_test;
+  std::string wsaa_prod;
+};
+
+// modo 0 names the testing services, any other value production.
+std::string WsfeEndpoint(const AfipHosts& hosts, int32_t modo);
+std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo);
+
+#endif  // VANDREL_RUN_ENDPOINTS_H_

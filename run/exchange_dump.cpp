@@ -1,0 +1,10 @@
+#include "run/exchange_dump.h"
+
+#include "component/proxy/wsfev1_proxy.h"
+#include "run/ansi_file.h"
+
+void DumpExchange(Iwsfev1* component, const std::string& ansi_code_page) {
+  Wsfev1Proxy wsfe(component);
+  WriteXmlDump("request.xml", wsfe.RequestXml(), ansi_code_page);
+  WriteXmlDump("response.xml", wsfe.ResponseXml(), ansi_code_page);
+}
