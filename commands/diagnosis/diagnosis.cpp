@@ -8,6 +8,7 @@
 #include "commands/diagnosis/table_checks.h"
 #include "platform/program.h"
 #include "platform/rtl.h"
+#include "platform/version.h"
 #include "run/caea_warning.h"
 
 namespace {
@@ -58,6 +59,7 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
 
 void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
                   const ComponentFactory& create) {
+  ConsoleWriteLine(std::string("vandrel ") + VandrelVersion(), settings.ansi_code_page);
   ConsoleWriteLine("Diagnostico para la CUIT " + IntToStr(static_cast<int64_t>(settings.cuit)) +
                        (settings.modo != 0 ? ", en produccion:" : ", en homologacion:"),
                    settings.ansi_code_page);

@@ -2,6 +2,7 @@
 // it names, each line in its place, the checks that depend on a failed one
 // said to be skipped, and the tables untouched.
 #include <functional>
+#include <regex>
 
 #include "tests/e2e/vandrel_fixture.h"
 
@@ -178,6 +179,11 @@ TEST_F(DiagE2e, ChecksInOrderAndNamesEachFault) {
 
     const std::string table = ReadFile(dir_ / "fact_e.dbf");
     ProcessResult run = Vandrel({"diag", "-cuit", c.cuit});
+    // Its first line, after the command line's echo, names the version, so
+    // that a support call knows the build.
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex("^diag [^\n]*\r?\nvandrel [0-9]+\\.[0-9]+\\.[0-9]+\r?\nDiagnostico")))
+        << run.out;
     ExpectInOrder(run.out, c.lines);
     EXPECT_EQ(ReadFile(dir_ / "fact_e.dbf"), table) << "diag wrote into fact_e";
   }

@@ -1,0 +1,5 @@
+#include "platform/version.h"
+
+// VANDREL_VERSION comes from CMake (platform/CMakeLists.txt), for this
+// file alone, so that a new version rebuilds one file.
+const char* VandrelVersion() { return VANDREL_VERSION; }

@@ -1,0 +1,8 @@
+// vandrel's version, as project() in the top CMakeLists.txt declares it.
+#ifndef VANDREL_PLATFORM_VERSION_H_
+#define VANDREL_PLATFORM_VERSION_H_
+
+// "1.0.0": major.minor.patch.
+const char* VandrelVersion();
+
+#endif  // VANDREL_PLATFORM_VERSION_H_
