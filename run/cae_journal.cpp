@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <ctime>
 
@@ -140,4 +141,13 @@ std::optional<JournalEntry> CaeJournal::Find(char environment, double issuer_cui
     // of the day it was granted, which today's need not be.
     if (SameSaleRecord(it->second.sale, AsGranted(sale, it->second.sale))) found = it->second;
   return found;
+}
+
+std::optional<JournalEntry> CaeJournal::FindLast(char environment, double issuer_cuit,
+                                                 const VoucherKey& voucher) {
+  const Owner owner(environment, Cuit(issuer_cuit));
+  if (loaded_for_ != owner) Load(owner);
+  auto range = entries_.equal_range(voucher);
+  if (range.first == range.second) return std::nullopt;
+  return std::prev(range.second)->second;
 }

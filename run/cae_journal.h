@@ -65,6 +65,10 @@ class CaeJournal {
   // when it cannot be read, at that call only.
   std::optional<JournalEntry> Find(char environment, double issuer_cuit, const VoucherKey& voucher,
                                    const SaleRecord& sale);
+  // The last entry of `environment` and `issuer_cuit` for `voucher`,
+  // whatever its sale; read as Find reads.
+  std::optional<JournalEntry> FindLast(char environment, double issuer_cuit,
+                                       const VoucherKey& voucher);
 
  private:
   using Owner = std::pair<char, std::string>;  // environment, issuer's CUIT

@@ -1,6 +1,7 @@
 #include "run/reporter.h"
 
 #include <chrono>
+#include <exception>
 
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/afip_error.h"
@@ -178,6 +179,18 @@ std::optional<JournalEntry> OutcomeReporter::FindInJournal(const VoucherKey& vou
   return std::nullopt;
 }
 
+std::optional<JournalEntry> OutcomeReporter::OtherSaleInJournal(const VoucherKey& voucher,
+                                                                const SaleRecord& sale) {
+  try {
+    std::optional<JournalEntry> last = journal_.FindLast(Environment(), settings_.cuit, voucher);
+    if (last && last->kind == "CAE" && !journal_.Find(Environment(), settings_.cuit, voucher, sale))
+      return last;
+  } catch (const std::exception&) {
+    // Unreadable: FindInJournal tells it when the voucher is looked up.
+  }
+  return std::nullopt;
+}
+
 bool OutcomeReporter::InJournal(const VoucherKey& voucher, const SaleRecord& sale) {
   return FindInJournal(voucher, sale).has_value();
 }
@@ -216,7 +229,17 @@ void OutcomeReporter::ReportCaes(const std::vector<Grant>& grants) {
                            ". " + e.what(),
                        settings_.ansi_code_page);
   }
-  for (const Grant& g : grants) RecordCae(g.voucher, g.cae, g.due, g.sale, journaled);
+  // A grant whose rows, image or result line cannot be written never keeps
+  // the grants after it from theirs: the first failure is raised after all.
+  std::exception_ptr first_failure;
+  for (const Grant& g : grants) {
+    try {
+      RecordCae(g.voucher, g.cae, g.due, g.sale, journaled);
+    } catch (...) {
+      if (!first_failure) first_failure = std::current_exception();
+    }
+  }
+  if (first_failure) std::rethrow_exception(first_failure);
 }
 
 bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleRecord& sale) {

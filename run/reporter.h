@@ -93,6 +93,11 @@ class OutcomeReporter {
   // Whether CompleteFromJournal would find the voucher's line; tells
   // nothing.
   bool InJournal(const VoucherKey& voucher, const SaleRecord& sale);
+  // The journal's last CAE line of the voucher (this environment and
+  // issuer) when it holds another sale than `sale`: AFIP granted the number
+  // and the rows changed after. Empty when there is none, when a line of
+  // this very sale is there too, or when the journal cannot be read.
+  std::optional<JournalEntry> OtherSaleInJournal(const VoucherKey& voucher, const SaleRecord& sale);
   // For a voucher whose rows hold `recorded_cae`: when the journal's line
   // of it (this environment, issuer and sale) holds that same CAE, the CAE
   // stands without asking AFIP. It is recorded as a look-up's would be,

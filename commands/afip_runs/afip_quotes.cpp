@@ -35,6 +35,7 @@ double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::st
                               " y es de un punto de venta de contingencia (CAEA): se emite sin "
                               "consultar a la AFIP, asi que debe llevar su propia cotizacion",
                           kRate, present, ""));
+  if (before_asking_) before_asking_();
   if (!wsfe.CurrencyQuote(currency)) {
     std::string why = wsfe.ErrorDescription();
     if (!why.empty() && why.back() == '.') why.pop_back();

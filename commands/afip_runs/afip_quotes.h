@@ -6,7 +6,9 @@
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,12 @@ class AfipQuotes {
   // and the column to fill instead (fact_e has the columns `present`).
   double RateFor(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const std::string& currency,
                  const std::vector<OptionalColumn>& present);
+  // Run before AFIP is first asked for a quote: the run's login, which
+  // waits for the first voucher that needs AFIP.
+  void BeforeAsking(std::function<void()> before) { before_asking_ = std::move(before); }
 
  private:
+  std::function<void()> before_asking_;
   const std::string& ansi_code_page_;
   std::map<std::string, double> known_;
   bool own_rates_only_ = false;

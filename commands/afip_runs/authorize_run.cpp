@@ -2,6 +2,8 @@
 // CAEA (contingency_run.h), the others go to AFIP in batches (batch.h),
 // and every voucher ends in a recorded code or in an EAfipError for it.
 #include <exception>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/contingency_run.h"
+#include "commands/afip_runs/rejection.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
 #include "commands/afip_runs/voucher_request.h"
@@ -27,11 +30,21 @@ void SendHeld(VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter&
   }
 }
 
+// A voucher's number held at AFIP by another sale, as the journal knows
+// it: refused before sending, naming that sale.
+[[noreturn]] void RefuseOtherSale(const VoucherKey& v, const SaleRecord& sale,
+                                  const JournalEntry& granted) {
+  throw EAfipError(v.tipo, v.pos, v.nro,
+                   TakenNumberMessage(v.nro, granted.code, granted.sale.total, granted.time,
+                                      kJournalName, SaleDifferences(sale, granted.sale)));
+}
+
 // A voucher that needs AFIP: gathered into the batch, or, when it is not
 // to be sent, settled at once after the vouchers gathered before it.
+// `log_in` is called before anything of it asks AFIP.
 void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
                   const VoucherKey& voucher, DbQuery& selection, DbQuery& work, VoucherBatch& batch,
-                  OutcomeReporter& reporter) {
+                  OutcomeReporter& reporter, const std::function<void()>& log_in) {
   VoucherRows rows;
   std::string recorded;
   try {
@@ -45,8 +58,15 @@ void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes
   // A voucher that already holds a CAE (a batch run again) is never sent
   // into a refusal for its taken number: the journal's line of it
   // confirms it, else AFIP is asked. One whose CAE stands in the journal
-  // (granted, but kept from the rows) is not sent either.
+  // (granted, but kept from the rows) is not sent either, nor one whose
+  // number the journal holds for another sale.
   if (recorded.empty() && !reporter.InJournal(voucher, sale)) {
+    std::optional<JournalEntry> other = reporter.OtherSaleInJournal(voucher, sale);
+    if (other) {
+      batch.Send();
+      RefuseOtherSale(voucher, sale, *other);
+    }
+    log_in();
     batch.Add(voucher, std::move(rows));
     return;
   }
@@ -55,9 +75,12 @@ void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes
   // Assembled though not sent, as it always was: the component sees the
   // calls of a run one by one.
   AddToRequest(wsfe, voucher, rows, false);
-  if (recorded.empty()) reporter.CompleteFromJournal(voucher, sale);
-  else if (!reporter.ConfirmFromJournal(voucher, sale, recorded))
+  if (recorded.empty()) {
+    reporter.CompleteFromJournal(voucher, sale);
+  } else if (!reporter.ConfirmFromJournal(voucher, sale, recorded)) {
+    log_in();
     ConfirmRecorded(wsfe, voucher, sale, recorded, reporter);
+  }
 }
 
 }  // namespace
@@ -77,16 +100,20 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   std::set<VoucherKey> taken;
   BatchLimit limit(settings);
   VoucherBatch batch(wsfe, limit, reporter);
+  // The login waits for the first voucher that needs AFIP: vouchers that
+  // stand confirmed in their rows and the journal are told without it.
+  VoucherKey voucher;
+  auto log_in = [&] { contingency.LogInOnce(wsfe, voucher); };
+  quotes.BeforeAsking(log_in);
   for (selection.First(); !selection.Eof(); selection.Next()) {
-    VoucherKey voucher = TakeVoucher(selection, reporter);
+    voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
     // Outcomes keep the selection's order: what is gathered goes first.
     if (settings.IsCaeaPoint(voucher.pos)) SendHeld(batch, contingency, reporter);
     if (contingency.Issued(wsfe, columns, voucher, selection, work)) continue;
     if (contingency.Failed()) continue;
     try {
-      contingency.LogInOnce(wsfe, voucher);
-      AuthorizeOne(wsfe, columns, quotes, voucher, selection, work, batch, reporter);
+      AuthorizeOne(wsfe, columns, quotes, voucher, selection, work, batch, reporter, log_in);
     } catch (...) {
       contingency.Hold(voucher, std::current_exception());
     }

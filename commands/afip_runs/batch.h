@@ -1,10 +1,10 @@
 // Vouchers sent to AFIP together: those that follow one another in the
 // selection's order, share type and point of sale and carry consecutive
-// numbers go in one FECAESolicitar, up to the run's limit. Each voucher's
-// outcome is the one it would get sent alone, in the same order: AFIP
-// takes a batch's details in order, so the answer speaks for a voucher
-// only while every voucher before it in the request was granted; from the
-// first that was not (and was then settled), the rest go again.
+// numbers go in one FECAESolicitar, up to the run's limit. AFIP takes a
+// batch's details in order, each against the numbers it held when it came
+// to it: every CAE of an answer is recorded first, then each refused
+// voucher is told why, against AFIP's numbers before the batch and the
+// grants that came before it, never those after it.
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_
 

@@ -1,5 +1,6 @@
 // Sending a batch and settling each of its vouchers.
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "run/afip_error.h"
@@ -8,6 +9,8 @@
 #include "commands/afip_runs/rejection.h"
 
 namespace {
+
+const char kNumberOrDate[] = "10016";
 
 using Batch = std::vector<BatchVoucher>;
 
@@ -45,6 +48,8 @@ struct Item {
   std::string result;
   std::string cae;
   std::string due;
+  std::string code;  // the first observation's, when not approved
+  std::string text;
 };
 
 // Every item is read before any is settled: a settlement's look-ups clear
@@ -56,8 +61,23 @@ std::vector<Item> ReadItems(Wsfev1Proxy& wsfe, size_t count) {
     items[i].result = wsfe.ItemResult(n);
     items[i].cae = wsfe.ItemCae(n);
     items[i].due = wsfe.ItemCaeDue(n);
+    if (items[i].result == "A") continue;
+    items[i].code = wsfe.ObservationCode(n);
+    items[i].text = wsfe.ObservationText(n);
   }
   return items;
+}
+
+// The debug dump of an exchange whose answer must still be read: a dump
+// that cannot be written (response.xml, say) is raised after the answer's
+// CAEs are recorded, never before.
+std::exception_ptr DumpDeferred(OutcomeReporter& reporter) {
+  try {
+    reporter.DumpExchangeWhenDebugging();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
 }
 
 class BatchSender {
@@ -74,6 +94,7 @@ class BatchSender {
   size_t Send(size_t start, size_t end);
   void Feed(size_t start, size_t end);
   size_t Answered(size_t start, size_t end);
+  double LastBefore(size_t start, const std::vector<Item>& items);
   size_t SettleLost(size_t start, size_t end);
 
   Wsfev1Proxy& wsfe_;
@@ -117,42 +138,60 @@ size_t BatchSender::Send(size_t start, size_t end) {
   } catch (const Exception&) {
     return SettleLost(start, end);
   }
-  reporter_.DumpExchangeWhenDebugging();
+  std::exception_ptr dump_failure = DumpDeferred(reporter_);
+  size_t next = start + 1;
   if (!answered) {
     // Refused as a whole: said of its first voucher, as of a voucher alone.
     RejectRefused(wsfe_, head, batch_[start].rows.sale, reporter_);
-    return start + 1;
+  } else {
+    next = Answered(start, end);
   }
-  return Answered(start, end);
+  if (dump_failure) std::rethrow_exception(dump_failure);
+  return next;
 }
 
-// AFIP judged the details in order: a voucher's own verdict holds while
-// every one before it was granted. After one that was not (and was then
-// settled, or the run would have ended), a refusal only says that the
-// numbers no longer followed on, and the rest go again.
+// Every CAE of the answer goes on record before anything else happens:
+// the journal takes them all in one write, then each one's rows, console
+// line and QR code. Only then are the refused details told, in order,
+// each against the numbers AFIP held when it judged it. A refused detail
+// whose number AFIP holds as this very sale (a batch cut short before)
+// is settled by its look-up; the first that is not ends the batch.
 size_t BatchSender::Answered(size_t start, size_t end) {
   std::vector<Item> items = ReadItems(wsfe_, end - start);
-  // The CAEs granted before any refusal go on record together.
   std::vector<OutcomeReporter::Grant> granted;
-  size_t i = start;
-  for (; i < end && items[i - start].result == "A"; ++i)
-    granted.push_back(
-        {batch_[i].key, items[i - start].cae, items[i - start].due, batch_[i].rows.sale});
-  reporter_.ReportCaes(granted);
-  bool all_granted = true;
-  for (; i < end; ++i) {
-    const BatchVoucher& v = batch_[i];
+  std::vector<size_t> refused;
+  for (size_t i = start; i < end; ++i) {
     const Item& item = items[i - start];
+    if (item.result == "A")
+      granted.push_back({batch_[i].key, item.cae, item.due, batch_[i].rows.sale});
+    else refused.push_back(i);
+  }
+  reporter_.ReportCaes(granted);
+  std::optional<double> last;  // asked for only when a number is in question
+  size_t grants_before = 0;
+  size_t next = start;
+  for (size_t i : refused) {
+    while (next < i) grants_before += items[next++ - start].result == "A";
+    const BatchVoucher& v = batch_[i];
     reporter_.SetVoucherAtHand(v.key);
-    if (item.result == "A") {
-      reporter_.ReportCae(v.key.tipo, v.key.pos, v.key.nro, item.cae, item.due, v.rows.sale);
-      continue;
-    }
-    if (!all_granted) return i;
-    RejectObserved(wsfe_, v.key, v.rows.sale, reporter_, static_cast<int32_t>(i - start));
-    all_granted = false;
+    const Item& item = items[i - start];
+    if (!last && item.code == kNumberOrDate) last = LastBefore(start, items);
+    RejectDetail({item.code, item.text, last.value_or(0) + static_cast<double>(grants_before)},
+                 wsfe_, v.key, v.rows.sale, reporter_);
   }
   return end;
+}
+
+// The last number AFIP held before the batch: the one before its first
+// grant (AFIP grants a series' numbers only in order, from the one after
+// its last), or, when it granted none, AFIP's last now.
+double BatchSender::LastBefore(size_t start, const std::vector<Item>& items) {
+  for (size_t i = start; i < start + items.size(); ++i)
+    if (items[i - start].result == "A") return static_cast<double>(batch_[i].key.nro) - 1;
+  const VoucherKey& head = batch_[start].key;
+  if (!wsfe_.LastAuthorized(head.pos, head.tipo))
+    throw EAfipError(head.tipo, head.pos, head.nro, wsfe_.ErrorDescription());
+  return wsfe_.LastAuthorizedNumber();
 }
 
 // The answer was lost: AFIP's last number tells how far it got. Those it

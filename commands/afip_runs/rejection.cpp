@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/afip_runs/afip_record.h"
 #include "run/afip_error.h"
 
 namespace {
@@ -36,13 +37,25 @@ std::string NumberMessage(double last_authorized) {
   return text;
 }
 
+// dd/mm/yyyy of a date that starts yyyymmdd; as it is when it does not.
+std::string DayText(const std::string& yyyymmdd) {
+  if (yyyymmdd.size() < 8) return yyyymmdd;
+  return yyyymmdd.substr(6, 2) + "/" + yyyymmdd.substr(4, 2) + "/" + yyyymmdd.substr(0, 4);
+}
+
 // A number AFIP already holds: true, with the CAE recorded, when AFIP's
-// record is this sale.
+// record is this sale; false when AFIP does not find it. Another sale
+// under the number is an EAfipError that names it: renumbering advice
+// alone would leave that CAE in no table.
 bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                     OutcomeReporter& reporter) {
-  if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro) || !RecordDifferences(wsfe, sale).empty())
-    return false;
+  if (!wsfe.QueryVoucher(v.tipo, v.pos, v.nro)) return false;
+  SaleRecord afip;
+  std::string differences = RecordDifferences(wsfe, sale, &afip);
   std::string cae = wsfe.QueriedCae();
+  if (!differences.empty())
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     TakenNumberMessage(v.nro, cae, afip.total, afip.date, "", differences));
   std::string due = wsfe.QueriedCaeDue();
   reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
   return true;
@@ -50,14 +63,33 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sa
 
 }  // namespace
 
+std::string TakenNumberMessage(int32_t nro, const std::string& cae, double total,
+                               const std::string& day, const std::string& where,
+                               const std::string& differences) {
+  char amount[64];
+  std::snprintf(amount, sizeof amount, "%.2f", total);
+  return "La AFIP ya autorizo el nro " + std::to_string(nro) + " con el CAE " + cae + " por $" +
+         amount + " el " + DayText(day) +
+         // The journal's line is this shop's own sale; AFIP's record may
+         // be another program's.
+         (where.empty() ? " para otra venta" : " (" + where + "); las filas cambiaron despues") +
+         (differences.empty() ? "" : " (" + differences + ")") +
+         ". Restaure la venta en FACT_E tal como se autorizo, o emita una nota de credito por "
+         "ella y cargue esta venta con otro nro.";
+}
+
+void DiagnoseNumberAgainst(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
+                           OutcomeReporter& reporter, double last) {
+  if (v.nro == last + 1) throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale));
+  if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
+  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
+}
+
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                           OutcomeReporter& reporter) {
   if (!wsfe.LastAuthorized(v.pos, v.tipo))
     throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
-  double last = wsfe.LastAuthorizedNumber();
-  if (v.nro == last + 1) throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale));
-  if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
-  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
+  DiagnoseNumberAgainst(wsfe, v, sale, reporter, wsfe.LastAuthorizedNumber());
 }
 
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
@@ -71,4 +103,11 @@ void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sa
   if (wsfe.ObservationCode(item) == std::to_string(kNumberOrDateCode))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item));
+}
+
+void RejectDetail(const RefusedDetail& detail, Wsfev1Proxy& wsfe, const VoucherKey& v,
+                  const SaleRecord& sale, OutcomeReporter& reporter) {
+  if (detail.code != std::to_string(kNumberOrDateCode))
+    throw EAfipError(v.tipo, v.pos, v.nro, detail.text);
+  DiagnoseNumberAgainst(wsfe, v, sale, reporter, detail.last_before);
 }

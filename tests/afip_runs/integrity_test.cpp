@@ -41,14 +41,11 @@ TEST_F(VandrelRun, TakenNumberOfThisSaleIsRecordedAndTheBatchGoesOn) {
 }
 
 // AFIP holds the number: its CAE is this voucher's only when its record is
-// this sale in every field; any other record under the number leaves the
-// number diagnosis. The rows: services in dollars at the rows' own quote
+// this sale in every field; any other record under the number is named as
+// what AFIP holds. The rows: services in dollars at the rows' own quote
 // and buyer's condition, 100 at 21 %, 50 exempt, 10 non-taxed and a tax of
 // 3. AFIP's record is that sale, but for the field each case sets.
 TEST_F(VandrelRun, TakenNumberIsThisSaleOnlyWhenAllOfItMatches) {
-  const std::string number =
-      "El nro no se corresponden con lo esperado por la AFIP. Proximo "
-      "comprobante esperado:43\r\nActualice el dato FACT_E.NRO con dicho valor.";
   const std::string granted = "Felicitaciones: CAE 12345678901234 VTO: 20261225";
   struct Case {
     const char* name;
@@ -93,9 +90,18 @@ TEST_F(VandrelRun, TakenNumberIsThisSaleOnlyWhenAllOfItMatches) {
     std::remove((dir_ / "vandrel-cae.log").c_str());
     Script("Authorize false\nErrorCode 10016\nLastAuthorizedNumber 42\n" + c.record);
     Outcome o = Vandrel({"aut", "-cuit", kIssuer});
-    EXPECT_EQ(Joined(o.console), c.this_sale ? granted : number);
+    // Another sale under the number is named, never met with renumbering
+    // advice that would leave its CAE in no table.
+    const std::string taken = "La AFIP ya autorizo el nro 41 con el CAE 12345678901234 por $";
+    if (c.this_sale) {
+      EXPECT_EQ(Joined(o.console), granted);
+    } else {
+      EXPECT_EQ(Joined(o.console).rfind(taken, 0), 0u) << Joined(o.console);
+      EXPECT_NE(Joined(o.console).find(" para otra venta ("), std::string::npos);
+    }
     for (const std::string& row : o.vouchers)
-      EXPECT_EQ(row, c.this_sale ? "41|12345678901234|20261225|" : "41|||" + number);
+      EXPECT_EQ(row.substr(0, c.this_sale ? std::string::npos : 5 + taken.size()),
+                c.this_sale ? "41|12345678901234|20261225|" : "41|||" + taken);
   }
 }
 
@@ -108,9 +114,9 @@ TEST_F(VandrelRun, RerunLooksUpRecordedVouchersAndSendsTheRest) {
   Script("QueriedCae 11111111111111\nQueriedCaeDue 20250112\n");
   Outcome o = Vandrel({"aut", "-cuit", kIssuer});
 
+  // The login comes when AFIP is first needed: after 15 is assembled.
   EXPECT_EQ(After(o.calls, LoginCalls().back()),
-            Calls({Request(15),
-                   LookUp(15),
+            Calls({LookUp(15),
                    {"QueriedCae()", "QueriedCaeDue()"},
                    Request(16),
                    {"Authorize(3, 1)", "ItemResult(0)", "ItemCae(0)", "ItemCaeDue(0)"}}));

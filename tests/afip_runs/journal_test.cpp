@@ -83,34 +83,44 @@ TEST_F(JournalRun, RowsWithoutTheirCaeAreCompletedFromTheJournal) {
   EXPECT_EQ(Journal().size(), 1u) << "nothing new to record";
 }
 
-// A line of another environment, another issuer or another sale is never
-// used: the voucher is sent to AFIP as if the journal were empty.
+// A line of another environment or another issuer is never used: the
+// voucher is sent to AFIP as if the journal were empty. A line of another
+// sale under the voucher's number is AFIP's grant of that sale: the rows
+// changed after it, which is said before anything is sent.
 TEST_F(JournalRun, ALineOfAnotherEnvironmentIssuerOrSaleIsNeverUsed) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
     Tables tables;
+    const char* differences;  // null: another environment or issuer, sent
   } cases[] = {
-      {"production", {"aut", "-cuit", kIssuer, "-modo", "1"}, Voucher41()},
-      {"another issuer", {"aut", "-cuit", "20333333334"}, Voucher41()},
-      {"exempt and non-taxed swapped", {"aut", "-cuit", kIssuer}, Voucher41(10, 50)},
+      {"production", {"aut", "-cuit", kIssuer, "-modo", "1"}, Voucher41(), nullptr},
+      {"another issuer", {"aut", "-cuit", "20333333334"}, Voucher41(), nullptr},
+      {"exempt and non-taxed swapped",
+       {"aut", "-cuit", kIssuer},
+       Voucher41(10, 50),
+       "exento: FACT_E 10.00, AFIP 50.00; no gravado: FACT_E 50.00, AFIP 10.00"},
       {"the same total at another rate",
        {"aut", "-cuit", kIssuer},
-       Tables().E(1, 3, 41, 100, 10.5).E(1, 3, 41, 60.5, 0).E(1, 3, 41, 10, -1)},
+       Tables().E(1, 3, 41, 100, 10.5).E(1, 3, 41, 60.5, 0).E(1, 3, 41, 10, -1),
+       "exento: FACT_E 60.50, AFIP 50.00"},
       {"another buyer",
        {"aut", "-cuit", kIssuer},
        Tables()
            .E(1, 3, 41, 100, 21, "\"cuit\": 27222222226")
            .E(1, 3, 41, 50, 0, "\"cuit\": 27222222226")
-           .E(1, 3, 41, 10, -1, "\"cuit\": 27222222226")},
+           .E(1, 3, 41, 10, -1, "\"cuit\": 27222222226"),
+       "documento: FACT_E 27222222226, AFIP 20222222223"},
       {"another date",
        {"aut", "-cuit", kIssuer},
        Tables()
            .E(1, 3, 41, 100, 21, "\"fecha\": \"20250103\"")
            .E(1, 3, 41, 50, 0, "\"fecha\": \"20250103\"")
-           .E(1, 3, 41, 10, -1, "\"fecha\": \"20250103\"")},
+           .E(1, 3, 41, 10, -1, "\"fecha\": \"20250103\""),
+       "fecha: FACT_E 20250103, AFIP 20250102"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::remove((dir_ / "vandrel-cae.log").c_str());
     Script("");
     MakeTables(Voucher41());
@@ -118,11 +128,24 @@ TEST_F(JournalRun, ALineOfAnotherEnvironmentIssuerOrSaleIsNeverUsed) {
     MakeTables(c.tables);
     Script("ItemCae 99999999999999\n");
     Outcome o = Vandrel(c.args);
-    EXPECT_TRUE(Sent(o)) << c.name;
-    EXPECT_EQ(o.console,
-              std::vector<std::string>{"Felicitaciones: CAE 99999999999999 VTO: 20261225"})
-        << c.name;
-    EXPECT_EQ(Journal().size(), 2u) << c.name;
+    if (c.differences == nullptr) {
+      EXPECT_TRUE(Sent(o));
+      EXPECT_EQ(o.console,
+                std::vector<std::string>{"Felicitaciones: CAE 99999999999999 VTO: 20261225"});
+      EXPECT_EQ(Journal().size(), 2u);
+      continue;
+    }
+    EXPECT_FALSE(Sent(o));
+    ASSERT_EQ(o.console.size(), 1u);
+    EXPECT_EQ(o.console[0].rfind(
+                  "La AFIP ya autorizo el nro 41 con el CAE " + kCae + " por $181.00 el ", 0),
+              0u)
+        << o.console[0];
+    EXPECT_NE(o.console[0].find(" (vandrel-cae.log); las filas cambiaron despues (" +
+                                std::string(c.differences)),
+              std::string::npos)
+        << o.console[0];
+    EXPECT_EQ(Journal().size(), 1u);
   }
 }
 

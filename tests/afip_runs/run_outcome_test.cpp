@@ -1,5 +1,6 @@
 // What both runs share (the selection, the endpoints, the login), the walk
 // over several vouchers, and how a run that fails part-way leaves things.
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/afip_runs/harness.h"
@@ -50,10 +51,16 @@ TEST_P(BothRuns, ModeChoosesTheEndpoints) {
                         Case{{"-modo", "7"}, "prod"}, Case{{"-modo", "-1"}, "prod"}}) {
     std::vector<std::string> args = {GetParam(), "-cuit", kIssuer};
     args.insert(args.end(), c.mode.begin(), c.mode.end());
+    // A voucher that needs AFIP each time: one confirmed by the journal
+    // would need no login.
+    MakeTables(Tables().E(1, 3, 15, 100, 21));
+    std::filesystem::remove(dir_ / "vandrel-cae.log");
     Outcome o = Vandrel(args);
-    ASSERT_GE(o.calls.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(o.calls.begin(), o.calls.begin() + 3),
-              LoginAttemptCalls(c.endpoints))
+    // The login comes when AFIP is first needed (after the voucher is
+    // assembled, for aut).
+    auto login = std::find(o.calls.begin(), o.calls.end(), LoginAttemptCalls(c.endpoints)[0]);
+    ASSERT_GE(o.calls.end() - login, 3) << Joined(c.mode);
+    EXPECT_EQ(std::vector<std::string>(login, login + 3), LoginAttemptCalls(c.endpoints))
         << Joined(c.mode);
   }
 }

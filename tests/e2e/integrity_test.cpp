@@ -57,9 +57,12 @@ const ChangedSale kChanges[] = {
     {"AutOtherRateKeepingItsCae", "aut", OtherRate, true, false,
      "la AFIP registra otra venta con ese numero (exento: FACT_E 60.50, AFIP 50.00; IVA "
      "10.5 % base imponible: FACT_E 100.00, AFIP (no informado)"},
-    {"AutOtherRateWithoutItsCae", "aut", OtherRate, false, false, "Proximo comprobante esperado:3"},
+    // The journal names the sale AFIP holds under the number: renumbering
+    // advice would leave its CAE in no table.
+    {"AutOtherRateWithoutItsCae", "aut", OtherRate, false, false,
+     "La AFIP ya autorizo el nro 2 con el CAE "},
     {"AutExemptAndNonTaxedSwapped", "aut", ExemptAndNonTaxedSwapped, false, false,
-     "Proximo comprobante esperado:3"},
+     "La AFIP ya autorizo el nro 2 con el CAE "},
     {"CmpUnchangedWithoutItsCae", "cmp", Granted, false, true, ""},
     {"CmpOtherBuyerAndAmount", "cmp", OtherBuyerAndAmount, false, false,
      "La AFIP registra otra venta con este numero (tipo de documento: FACT_E 96, AFIP 99; "
