@@ -8,6 +8,8 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "dbase/db.h"
@@ -80,6 +82,8 @@ struct DbConnection::Impl {
   sqlite3* db = nullptr;
   std::map<std::string, std::string> files;  // table name -> its file
   dbf::LockPatience patience;                // shared with every file
+  dbf::DamagedRecordTold damaged;            // shared with every table
+  std::set<std::pair<std::string, uint32_t>> damaged_seen;
   // The statements PrepareKept made, the last one used first: a run's
   // per-voucher statements are a few texts run once a voucher, and
   // parsing them again each time cost as much as running them.
@@ -169,6 +173,15 @@ void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
     };
 }
 
+void DbConnection::SetDamagedRecordTold(DamagedRecordTold told) {
+  impl_->damaged = nullptr;
+  if (!told) return;
+  auto* seen = &impl_->damaged_seen;
+  impl_->damaged = [told, seen](const std::string& path, uint32_t record) {
+    if (seen->insert({path, record}).second) told(dbf::TableOfPath(path), record);
+  };
+}
+
 bool DbConnection::FindColumn(const std::string& table, const std::string& name, Column* out) {
   for (const Column& c : Columns(table)) {
     if (!dbf::SameName(c.name, name)) continue;
@@ -211,7 +224,8 @@ void DbConnection::Open() {
   int rc = sqlite3_open_v2(
       ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK)
-    rc = dbf::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience);
+    rc = dbf::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience,
+                             &impl_->damaged);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);

@@ -82,6 +82,12 @@ class DbConnection {
       std::function<void(const std::string& table, uint32_t record, std::time_t since)>;
   void SetLockWait(int seconds, LockWaitTold told);
 
+  // A record whose flag byte is damaged (neither live nor deleted) is
+  // skipped by every statement; `told`, when set, hears of each once per
+  // connection: the table ("FACT_E") and the record, from 1.
+  using DamagedRecordTold = std::function<void(const std::string& table, uint32_t record)>;
+  void SetDamagedRecordTold(DamagedRecordTold told);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -20,6 +20,19 @@ std::vector<ByteRange> RecordRanges(uint32_t recno) {
   return ranges;
 }
 
+// Where each convention's programs add their records.
+std::vector<ByteRange> AppendRanges() {
+  std::vector<ByteRange> ranges;
+  for (const LockConvention& c : LockConventions()) ranges.push_back(c.append);
+  return ranges;
+}
+
+// How long a record that another program wrote past the count may stay
+// uncounted before an append of ours takes its place: a writer that takes
+// no lock counts its record a moment after writing it, while what a killed
+// writer left is never counted.
+constexpr auto kForeignAppendGrace = std::chrono::seconds(2);
+
 // Every byte a convention locks: its whole-file lock and every record's.
 std::vector<ByteRange> Bands() {
   std::vector<ByteRange> ranges;
@@ -257,27 +270,60 @@ void File::WriteDateAndCount() {
 }
 
 uint32_t File::Append(const std::string& record) {
+  const std::vector<ByteRange> ranges = AppendRanges();
+  Wait([&] { return TryRanges(ranges); }, 0);
+  try {
+    Recount();
+    AwaitForeignAppend();
+    AppendLocked(record);
+  } catch (...) {
+    UnlockRanges(ranges);
+    throw;
+  }
+  UnlockRanges(ranges);
+  return header_.record_count - 1;
+}
+
+bool File::Recount() {
+  const Header before = header_;
+  Refresh();
+  if (!SameLayout(before, header_))
+    Fail("sus columnas cambiaron mientras vandrel la usaba: ejecute lo mismo de nuevo.");
+  return header_.record_count > before.record_count;
+}
+
+// A record past the count whose flag byte is not the end marker is one
+// that another program is adding (ours hide behind the marker until they
+// are whole). Once it is counted, ours goes after it.
+void File::AwaitForeignAppend() {
+  const auto give_up = std::chrono::steady_clock::now() + kForeignAppendGrace;
+  for (;;) {
+    const uint64_t end = header_.DataEnd();
+    char flag = static_cast<char>(kEndMarker);
+    if (static_cast<uint64_t>(stamp_.size) <= end + 1 || file_->ReadAt(end, &flag, 1) != 1 ||
+        flag == static_cast<char>(kEndMarker) || std::chrono::steady_clock::now() > give_up)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Recount();
+  }
+}
+
+void File::AppendLocked(const std::string& record) {
   if (header_.record_count == UINT32_MAX)
     Fail("tiene todos los registros que un archivo dBase puede tener: vacie la tabla.");
-  const uint32_t recno = header_.record_count;
   const uint64_t at = header_.DataEnd();
   // A write of a whole record can be cut short at a page boundary when the
   // process is killed. So the record goes in behind an end marker in its
   // own flag byte, which readers that stop at the marker never pass, and
-  // only then is it made live (one byte) and counted.
+  // only then is it made live (one byte) and counted. Whatever lay past it
+  // stays: the count no longer reaches it, and readers stop at the marker.
   std::string hidden = record + static_cast<char>(kEndMarker);
   hidden[0] = static_cast<char>(kEndMarker);
   WriteAt(at, hidden);
   WriteAt(at, std::string(1, record[0]));
   ++header_.record_count;
   WriteDateAndCount();
-  const uint64_t end = at + record.size() + 1;
-  // Leftovers of a write that never got counted: cut, now that the count
-  // no longer reaches them.
-  if (static_cast<uint64_t>(stamp_.size) > end && !file_->Truncate(end))
-    FailIo("acortar el archivo");
-  stamp_.size = end;
-  return recno;
+  stamp_.size = std::max<int64_t>(stamp_.size, at + hidden.size());
 }
 
 void File::Rewrite(uint32_t recno, const std::string& record) {
@@ -302,14 +348,20 @@ void File::MarkDeleted(std::vector<uint32_t> recnos) {
 }
 
 // Every record goes: no application may hold one of them, nor the whole
-// file, so every byte of every convention is taken first.
+// file, so every byte of every convention is taken first. The count makes
+// the table empty; an end marker on the first record's flag byte stops the
+// readers that read on to the marker instead of counting. The bytes stay,
+// and the next appends write over them, so that fill-and-clear cycles keep
+// the file at the size of its fullest fill.
 void File::Empty() {
   const std::vector<ByteRange> ranges = Bands();
   Wait([&] { return TryRanges(ranges); }, 0);
   try {
+    Recount();
+    AwaitForeignAppend();
     header_.record_count = 0;
     WriteDateAndCount();
-    CutLeftovers();
+    WriteAt(header_.header_length, std::string(1, static_cast<char>(kEndMarker)));
   } catch (...) {
     UnlockRanges(ranges);
     throw;
@@ -317,23 +369,10 @@ void File::Empty() {
   UnlockRanges(ranges);
 }
 
-// Readers that go on to the end marker rather than stop at the count
-// (dbfread among them) would show what lies past the counted records as
-// rows: an append or an emptying killed before its cut leaves them.
-bool File::CutLeftovers() {
-  const uint64_t end = header_.DataEnd() + 1;
-  Stamp now;
-  char last = 0;
-  // A system that cannot tell the size gets the cut anyway: it is cheap.
-  if (file_->GetStamp(&now) && static_cast<uint64_t>(now.size) == end &&
-      file_->ReadAt(end - 1, &last, 1) == 1 && last == static_cast<char>(kEndMarker))
-    return false;
-  WriteAt(end - 1, std::string(1, static_cast<char>(kEndMarker)));
-  if (!file_->Truncate(end)) FailIo("acortar el archivo");
-  stamp_.size = end;
-  return true;
+void File::Touch() {
+  int year, month, day;
+  LocalDate(&year, &month, &day);
+  WriteAt(1, EncodeDateAndCount(year, month, day, header_.record_count).substr(0, 3));
 }
-
-void File::Touch() { WriteDateAndCount(); }
 
 }  // namespace dbf

@@ -6,15 +6,23 @@
 // while one writes. Another vandrel never sees a half-made change and never
 // loses a row of its own. Locks nest within the process. The calling
 // application's locks are its own: a record is rewritten only while its
-// lock in every convention is held, and the table emptied only while
-// every byte of every convention is, so that an application that
-// locks what it edits never has its record changed under it.
+// lock in every convention is held, a record is added only while every
+// convention's append lock is, and the table emptied only while every
+// byte of every convention is, so that an application that locks what it
+// edits never has its record changed under it.
+//
+// The file is shared with writers that take no lock at all. So the header's
+// record count is written only by an append (after the record and the end
+// marker, from a count read again under the append locks) and by an
+// emptying; rewriting a record in place writes the record and the date,
+// never the count. Nothing is ever cut off the file: bytes past the
+// counted records may be another program's record on its way in, and the
+// next append of ours overwrites them only once they have stayed uncounted
+// for a while. The header's count is the truth: bytes past it are ignored.
 //
 // Write order keeps the file readable after a crash at any point: a new
 // record and the end marker go past the counted records first, and only
-// then does the header count them; emptying zeroes the count first. Bytes
-// that a write killed halfway leaves past the counted records are cut by
-// the next write.
+// then does the header count them; emptying zeroes the count first.
 #ifndef VANDREL_DBASE_DBF_FILE_H_
 #define VANDREL_DBASE_DBF_FILE_H_
 
@@ -78,7 +86,9 @@ class File {
   void Read(uint32_t first, uint32_t count, char* out) const;  // room for them all
 
   // Writes: the exclusive lock must be held.
-  uint32_t Append(const std::string& record);  // returns its number
+  // Under every convention's append lock; returns the record's number,
+  // which counts the records others added since the lock was taken.
+  uint32_t Append(const std::string& record);
   void Rewrite(uint32_t recno, const std::string& record);
   // Record `recno` (from 0) locked in every convention, waited for as the
   // table is; read the record again once it is held. MarkDeleted and
@@ -86,11 +96,8 @@ class File {
   void LockRecord(uint32_t recno);
   void UnlockRecord(uint32_t recno);
   void MarkDeleted(std::vector<uint32_t> recnos);
-  void Empty();  // no records at all, the file cut to its header
-  // Cuts the file to its counted records and the end marker; true when
-  // there was something to cut or the marker was missing.
-  bool CutLeftovers();
-  void Touch();    // last-update date: today
+  void Empty();    // no records counted; the bytes stay for appends to reuse
+  void Touch();    // last-update date: today; never the count
   void Restamp();  // after writes, so that the stamp is ours again
 
   // Why the file cannot be written (read-only, memo fields), in words the
@@ -116,6 +123,13 @@ class File {
   void CheckWritable() const;
   void WriteAt(uint64_t offset, const std::string& bytes);
   void WriteDateAndCount();
+  // The header read again while appending; false when it counts no more
+  // records than before.
+  bool Recount();
+  // Gives a record that another program has written past the count, and
+  // not yet counted, the time to be counted.
+  void AwaitForeignAppend();
+  void AppendLocked(const std::string& record);
 
   std::unique_ptr<SysFile> file_;
   bool writable_;

@@ -42,6 +42,7 @@ struct ModuleAux {
   std::string folder;
   std::string default_code_page;  // of files that name none
   const LockPatience* patience;
+  const DamagedRecordTold* damaged;
 };
 
 // xCreate, xConnect: opens the file named by the one argument and declares
@@ -55,6 +56,7 @@ int Create(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vt
     std::memset(static_cast<sqlite3_vtab*>(table.get()), 0, sizeof(sqlite3_vtab));
     table->file = File::Open(module.folder + Dequote(argv[3]), module.patience);
     table->index = std::make_unique<Index>(IndexPath(table->file->Path()));
+    table->damaged = module.damaged;
     table->file->LockShared();
     table->declared = table->file->GetHeader();
     table->file->ReleaseShared();
@@ -217,9 +219,9 @@ const sqlite3_module kModule = MakeModule();
 }  // namespace vtab
 
 int RegisterModule(sqlite3* db, const std::string& folder, const std::string& default_code_page,
-                   const LockPatience* patience) {
+                   const LockPatience* patience, const DamagedRecordTold* damaged) {
   return sqlite3_create_module_v2(db, "dbf", &vtab::kModule,
-                                  new vtab::ModuleAux{folder, default_code_page, patience},
+                                  new vtab::ModuleAux{folder, default_code_page, patience, damaged},
                                   [](void* p) { delete static_cast<vtab::ModuleAux*>(p); });
 }
 

@@ -10,6 +10,8 @@
 #ifndef VANDREL_DBASE_DBF_VTAB_H_
 #define VANDREL_DBASE_DBF_VTAB_H_
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,12 +21,19 @@ struct sqlite3;
 
 namespace dbf {
 
+// Hears of a record whose flag byte says neither live nor deleted (a
+// record of NUL bytes, an end marker in the middle): the table's file and
+// the record, from 1. Reads skip such a record as if it were deleted, and
+// statements never change it.
+using DamagedRecordTold = std::function<void(const std::string& path, uint32_t record)>;
+
 // Registers the module on `db` for the files of `folder` (which ends with
 // a separator); a file without a language-driver byte is read in
-// `default_code_page`, and locks wait as `patience` says (it must outlive
-// `db`). Returns an SQLite result code.
+// `default_code_page`, locks wait as `patience` says, and damaged records
+// are told to `damaged` (both must outlive `db`). Returns an SQLite
+// result code.
 int RegisterModule(sqlite3* db, const std::string& folder, const std::string& default_code_page,
-                   const LockPatience* patience);
+                   const LockPatience* patience, const DamagedRecordTold* damaged);
 
 }  // namespace dbf
 

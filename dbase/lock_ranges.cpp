@@ -18,11 +18,16 @@ ByteRange ClipperExtendedRecord(uint32_t n) { return {kClipperExtended + n, 1}; 
 
 const std::vector<LockConvention>& LockConventions() {
   static const std::vector<LockConvention> conventions = {
-      {"Clipper", ClipperRecord, {kClipper, kClipper}, {kClipper, kClipper}},
-      {"FoxPro", FoxProRecord, {kFoxPro, 1}, {kFoxPro - kFoxProRecords, kFoxProRecords + 1}},
+      {"Clipper", ClipperRecord, {kClipper, kClipper}, ClipperRecord(0), {kClipper, kClipper}},
+      {"FoxPro",
+       FoxProRecord,
+       {kFoxPro, 1},
+       FoxProRecord(0),
+       {kFoxPro - kFoxProRecords, kFoxProRecords + 1}},
       {"Clipper 5.3/Harbour",
        ClipperExtendedRecord,
        {kClipperExtended, (uint64_t{1} << 32) - kClipperExtended},
+       ClipperExtendedRecord(0),
        {kClipperExtended, (uint64_t{1} << 32) - kClipperExtended}},
   };
   return conventions;

@@ -19,6 +19,10 @@
 //   (DB_DBFLOCK_CLIPPER2, DB_DBFLOCK_HB32 in Harbour's dbinfo.ch): record
 //   n at 4,000,000,000 + n; the file from 4,000,000,000 to the end of the
 //   32-bit range.
+// An append takes each convention's header byte, where its drivers take
+// theirs to add a record: the byte just before record 1's (record 0's
+// place), which no record lock reaches. See the README for which of these
+// are known and which reasoned.
 // Every lock lies past the data of any table under 1,000,000,000 bytes,
 // so that Windows' mandatory locks never keep a program from the records.
 #ifndef VANDREL_DBASE_LOCK_RANGES_H_
@@ -44,6 +48,7 @@ struct LockConvention {
   const char* name;
   ByteRange (*record)(uint32_t number);  // number counts from 1
   ByteRange file;                        // its whole-file lock
+  ByteRange append;                      // held while a record is added
   ByteRange band;                        // every byte its locks may take
 };
 

@@ -18,7 +18,7 @@ bool NextFromIndex(Cursor* c) {
     const uint32_t r = w.records[w.next++];
     if (r >= c->end) continue;
     c->table->cache.Read(*c->table->file, r, &c->one);
-    if (c->one[0] == kDeleted) continue;
+    if (!c->table->Live(c->one.data(), r)) continue;
     c->record = c->one.data();
     c->recno = r;
     return true;
@@ -40,7 +40,7 @@ bool NextFromScan(Cursor* c) {
     }
     const char* record = s.chunk.data() + size_t{s.next - s.chunk_first} * h.record_length;
     const uint32_t r = s.next++;
-    if (record[0] == kDeleted) continue;
+    if (!c->table->Live(record, r)) continue;
     ++s.live_seen;
     c->record = record;
     c->recno = r;

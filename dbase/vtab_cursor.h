@@ -1,7 +1,7 @@
 // A cursor of a dbf table (vtab_table.h) and how it reads: the records
 // its index names, in ascending order, or a scan of the whole file in
 // large chunks. Either way only records that existed at the statement's
-// start, and only live ones.
+// start, and only live ones: deleted and damaged records are skipped.
 #ifndef VANDREL_DBASE_VTAB_CURSOR_H_
 #define VANDREL_DBASE_VTAB_CURSOR_H_
 

@@ -9,6 +9,12 @@ void Table::ForgetReads() {
   found_for.clear();
 }
 
+bool Table::Live(const char* record, uint32_t recno) const {
+  if (record[0] == kLive) return true;
+  if (record[0] != kDeleted && damaged != nullptr && *damaged) (*damaged)(file->Path(), recno + 1);
+  return false;
+}
+
 // Every statement first sees whether the file is still the one SQLite
 // was told about, and whether the index still describes it.
 void Table::AfterFirstLock() {

@@ -15,6 +15,7 @@
 #include "dbase/dbf_file.h"
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_index.h"
+#include "dbase/dbf_vtab.h"
 #include "dbase/table_code_page.h"
 #include "dbase/vtab_block_cache.h"
 #include "dbase/vtab_constraints.h"
@@ -27,6 +28,7 @@ struct Table : sqlite3_vtab {
   const CodePage* code_page = nullptr;
   Header declared;  // the layout SQLite knows the table by
   std::unique_ptr<Index> index;
+  const DamagedRecordTold* damaged = nullptr;
   BlockCache cache;
   // The last plan's constraints, decoded once, and the last records the
   // index named: a correlated subquery opens and filters a cursor again
@@ -45,6 +47,9 @@ struct Table : sqlite3_vtab {
 
   // After any write, and at every new lock.
   void ForgetReads();
+
+  // False for a deleted record, and for a damaged one, which is told.
+  bool Live(const char* record, uint32_t recno) const;
 
   void AcquireShared() { Acquire(false); }
   void AcquireExclusive() { Acquire(true); }

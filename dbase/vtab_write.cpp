@@ -96,10 +96,9 @@ int Begin(sqlite3_vtab* vtab) {
 
 // xSync: carries out the deletions and dates the header. Deletions wait
 // for the end of the statement: when they take every live record, the
-// file is cut back to its header instead of keeping deleted records, so
-// that fill-and-clear cycles never make it grow. Every writing statement,
-// even one that finds nothing to delete, also cuts what a write killed
-// halfway left past the counted records.
+// table is emptied instead of keeping deleted records, so that
+// fill-and-clear cycles never make it grow. Nothing past the counted
+// records is touched: another program may be adding a record there.
 int Sync(sqlite3_vtab* vtab) {
   Table* t = TableOf(vtab);
   try {
@@ -116,7 +115,6 @@ int Sync(sqlite3_vtab* vtab) {
       doomed.clear();
       t->changed = true;
     }
-    if (t->file->CutLeftovers()) t->changed = true;
     if (t->changed) t->file->Touch();
     return SQLITE_OK;
   } catch (const std::exception& e) {

@@ -37,6 +37,9 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
       [code_page](const std::string& table, uint32_t record, std::time_t since) {
         ConsoleWriteLine(LockWaitMessage(table, record, since), code_page);
       });
+  p.connection->SetDamagedRecordTold([code_page](const std::string& table, uint32_t record) {
+    ConsoleWriteLine(DamagedRecordMessage(table, record), code_page);
+  });
   p.reporter.AttachTables(p.connection.get());
   p.component = CreateComponent(p.settings);
   p.reporter.AttachComponent(p.component.Get());

@@ -93,6 +93,10 @@ std::string LockWaitMessage(const std::string& table, uint32_t record, std::time
   return "Esperando que otro programa libere " + what + " (desde " + clock + ")\u2026";
 }
 
+std::string DamagedRecordMessage(const std::string& table, uint32_t record) {
+  return table + ".DBF: el registro " + std::to_string(record) + " esta danado y se omite.";
+}
+
 void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("salida")) {
     s->output_file = parser.AsString("salida");

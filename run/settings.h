@@ -83,4 +83,8 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* settings);
 // said on the console once per wait.
 std::string LockWaitMessage(const std::string& table, uint32_t record, std::time_t since);
 
+// The line that names a damaged record of `table` (from 1), which no
+// statement reads: said on the console once per record and run.
+std::string DamagedRecordMessage(const std::string& table, uint32_t record);
+
 #endif  // VANDREL_RUN_SETTINGS_H_

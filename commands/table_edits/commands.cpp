@@ -61,7 +61,7 @@ std::string InsertStatement(const std::vector<OptionalColumn>& given) {
 }
 
 // Binds parameters as they are converted, and keeps what each one gave
-// for the check that it fits its column.
+// for its column to round it or refuse it.
 class Binder {
  public:
   Binder(const ParameterParser& parser, char date_separator, DbQuery& query)
@@ -71,20 +71,28 @@ class Binder {
     int32_t value = parser_.AsInteger(parameter);
     query_.ParamByName(sql).AsInteger(value);
     Keep(column, parameter, true, value);
+    floats_.push_back("");
   }
   void Float(const char* sql, const char* column, const char* parameter) {
     double value = parser_.AsFloat(parameter);
     query_.ParamByName(sql).AsFloat(value);
     Keep(column, parameter, true, value);
+    floats_.push_back(sql);
   }
   void Text(const char* sql, const char* column, const char* parameter) {
     query_.ParamByName(sql).AsString(parser_.AsString(parameter));
     Keep(column, parameter, false, 0);
+    floats_.push_back("");
   }
   void Date(const char* sql, const char* parameter) {
     query_.ParamByName(sql).AsDate(DateParameter(parser_, parameter, date_separator_));
   }
-  const std::vector<GivenValue>& Given() const { return given_; }
+  // Rounds every number to its column, or refuses what would be cut.
+  void FitTo(DbConnection& tables, const std::string& table) {
+    FitToColumns(tables, table, &given_);
+    for (size_t i = 0; i < given_.size(); ++i)
+      if (!floats_[i].empty()) query_.ParamByName(floats_[i]).AsFloat(given_[i].number);
+  }
 
  private:
   void Keep(const char* column, const char* parameter, bool is_number, double number) {
@@ -95,6 +103,7 @@ class Binder {
   char date_separator_;
   DbQuery& query_;
   std::vector<GivenValue> given_;
+  std::vector<std::string> floats_;  // per given value: its parameter when bound as a float
 };
 
 void BindOptional(const OptionalColumn& c, Binder& bind) {
@@ -139,7 +148,7 @@ void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser, char da
   if (parser.Exists("tot")) bind.Float("TOTAL", "total", "tot");
   else query.ParamByName("TOTAL").AsByte(0);
   BindGivenColumns(tables, given, bind);
-  RefuseWhatDoesNotFit(tables, "fact_e", bind.Given());
+  bind.FitTo(tables, "fact_e");
   if (query.ExecSQL() == 0) throw Exception("No se pudo insertar el comprobante especificado");
 }
 
@@ -156,7 +165,7 @@ void AddTaxLine(DbConnection& tables, const ParameterParser& parser) {
   bind.Float("BASE", "base", "base");
   bind.Float("ALIC", "alic", "alic");
   bind.Text("DES", "desc", "desc");
-  RefuseWhatDoesNotFit(tables, "fact_tr", bind.Given());
+  bind.FitTo(tables, "fact_tr");
   if (query.ExecSQL() == 0) throw Exception("No se pudo insertar el tributo especificado");
 }
 

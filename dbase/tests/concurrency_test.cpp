@@ -46,6 +46,62 @@ class Beside : public TablesTest {
   void SetUp() override { Make(); }
 };
 
+uint32_t Little(const std::string& bytes, size_t at, size_t width) {
+  uint32_t v = 0;
+  for (size_t i = width; i-- > 0;) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// Another program's append, as one that locks nothing does it (python3-dbf,
+// a plain dBase program): it reads the count, writes a copy of the first
+// record with NRO `nro` and the end marker past the counted records, waits
+// for `before_count` to be over, and only then writes the count it read
+// plus one.
+class ForeignAppender {
+ public:
+  ForeignAppender(const std::string& path, int nro) {
+    EXPECT_EQ(file_.Open(path, dbf::SysFile::kReadWrite), dbf::OpenResult::kOpened);
+    std::string head(12, '\0');
+    file_.ReadAt(0, &head[0], head.size());
+    count_ = Little(head, 4, 4);
+    const uint32_t header = Little(head, 8, 2), length = Little(head, 10, 2);
+    record_.assign(length, '\0');
+    file_.ReadAt(header, &record_[0], length);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%8d", nro);
+    record_.replace(9, 8, digits);  // NRO N(8,0), after TIPO_COMP N(3,0) and POS N(5,0)
+    at_ = header + uint64_t{count_} * length;
+  }
+  void WriteRecord() {
+    const std::string bytes = record_ + "\x1A";
+    ASSERT_TRUE(file_.WriteAt(at_, bytes.data(), bytes.size()));
+  }
+  void WriteCount() {
+    const uint32_t count = count_ + 1;
+    char le[4] = {static_cast<char>(count), static_cast<char>(count >> 8),
+                  static_cast<char>(count >> 16), static_cast<char>(count >> 24)};
+    ASSERT_TRUE(file_.WriteAt(4, le, 4));
+  }
+  dbf::SysFile& File() { return file_; }
+
+ private:
+  dbf::SysFile file_;
+  std::string record_;
+  uint32_t count_ = 0;
+  uint64_t at_ = 0;
+};
+
+std::string InsertNro(int nro) {
+  return "INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (1, 1, " +
+         std::to_string(nro) + ", 100, 21)";
+}
+
+std::vector<std::string> Nros(const std::vector<std::string>& dump) {
+  std::vector<std::string> nros;
+  for (const auto& key : Keys(dump)) nros.push_back(std::to_string(key.second));
+  return nros;
+}
+
 TEST_F(Beside, AppendersInOtherProcessesLoseAndDuplicateNothing) {
   const int n = 150;
   // python3-dbf taking lockf, and a second engine in its own process.
@@ -168,6 +224,59 @@ TEST_F(Beside, FillAndClearCyclesDoNotGrowTheFile) {
   }
   EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=0");
   EXPECT_TRUE(Table("fact_e.dbf").empty());
+}
+
+// A program that locks nothing writes its record past the count, then
+// counts it a moment later. Meanwhile a rewrite in place neither counts
+// nor cuts anything, and an append waits for that record to be counted and
+// goes after it: every record and the count survive, for python3-dbf and
+// dbfread alike.
+TEST_F(Beside, AnAppendInProgressByAProgramWithoutLocksSurvives) {
+  ASSERT_EQ(Exec(InsertNro(1)), 1);
+  ForeignAppender other(Path("fact_e.dbf"), 2);
+  other.WriteRecord();
+  std::thread counter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    other.WriteCount();
+  });
+  EXPECT_EQ(Exec("UPDATE FACT_E SET CAE = '1' WHERE NRO = 1"), 1);
+  EXPECT_EQ(Exec(InsertNro(3)), 1);
+  counter.join();
+  const std::vector<std::string> dump = PyDbf({"dump", Path("fact_e.dbf")});
+  EXPECT_EQ(dump.front(), "count=3");
+  EXPECT_EQ(Nros(dump), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Table("fact_e.dbf").size(), 3u);
+  EXPECT_EQ(Select("SELECT NRO, CAE FROM FACT_E"), (std::vector<std::string>{"1|1", "2|", "3|"}));
+}
+
+// An application that follows a convention takes its append lock while it
+// adds a record: an append of ours waits for it, says so naming the table,
+// and counts from the header as the application left it.
+TEST_F(Beside, AnAppendWaitsForEveryConventionsAppendLock) {
+  ASSERT_EQ(Exec(InsertNro(1)), 1);
+  int nro = 1;
+  for (const dbf::LockConvention& convention : dbf::LockConventions()) {
+    SCOPED_TRACE(convention.name);
+    std::vector<std::string> told;
+    conn_->SetLockWait(10, [&](const std::string& table, uint32_t record, std::time_t) {
+      told.push_back(table + " " + std::to_string(record));
+    });
+    ForeignAppender app(Path("fact_e.dbf"), ++nro);
+    ASSERT_EQ(app.File().TryLockRange(convention.append), dbf::LockResult::kLocked);
+    std::thread appender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      app.WriteRecord();
+      app.WriteCount();
+      app.File().UnlockRange(convention.append);
+    });
+    EXPECT_EQ(Exec(InsertNro(++nro)), 1);
+    appender.join();
+    EXPECT_EQ(told, std::vector<std::string>{"FACT_E 0"});
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= nro; ++i) expected.push_back(std::to_string(i));
+  EXPECT_EQ(Nros(PyDbf({"dump", Path("fact_e.dbf")})), expected);
+  EXPECT_EQ(Table("fact_e.dbf").size(), expected.size());
 }
 
 // The calling application holds a record's lock in its convention (a

@@ -187,42 +187,49 @@ TEST_F(Files, MemoTablesAreReadButNotWritten) {
   EXPECT_EQ(ts::ReadFile(Path("memo.dbf")), before);
 }
 
-TEST_F(Files, RecordsPastTheCountAreLeftoversOfACutWrite) {
-  // A write cut between the record and the header: the record and end
-  // marker stand past the counted records, the count does not include them.
+// Bytes past the counted records (a write killed before it counted its
+// record, or another program's record on its way in) are ignored: the
+// header's count is the truth. No statement removes them; the next append
+// writes over them once they have stayed uncounted for a moment.
+TEST_F(Files, RecordsPastTheCountAreIgnoredAndOverwrittenByTheNextAppend) {
   Make(kTwoRows);
   std::string bytes = ts::ReadFile(Path("fact_tr.dbf"));
   const size_t record_length = 91;
   std::string leftover = bytes.substr(bytes.size() - 1 - record_length, record_length);
   bytes.pop_back();  // the end marker
-  ts::WriteFile(Path("fact_tr.dbf"), bytes + leftover + "\x1A" + "garbage");
+  const std::string file = bytes + leftover + "\x1A" + "garbage";
+  ts::WriteFile(Path("fact_tr.dbf"), file);
   EXPECT_EQ(PyDbf({"dump", Path("fact_tr.dbf")}).front(), "count=1");
-  // dbfread reads on to the end marker, so it also shows the uncounted
-  // record; what matters is that it is whole and the file opens.
-  EXPECT_EQ(Table("fact_tr.dbf").front(), "1|3|15|2|100.0|3.5|Otro");
   EXPECT_EQ(Select("select count(*) from fact_tr").front(), "1");
 
   Exec("INSERT INTO FACT_TR (TIPO_COMP, NRO, [DESC]) VALUES (9, 9, 'nuevo')");
   EXPECT_EQ(Table("fact_tr.dbf"),
             (std::vector<std::string>{"1|3|15|2|100.0|3.5|Otro", "9||9||||nuevo"}));
-  EXPECT_EQ(ts::ReadFile(Path("fact_tr.dbf")).size(), 257 + 2 * record_length + 1);
+  EXPECT_EQ(PyDbf({"dump", Path("fact_tr.dbf")}).front(), "count=2");
+  const std::string after = ts::ReadFile(Path("fact_tr.dbf"));
+  EXPECT_EQ(after.size(), file.size());
+  EXPECT_EQ(after.substr(after.size() - 8), "\x1Agarbage");
 }
 
-// An emptying killed after the count went to 0 but before the cut, or an
-// append killed before it was counted, leaves whole rows past the counted
-// ones. dbfread reads on to the end marker and shows them, so the next
-// write of any kind cuts them, even one that finds no row to change.
-TEST_F(Files, WritesCutRowsLeftPastTheCount) {
+// Statements that rewrite records in place write neither the count nor
+// anything past the counted records: another program may be appending
+// there, and counts its record when it is whole. Only emptying the table
+// writes the count (0) and an end marker on the first record, for the
+// readers that read on to the marker instead of counting; nothing is cut.
+// A table that counts no record has nothing to empty.
+TEST_F(Files, OnlyAppendsAndEmptyingWriteTheCountAndNothingIsCut) {
   struct Case {
     uint32_t count;  // what the header says of the two rows in the file
     std::string sql;
+    uint32_t count_after;
   };
   const Case cases[] = {
-      {0, "DELETE FROM FACT_E"},
-      {0, "DELETE FROM FACT_E WHERE NRO=15"},
-      {0, "UPDATE FACT_E SET ERROR='x'"},
-      {1, "DELETE FROM FACT_E WHERE NRO=99"},
-      {1, "UPDATE FACT_E SET ERROR='x' WHERE NRO=15"},
+      {0, "DELETE FROM FACT_E WHERE NRO=15", 0},
+      {0, "UPDATE FACT_E SET ERROR='x'", 0},
+      {1, "DELETE FROM FACT_E WHERE NRO=99", 1},
+      {1, "UPDATE FACT_E SET ERROR='x' WHERE NRO=15", 1},
+      {1, "DELETE FROM FACT_E", 0},
+      {0, "DELETE FROM FACT_E", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql + " with count " + std::to_string(c.count));
@@ -232,17 +239,48 @@ TEST_F(Files, WritesCutRowsLeftPastTheCount) {
     const size_t record = (bytes.size() - 1 - header) / 2;
     bytes[4] = static_cast<char>(c.count);
     ts::WriteFile(Path("fact_e.dbf"), bytes);
-    ASSERT_EQ(Table("fact_e.dbf").size(), 2u);  // the stale rows show
 
     Exec(c.sql);
-    const std::vector<std::string> rows = Table("fact_e.dbf");
-    ASSERT_EQ(rows.size(), c.count);
-    if (c.count == 1) {
-      EXPECT_EQ(rows[0].substr(0, 7), "1|3|15|");
+    const std::string after = ts::ReadFile(Path("fact_e.dbf"));
+    ASSERT_EQ(after.size(), bytes.size());
+    EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(),
+              "count=" + std::to_string(c.count_after));
+    if (c.count > 0 && c.sql == "DELETE FROM FACT_E") {
+      EXPECT_EQ(after[header], '\x1A');
+      EXPECT_TRUE(Table("fact_e.dbf").empty());
+    } else {
+      const size_t past = header + c.count * record;
+      EXPECT_EQ(after.substr(past), bytes.substr(past));
     }
-    EXPECT_EQ(PyDbf({"dump", Path("fact_e.dbf")}).front(), "count=" + std::to_string(c.count));
-    EXPECT_EQ(ts::ReadFile(Path("fact_e.dbf")).size(), header + c.count * record + 1);
   }
+}
+
+// A record whose flag byte is neither live nor deleted (all NUL bytes, an
+// end marker in the middle) is no row: scans and look-ups skip it, each is
+// told once per connection, and no statement writes it.
+TEST_F(Files, DamagedRecordsAreSkippedToldOnceAndNeverWritten) {
+  Make(R"({"fact_e": [
+    {"tipo_comp":1,"pos":3,"nro":1,"parcial":100,"iva":21},
+    {"tipo_comp":1,"pos":3,"nro":2,"parcial":100,"iva":21},
+    {"tipo_comp":1,"pos":3,"nro":3,"parcial":100,"iva":21},
+    {"tipo_comp":1,"pos":3,"nro":4,"parcial":100,"iva":21}]})");
+  std::string bytes = ts::ReadFile(Path("fact_e.dbf"));
+  const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+  const size_t record = (bytes.size() - 1 - header) / 4;
+  bytes.replace(header + record, record, std::string(record, '\0'));
+  bytes[header + 2 * record] = '\x1A';
+  ts::WriteFile(Path("fact_e.dbf"), bytes);
+  std::vector<std::string> told;
+  conn_->SetDamagedRecordTold([&](const std::string& table, uint32_t recno) {
+    told.push_back(table + " " + std::to_string(recno));
+  });
+
+  EXPECT_EQ(Select("select nro from fact_e"), (std::vector<std::string>{"1", "4"}));
+  EXPECT_EQ(Select("select nro from fact_e where nro = 3"), std::vector<std::string>{});
+  EXPECT_EQ(Exec("update fact_e set error = 'x'"), 2);
+  EXPECT_EQ(told, (std::vector<std::string>{"FACT_E 2", "FACT_E 3"}));
+  const std::string after = ts::ReadFile(Path("fact_e.dbf"));
+  EXPECT_EQ(after.substr(header + record, 2 * record), bytes.substr(header + record, 2 * record));
 }
 
 }  // namespace

@@ -7,6 +7,14 @@
 //     locks each RECORD (from 1) of TABLE as the application of CONVENTION
 //     (clipper, foxpro, clipper53) does, creates MARKER, keeps the locks
 //     SECONDS, and exits.
+//   app_locks append TABLE COUNT PAUSE_MS CONVENTION POS FIRST_NRO FECHA
+//     appends COUNT single-row "B" vouchers (POS, numbers from FIRST_NRO,
+//     FECHA) to fact_e TABLE as a dBase program does: it reads the count
+//     from the header, writes the record and the end marker past the
+//     counted records, waits PAUSE_MS, and only then writes the count. With
+//     a CONVENTION it holds that convention's append lock (the byte of
+//     record 0) for the whole append; with "none" it locks nothing, as
+//     python3-dbf and plain dBase programs do. Linux only.
 //   app_locks probe TABLE STOP REPORT
 //     until STOP exists, looks again and again at every byte the
 //     conventions lock and at vandrel's own lock, and writes into REPORT
@@ -24,6 +32,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -113,6 +122,79 @@ int Hold(char** argv, int argc) {
   return 0;
 }
 
+uint32_t Little(const unsigned char* p, int width) {
+  uint32_t v = 0;
+  for (int i = width; i-- > 0;) v = v << 8 | p[i];
+  return v;
+}
+
+// One record of the table whose header is `head`, with `values` by field
+// name (numbers right-aligned, the rest left-aligned), blanks elsewhere.
+std::string MakeRecord(const std::string& head, const std::vector<std::string>& values) {
+  const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+  std::string record(Little(h + 10, 2), ' ');
+  size_t offset = 1;
+  for (size_t at = 32; at + 32 <= head.size() && h[at] != 0x0D; at += 32) {
+    const std::string name(head.c_str() + at);
+    const char type = head[at + 11];
+    const size_t length = h[at + 16];
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+      if (values[i] != name) continue;
+      std::string v = values[i + 1].substr(0, length);
+      if (type == 'N') v.insert(0, length - v.size(), ' ');
+      record.replace(offset, v.size(), v);
+    }
+    offset += length;
+  }
+  return record;
+}
+
+bool LockWait(int fd, Range r, short type) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(r.start);
+  fl.l_len = static_cast<off_t>(r.length);
+  return fcntl(fd, F_OFD_SETLKW, &fl) == 0;
+}
+
+int Append(char** argv) {
+  int fd = open(argv[2], O_RDWR);
+  if (fd < 0) return 2;
+  const int count = std::atoi(argv[3]);
+  const auto pause = std::chrono::milliseconds(std::atoi(argv[4]));
+  const std::string convention = argv[5];
+  const bool locks = convention != "none";
+  const Range lock = locks ? RecordByte(convention, 0) : Range{0, 0};
+  for (int i = 0; i < count; ++i) {
+    if (locks && !LockWait(fd, lock, F_WRLCK)) return 2;
+    std::string head(65536, '\0');
+    head.resize(std::max<ssize_t>(0, pread(fd, &head[0], head.size(), 0)));
+    if (head.size() < 32) return 2;
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+    const uint32_t counted = Little(h + 4, 4);
+    head.resize(std::min<size_t>(head.size(), Little(h + 8, 2)));
+    const std::string record =
+        MakeRecord(head, {"TIPO_COMP", "6", "POS", argv[6], "NRO",
+                          std::to_string(std::atoi(argv[7]) + i), "CUIT", "0", "TIPODOC", "99",
+                          "FECHA", argv[8], "TOTAL", "0", "PARCIAL", "100", "IVA", "21"}) +
+        "\x1A";
+    const off_t at = static_cast<off_t>(head.size()) + off_t{counted} * (record.size() - 1);
+    if (pwrite(fd, record.data(), record.size(), at) != static_cast<ssize_t>(record.size()))
+      return 2;
+    std::this_thread::sleep_for(pause);
+    const unsigned char n[4] = {static_cast<unsigned char>(counted + 1),
+                                static_cast<unsigned char>((counted + 1) >> 8),
+                                static_cast<unsigned char>((counted + 1) >> 16),
+                                static_cast<unsigned char>((counted + 1) >> 24)};
+    if (pwrite(fd, n, 4, 4) != 4) return 2;
+    if (locks) LockWait(fd, lock, F_UNLCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
 int Probe(char** argv) {
   int fd = open(argv[2], O_RDONLY);
   if (fd < 0) return 2;
@@ -155,9 +237,11 @@ int main(int argc, char** argv) {
   if (argc >= 7 && std::strcmp(argv[1], "hold") == 0) return Hold(argv, argc);
 #ifndef _WIN32
   if (argc == 5 && std::strcmp(argv[1], "probe") == 0) return Probe(argv);
+  if (argc == 9 && std::strcmp(argv[1], "append") == 0) return Append(argv);
 #endif
   std::fprintf(stderr,
                "usage: app_locks hold TABLE MARKER SECONDS CONVENTION RECORD...\n"
-               "       app_locks probe TABLE STOP REPORT\n");
+               "       app_locks probe TABLE STOP REPORT\n"
+               "       app_locks append TABLE COUNT PAUSE_MS CONVENTION POS FIRST_NRO FECHA\n");
   return 2;
 }

@@ -142,9 +142,11 @@ bool Writes(Op op, const std::string& table) {
 
 // The header counts every row python3-dbf reads. python3-dbfread stops at
 // the end marker instead, so a writer killed between its two steps leaves
-// rows only it shows, until the next write to that table: the row of an
-// append made live and not yet counted, or the rows of a clearing that
-// set the count to 0 and had not yet cut them off.
+// rows only it shows: the row of an append made live and not yet counted,
+// until the next append to that table writes over it; or the rows of a
+// clearing that set the count to 0 and had not yet marked the end, until
+// the next append (a clearing of a table that counts no rows has nothing
+// to do, and never writes past the count).
 void ExpectCounted(const std::string& name, Op op, int nro, bool killed, const TableView& before,
                    const TableView& now) {
   SCOPED_TRACE(name);
@@ -154,6 +156,8 @@ void ExpectCounted(const std::string& name, Op op, int nro, bool killed, const T
     return;
   }
   if (now.dbfread == now.dbf) return;
+  if (op == Op::kClr && now.dbf.empty() && before.dbf.empty() && now.dbfread == before.dbfread)
+    return;
   ASSERT_TRUE(killed) << "a command that ended left rows only python3-dbfread shows";
   if (now.dbf == before.dbf && now.dbfread == before.dbfread) return;  // killed before writing
   if (op == Op::kClr) {

@@ -136,47 +136,71 @@ TEST_F(Commands, AdfFailuresInsertNothing) {
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
 }
 
-// A value its column cannot hold as given is refused, naming the column:
-// never cut to the column's width or rounded to its decimals.
-TEST_F(Commands, AdfAndAdtRefuseAValueTheirColumnCannotHold) {
+// A number goes in rounded to its column's decimals, half away from zero
+// on the digits it was given, as dBase programs round it; what would be
+// cut (digits before the point, text past the column's width) is refused,
+// naming the column, and nothing is added.
+TEST_F(Commands, AdfAndAdtRoundNumbersToTheirColumnAndRefuseWhatWouldBeCut) {
   ts::MakeTables(dir_.path(), R"j({"columns": {"fact_e": "moneda C(3)"}})j");
-  const std::string adf = "adf -parcial 100 -nro 7 -pos 2 -tipo_doc 80 -fecha 20241004 -iva 21";
-  const std::string adt = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2 -alic 3.5";
+  const std::string adf = "adf -parcial 100 -nro 7 -pos 2 -tipo_doc 80 -fecha 20241004";
+  const std::string adt = "adt -tipo_comp 1 -pos 2 -nro 7 -id 2";
+  const std::string fact_e = adf + " -cuit 20111111112 -tipo_comp 1";
+  struct Rounded {
+    std::string line;
+    std::string table;
+    size_t field;  // of the row as dbfread reads it
+    std::string stored;
+  } rounded[] = {
+      {fact_e + " -iva 100.0000001", "fact_e.dbf", 8, "100.0"},  // N(6,2)
+      {fact_e + " -iva 2.675", "fact_e.dbf", 8, "2.68"},
+      {fact_e + " -iva -2.675", "fact_e.dbf", 8, "-2.68"},
+      {fact_e + " -iva 0.004", "fact_e.dbf", 8, "0.0"},
+      {fact_e + " -iva 21 -tot 121.00005", "fact_e.dbf", 6, "121.0001"},  // N(15,4)
+      {adf + " -cuit 20111111112.5 -tipo_comp 1 -iva 21", "fact_e.dbf", 3, "20111111113"},
+      {adt + " -alic 3.5 -base 100.123449", "fact_tr.dbf", 4, "100.1234"},
+      {adt + " -alic 3.5 -base -0.00004", "fact_tr.dbf", 4, "0.0"},
+  };
+  for (const Rounded& c : rounded) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Vandrel(c.line), c.line + "\n");
+    std::string row = Rows(c.table).back() + "|";
+    std::vector<std::string> fields;
+    for (size_t start = 0, end; (end = row.find('|', start)) != std::string::npos; start = end + 1)
+      fields.push_back(row.substr(start, end - start));
+    ASSERT_GT(fields.size(), c.field);
+    EXPECT_EQ(fields[c.field], c.stored);
+  }
+  const size_t e_rows = Rows("fact_e.dbf").size(), tr_rows = Rows("fact_tr.dbf").size();
+
   auto refused = [](const std::string& value, const std::string& parameter,
                     const std::string& column, const std::string& declared) {
     return "El valor " + value + " de -" + parameter + " no cabe en la columna " + column + ", " +
            declared +
-           ", sin cortarlo ni redondearlo: corrija el valor o amplie la columna. No se agrego "
+           ", sin cortarlo: corrija el valor o amplie la columna. No se agrego "
            "ninguna fila.";
   };
-  struct Case {
+  struct Refused {
     std::string line;
     std::string message;
   } cases[] = {
-      {adf + " -cuit 20111111112 -tipo_comp 1 -moneda DOLA",
+      {fact_e + " -iva 21 -moneda DOLA",
        refused("DOLA", "moneda", "FACT_E.MONEDA", "de 3 caracteres")},
-      {adf + " -cuit 20111111112.9 -tipo_comp 1",
-       refused("20111111112.9", "cuit", "FACT_E.CUIT", "numerica N(11,0)")},
-      {adf + " -cuit 20111111112 -tipo_comp 1000",
+      {adf + " -cuit 20111111112 -tipo_comp 1000 -iva 21",
        refused("1000", "tipo_comp", "FACT_E.TIPO_COMP", "numerica N(3,0)")},
-      {adf + " -cuit 20111111112 -tipo_comp 1 -tot 121.00005",
-       refused("121.00005", "tot", "FACT_E.TOTAL", "numerica N(15,4)")},
-      {adt + " -base 100.123456",
-       refused("100.123456", "base", "FACT_TR.BASE", "numerica N(15,4)")},
-      {adt + " -base 100 -desc " + std::string(51, 'x'),
+      {fact_e + " -iva 999.995", refused("999.995", "iva", "FACT_E.IVA", "numerica N(6,2)")},
+      {adt + " -alic 3.5 -base 100 -desc " + std::string(51, 'x'),
        refused(std::string(51, 'x'), "desc", "FACT_TR.DESC", "de 50 caracteres")},
   };
-  for (const Case& c : cases) EXPECT_EQ(Vandrel(c.line), c.line + "\n" + c.message + "\n");
-  EXPECT_TRUE(Rows("fact_e.dbf").empty());
-  EXPECT_TRUE(Rows("fact_tr.dbf").empty());
+  for (const Refused& c : cases) EXPECT_EQ(Vandrel(c.line), c.line + "\n" + c.message + "\n");
+  EXPECT_EQ(Rows("fact_e.dbf").size(), e_rows);
+  EXPECT_EQ(Rows("fact_tr.dbf").size(), tr_rows);
 
   // What fits exactly goes in as given.
-  Vandrel(adf + " -cuit 20111111112 -tipo_comp 999 -tot 121.0005 -moneda DOL");
-  Vandrel(adt + " -base 100.1234 -desc " + std::string(50, 'x'));
-  EXPECT_EQ(Rows("fact_e.dbf"),
-            std::vector<std::string>{"999|2|7|20111111112|80|20241004|121.0005|100.0|21.0||||DOL"});
-  EXPECT_EQ(Rows("fact_tr.dbf"),
-            std::vector<std::string>{"1|2|7|2|100.1234|3.5|" + std::string(50, 'x')});
+  Vandrel(adf + " -cuit 20111111112 -tipo_comp 999 -iva 21 -tot 121.0005 -moneda DOL");
+  Vandrel(adt + " -alic 3.5 -base 100.1234 -desc " + std::string(50, 'x'));
+  EXPECT_EQ(Rows("fact_e.dbf").back(),
+            "999|2|7|20111111112|80|20241004|121.0005|100.0|21.0||||DOL");
+  EXPECT_EQ(Rows("fact_tr.dbf").back(), "1|2|7|2|100.1234|3.5|" + std::string(50, 'x'));
 }
 
 TEST_F(Commands, AMissingTableIsNamed) {
