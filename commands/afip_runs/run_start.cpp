@@ -7,6 +7,7 @@
 #include "run/ansi_file.h"
 #include "run/endpoints.h"
 #include "sale/qr_column.h"
+#include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/writable_check.h"
 
 namespace {
@@ -68,10 +69,8 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
   wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
-  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo))) {
-    std::string why = wsfe.ErrorDescription();
-    throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
-  }
+  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo)))
+    RaiseRefusal(wsfe, first, "Error de login: ");
   // Said before any voucher, while there is time to act on it (a
   // certificate about to expire, say).
   std::string warning = wsfe.LoginWarning();
