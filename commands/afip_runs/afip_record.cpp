@@ -109,7 +109,12 @@ std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale, SaleRec
 
 void RaiseRefusal(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::string& prefix) {
   std::string why = wsfe.ErrorDescription();
-  int32_t code = wsfe.ErrorCode();
+  int32_t code = 0;
+  try {
+    code = wsfe.ErrorCode();
+  } catch (const Exception&) {
+    // The refusal is told all the same; its code is only the file's.
+  }
   throw EAfipError(v.tipo, v.pos, v.nro, prefix + why, code);
 }
 

@@ -20,7 +20,7 @@ constexpr int32_t kNotFoundCode = 602;
 
 // AFIP's refusal of the last call as the voucher's EAfipError: the
 // component's description after `prefix`, with its code (0 when the call
-// failed before AFIP answered).
+// failed before AFIP answered, or the component cannot tell it).
 [[noreturn]] void RaiseRefusal(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
                                const std::string& prefix = "");
 

@@ -7,7 +7,6 @@
 #include "run/ansi_file.h"
 #include "run/endpoints.h"
 #include "sale/qr_column.h"
-#include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/writable_check.h"
 
 namespace {
@@ -69,8 +68,11 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
   wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
-  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo)))
-    RaiseRefusal(wsfe, first, "Error de login: ");
+  // WSAA refuses with a fault, not a numbered code: codigo 0.
+  if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo))) {
+    std::string why = wsfe.ErrorDescription();
+    throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);
+  }
   // Said before any voucher, while there is time to act on it (a
   // certificate about to expire, say).
   std::string warning = wsfe.LoginWarning();
