@@ -27,6 +27,8 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
   p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
   ReadRunSettings(*parser, &p.settings);
+  // Raised once salida is known, so that the result file tells it too.
+  if (!p.settings.code_page_failure.empty()) throw Exception(p.settings.code_page_failure);
   if (DispatchWithoutComponent(p.settings, *parser)) return;
   // The connection first: it connects only at its first statement, and a
   // component that cannot be created is still written into the rows.
@@ -58,7 +60,7 @@ void ReportFailure(OutcomeReporter& reporter, const RunSettings& settings) {
   } catch (const ECaeNotStored&) {
     // Told already: console, result file and journal hold the CAE.
   } catch (const EAfipError& e) {
-    reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message());
+    reporter.ReportError(e.Tipo(), e.Pos(), e.Nro(), e.Message(), e.AfipCode());
   } catch (const std::exception& e) {
     reporter.ReportFailure(e.what());
   }

@@ -1,5 +1,7 @@
 #include "platform/code_page.h"
 
+#include <exception>
+
 #include "platform/code_page_converter.h"
 
 namespace {
@@ -23,6 +25,15 @@ bool IsUtf8(const std::string& text) {
     i += n;
   }
   return true;
+}
+
+bool IsKnownCodePage(const std::string& codepage) {
+  try {
+    CodePageConverter conv(codepage, CodePageConverter::kFromUtf8);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::string FromUtf8(const std::string& utf8, const std::string& codepage) {

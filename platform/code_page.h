@@ -12,6 +12,10 @@ bool IsUtf8(const std::string& text);
 // A program's settings may name another (VANDREL_CODEPAGE).
 std::string SystemAnsiCodePage();
 
+// Whether this system converts `codepage` (a name as VANDREL_CODEPAGE
+// gives it).
+bool IsKnownCodePage(const std::string& codepage);
+
 // UTF-8 to `codepage`; characters it cannot hold, and bytes that are not
 // valid UTF-8, become "?".
 std::string FromUtf8(const std::string& utf8, const std::string& codepage);

@@ -69,7 +69,12 @@ void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page
   // Binary, so that the "\r\n" written here is not doubled by text mode.
   static const int kBinary = _setmode(_fileno(stdout), _O_BINARY);
   (void)kBinary;
-  const std::string line = FromUtf8(text, ansi_code_page) + "\r\n";
+  // A line is never lost to its code page: one the system does not know
+  // (a wrong VANDREL_CODEPAGE) gives way to the system's own, and the
+  // failure that names it still reaches a caller reading a pipe.
+  const std::string code_page =
+      IsKnownCodePage(ansi_code_page) ? ansi_code_page : SystemAnsiCodePage();
+  const std::string line = FromUtf8(text, code_page) + "\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }

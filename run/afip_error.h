@@ -11,18 +11,23 @@
 
 class EAfipError : public Exception {
  public:
-  // Note the order: type, point of sale, number.
-  EAfipError(int32_t tipo, int32_t pos, int32_t nro, const std::string& Error)
-      : Exception(Error), tipo_(tipo), nro_(nro), pos_(pos) {}
+  // Note the order: type, point of sale, number. `afip_code` is AFIP's
+  // code when the failure is AFIP's answer, 0 when it is vandrel's own.
+  EAfipError(int32_t tipo, int32_t pos, int32_t nro, const std::string& Error,
+             int32_t afip_code = 0)
+      : Exception(Error), tipo_(tipo), nro_(nro), pos_(pos), afip_code_(afip_code) {}
 
   int32_t Tipo() const { return tipo_; }
   int32_t Pos() const { return pos_; }
   int32_t Nro() const { return nro_; }
+  // What the result file's codigo tells.
+  int32_t AfipCode() const { return afip_code_; }
 
  private:
   int32_t tipo_;
   int32_t nro_;
   int32_t pos_;
+  int32_t afip_code_;
 };
 
 // A CAE that AFIP granted (or a look-up confirmed) but that could not be

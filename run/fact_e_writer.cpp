@@ -67,13 +67,16 @@ void FactEWriter::WriteError(const VoucherKey& v, const std::string& message) {
   query.ExecSQL();
 }
 
-void FactEWriter::WriteErrorWithoutCae(const std::string& range, const VoucherKey* except,
+void FactEWriter::WriteErrorWithoutCae(const std::string& range, const std::set<VoucherKey>& except,
                                        const std::string& message) {
   if (tables_ == nullptr) return;
-  char other[128] = "";
-  if (except != nullptr)
-    std::snprintf(other, sizeof other, " and not (tipo_comp=%d and pos=%d and nro=%d)",
-                  except->tipo, except->pos, except->nro);
+  std::string other;
+  for (const VoucherKey& v : except) {
+    char apart[128];
+    std::snprintf(apart, sizeof apart, " and not (tipo_comp=%d and pos=%d and nro=%d)", v.tipo,
+                  v.pos, v.nro);
+    other += apart;
+  }
   DbQuery query(*tables_);
   // A blank cae reads as NULL.
   query.SetSQL("update fact_e set error=:ERROR, vto='' where coalesce(cae, '') = ''" +

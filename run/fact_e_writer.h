@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "dbase/db.h"
@@ -39,10 +40,10 @@ class FactEWriter {
   // date, since it is AFIP's record of a sale and emptying it invites
   // sending the sale again.
   void WriteError(const VoucherKey& voucher, const std::string& message);
-  // The message into error of every voucher but `except` (when given)
-  // that holds no CAE among those `range` selects (a
+  // The message into error of every voucher but those of `except` that
+  // holds no CAE among those `range` selects (a
   // RunSettings::RangeCondition; empty: all of them).
-  void WriteErrorWithoutCae(const std::string& range, const VoucherKey* except,
+  void WriteErrorWithoutCae(const std::string& range, const std::set<VoucherKey>& except,
                             const std::string& message);
   // Only where fact_e has a qr column wide enough for the name.
   void WriteQrImageName(const VoucherKey& voucher, const std::string& image_name);

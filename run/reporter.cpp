@@ -51,32 +51,31 @@ std::string TimeText(const std::string& t) {
 
 }  // namespace
 
-// 0, the code of every failure that did not come from AFIP, when there is
-// no component yet or it cannot tell (its engine missing, say).
-int32_t OutcomeReporter::ComponentErrorCode() {
-  if (component_ == nullptr) return 0;
-  try {
-    return Wsfev1Proxy(component_).ErrorCode();
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 void OutcomeReporter::ReportError(int32_t tipo, int32_t pos, int32_t nro,
-                                  const std::string& message) {
-  Report(VoucherKey{tipo, pos, nro}, true, message);
+                                  const std::string& message, int32_t afip_code) {
+  Report(VoucherKey{tipo, pos, nro}, true, message, afip_code);
 }
 
 void OutcomeReporter::ReportFailure(const std::string& message) {
-  Report(VoucherAtHand(), at_hand_.has_value(), message);
+  Report(VoucherAtHand(), at_hand_.has_value(), message, 0);
 }
 
-void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher,
-                             const std::string& message) {
+void OutcomeReporter::ReportOwnError(const VoucherKey& voucher, const std::string& message) {
+  ConsoleWriteLine(message, settings_.ansi_code_page);
+  Try(settings_.ansi_code_page, [&] {
+    if (rows_.Open()) rows_.WriteError(voucher, message);
+  });
+  told_.insert(voucher);
+}
+
+// The code is the failure's own, never the component's last: that one may
+// be of an earlier answer (602 of a look-up) when the failure is vandrel's.
+void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher, const std::string& message,
+                             int32_t afip_code) {
   ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
     Try(settings_.ansi_code_page,
-        [&] { result_file_.WriteError(std::to_string(ComponentErrorCode()), message); });
+        [&] { result_file_.WriteError(std::to_string(afip_code), message); });
   if (settings_.command == "aut" || settings_.command == "cmp")
     Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
 }
@@ -92,8 +91,10 @@ void OutcomeReporter::RecordErrorInRows(const VoucherKey& voucher, bool of_vouch
                                         const std::string& message) {
   if (rows_.Open() && recorded_.count(voucher) == 0) rows_.WriteError(voucher, message);
   if (!settings_.selection_read) return;
-  if (!of_voucher) return rows_.WriteErrorWithoutCae(settings_.RangeCondition(), nullptr, message);
-  rows_.WriteErrorWithoutCae(settings_.RangeCondition(), &voucher,
+  std::set<VoucherKey> apart = told_;
+  if (!of_voucher) return rows_.WriteErrorWithoutCae(settings_.RangeCondition(), apart, message);
+  apart.insert(voucher);
+  rows_.WriteErrorWithoutCae(settings_.RangeCondition(), apart,
                              "La ejecucion termino con un error en el comprobante " +
                                  VoucherText(voucher) + ": " + message);
 }

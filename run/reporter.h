@@ -55,11 +55,17 @@ class OutcomeReporter {
   // Console, result file and, for "aut" and "cmp", table, each on its own:
   // a channel that fails is told on the console and the others still run.
   // A CAE in the rows stays; the error goes beside it. Every selected
-  // voucher without a CAE gets the error too.
-  void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message);
+  // voucher without a CAE gets the error too. The result file's codigo is
+  // `afip_code`: AFIP's code when AFIP refused, 0 for vandrel's own.
+  void ReportError(int32_t tipo, int32_t pos, int32_t nro, const std::string& message,
+                   int32_t afip_code = 0);
   // A failure without a voucher of its own: reported against the voucher
-  // at hand (the range's first until a run takes one).
+  // at hand (the range's first until a run takes one), codigo 0.
   void ReportFailure(const std::string& message);
+  // A voucher's own failure, told while the run is to end with another
+  // voucher's: its rows and the console take it, and the failure the run
+  // ends with leaves its rows as they are.
+  void ReportOwnError(const VoucherKey& voucher, const std::string& message);
   // The journal first, then table, console, QR code, result file. A CAE
   // already in the rows is never replaced by another: that is an
   // EAfipError for the voucher. Rows that cannot take the CAE (another
@@ -108,8 +114,8 @@ class OutcomeReporter {
   void DumpExchangeWhenDebugging();
 
  private:
-  int32_t ComponentErrorCode();
-  void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message);
+  void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message,
+              int32_t afip_code);
   void RecordErrorInRows(const VoucherKey& voucher, bool of_voucher, const std::string& message);
   char Environment() const { return settings_.modo == 0 ? 'H' : 'P'; }
   std::optional<JournalEntry> FindInJournal(const VoucherKey& voucher, const SaleRecord& sale);
@@ -135,6 +141,7 @@ class OutcomeReporter {
   FactEWriter rows_{nullptr};
   Iwsfev1* component_ = nullptr;
   std::set<VoucherKey> recorded_;
+  std::set<VoucherKey> told_;  // their own failure is in their rows
   std::optional<VoucherKey> at_hand_;
 };
 

@@ -59,6 +59,10 @@ void ReadEnvironmentSettings(RunSettings* s) {
   s->hosts.wsaa_prod = env.at("VANDREL_WSAA_PROD_HOST");
   const std::string& codepage = env.at("VANDREL_CODEPAGE");
   s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
+  if (!IsKnownCodePage(s->ansi_code_page)) {
+    s->code_page_failure = "Unknown code page: " + codepage;
+    s->ansi_code_page = SystemAnsiCodePage();
+  }
   const std::string& separator = env.at("VANDREL_DATE_SEPARATOR");
   s->date_separator = separator.empty() ? '/' : separator[0];
   s->class_registry =

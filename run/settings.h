@@ -38,7 +38,11 @@ struct RunSettings {
 
   // From the environment (ReadEnvironmentSettings).
   std::string ansi_code_page;  // text files, console, tables without a driver byte
-  char date_separator = '/';   // the regional separator adf's dates need
+  // VANDREL_CODEPAGE named a code page this system does not know: the
+  // failure to report, once the command line tells where. The system's
+  // code page serves meanwhile, so that the report itself can be written.
+  std::string code_page_failure;
+  char date_separator = '/';  // the regional separator adf's dates need
   AfipHosts hosts;
   // VANDREL_PTOVTA_CAEA: the contingency points of sale, whose vouchers
   // are issued under a CAEA and never sent for a CAE.

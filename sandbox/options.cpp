@@ -148,7 +148,7 @@ bool parse_offset(const std::string& text, long long* out) {
   return true;
 }
 
-// MONID:VALUE, VALUE a positive decimal or "none".
+// MONID:VALUE, VALUE a positive decimal, "none" or "err600".
 bool parse_quote(const std::string& text, Options* opts, std::string* error) {
   const size_t colon = text.find(':');
   Quote q;
@@ -157,12 +157,13 @@ bool parse_quote(const std::string& text, Options* opts, std::string* error) {
   bool number = !q.value.empty() && q.value.find_first_not_of("0123456789.") == std::string::npos &&
                 q.value.find('.') == q.value.rfind('.') &&
                 q.value.find_first_of("123456789") != std::string::npos;
-  if (q.value == "none") {
+  if (q.value == "none" || q.value == "err600") {
+    q.refused_600 = q.value == "err600";
     q.value.clear();
     number = true;
   }
   if (q.mon_id.size() != 3 || colon == std::string::npos || !number) {
-    *error = "bad --quote (want MONID:VALUE or MONID:none): " + text;
+    *error = "bad --quote (want MONID:VALUE, MONID:none or MONID:err600): " + text;
     return false;
   }
   // The last one given for a currency wins, over the defaults too.

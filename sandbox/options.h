@@ -19,7 +19,8 @@ struct FaultSpec {
 // One --quote MONID:VALUE: FEParamGetCotizacion's answer for a currency.
 struct Quote {
   std::string mon_id;
-  std::string value;  // as written; empty: AFIP has none
+  std::string value;         // as written; empty: AFIP has none
+  bool refused_600 = false;  // answered with Err 600, as AFIP was seen to
 };
 
 // One --pto-vta: a point of sale enabled for the web services.

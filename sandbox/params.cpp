@@ -30,8 +30,19 @@ Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller, std::s
   FieldReader f(op);
   const std::string mon_id = f.text("MonId");
   std::string value = mon_id == "PES" ? "1" : "";
+  bool refused_600 = false;
   for (const Quote& q : opts.quotes)
-    if (q.mon_id == mon_id) value = q.value;
+    if (q.mon_id == mon_id) {
+      value = q.value;
+      refused_600 = q.refused_600;
+    }
+  // AFIP has answered a quote it lacks with 600, the code of a bad ticket,
+  // though nothing was wrong with the ticket.
+  if (refused_600) {
+    *outcome = "Err 600: no quote for " + mon_id;
+    return result("FEParamGetCotizacion",
+                  errors(600, "No existe cotizacion para la moneda " + mon_id + " en la fecha."));
+  }
   if (value.empty()) {
     *outcome = "Err 602: no quote for " + mon_id;
     return result("FEParamGetCotizacion", errors(602, kNotFound));

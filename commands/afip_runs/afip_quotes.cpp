@@ -38,11 +38,13 @@ double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::st
   if (before_asking_) before_asking_();
   if (!wsfe.CurrencyQuote(currency)) {
     std::string why = wsfe.ErrorDescription();
+    const int32_t code = wsfe.ErrorCode();
     if (!why.empty() && why.back() == '.') why.pop_back();
     throw EAfipError(v.tipo, v.pos, v.nro,
                      FillColumnMessage("La AFIP no informa una cotizacion para la moneda " +
                                            currency + " (" + why + ")",
-                                       kRate, present, ""));
+                                       kRate, present, ""),
+                     code);
   }
   const double rate = wsfe.QuotedRate();
   ConsoleWriteLine("Cotizacion de AFIP para " + currency + ": " + RateText(rate) + " (del " +

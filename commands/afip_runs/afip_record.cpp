@@ -107,6 +107,17 @@ std::string RecordDifferences(Wsfev1Proxy& wsfe, const SaleRecord& sale, SaleRec
   return SaleDifferences(sale, afip);
 }
 
+void RaiseRefusal(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::string& prefix) {
+  std::string why = wsfe.ErrorDescription();
+  int32_t code = 0;
+  try {
+    code = wsfe.ErrorCode();
+  } catch (const Exception&) {
+    // The refusal is told all the same; its code is only the file's.
+  }
+  throw EAfipError(v.tipo, v.pos, v.nro, prefix + why, code);
+}
+
 std::string RecordedCae(DbQuery& work, const VoucherKey& v) {
   work.SetSQL("select cae from fact_e where " VANDREL_VOUCHER_CONDITION " and cae <> '' ");
   BindVoucher(work, v);
@@ -120,8 +131,7 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& s
   reporter.DumpExchangeWhenDebugging();
   const std::string held = "El comprobante tiene el CAE " + recorded_cae + " en FACT_E";
   if (!found) {
-    if (wsfe.ErrorCode() != kNotFoundCode)
-      throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+    if (wsfe.ErrorCode() != kNotFoundCode) RaiseRefusal(wsfe, v);
     throw EAfipError(v.tipo, v.pos, v.nro, Checking(held + ", pero la AFIP no lo registra."));
   }
   SaleRecord afip;

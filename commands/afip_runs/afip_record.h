@@ -18,6 +18,12 @@
 // AFIP's "no data for these parameters": it holds no such voucher.
 constexpr int32_t kNotFoundCode = 602;
 
+// AFIP's refusal of the last call as the voucher's EAfipError: the
+// component's description after `prefix`, with its code (0 when the call
+// failed before AFIP answered, or the component cannot tell it).
+[[noreturn]] void RaiseRefusal(Wsfev1Proxy& wsfe, const VoucherKey& voucher,
+                               const std::string& prefix = "");
+
 // After a QueryVoucher that found the voucher: the sale as AFIP's record
 // holds it. A value AFIP does not give reads as missing (NaN, "", -1 for
 // the document type), which agrees with no value of the rows and which the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/afip_error.h"
+#include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/rejection.h"
@@ -189,8 +190,7 @@ double BatchSender::LastBefore(size_t start, const std::vector<Item>& items) {
   for (size_t i = start; i < start + items.size(); ++i)
     if (items[i - start].result == "A") return static_cast<double>(batch_[i].key.nro) - 1;
   const VoucherKey& head = batch_[start].key;
-  if (!wsfe_.LastAuthorized(head.pos, head.tipo))
-    throw EAfipError(head.tipo, head.pos, head.nro, wsfe_.ErrorDescription());
+  if (!wsfe_.LastAuthorized(head.pos, head.tipo)) RaiseRefusal(wsfe_, head);
   return wsfe_.LastAuthorizedNumber();
 }
 

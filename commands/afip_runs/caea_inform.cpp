@@ -15,6 +15,12 @@ namespace {
 constexpr int32_t kNotFound = 602;
 constexpr int32_t kAlreadyReported = 10307;
 
+// AFIP's observations of a detail refused for its number alone: after a
+// refused detail, the next no longer follows the last one AFIP took.
+bool NumberingAlone(const std::string& observations) {
+  return observations.rfind("10016:", 0) == 0 && observations.find(" | ") == std::string::npos;
+}
+
 std::string Text(const VoucherKey& v) {
   return "tipo " + std::to_string(v.tipo) + ", punto de venta " + std::to_string(v.pos) + ", nro " +
          std::to_string(v.nro);
@@ -73,6 +79,11 @@ class Informer {
       return " La AFIP espera antes el nro " + std::to_string(it->second) +
              ", vencido sin informar: consulte a su contador como regularizarlo. Este "
              "comprobante queda pendiente.";
+    auto refused = refused_.find({v.voucher.pos, v.voucher.tipo});
+    if (refused != refused_.end() && refused->second < v.voucher.nro && NumberingAlone(v.reason))
+      return " Lo rechazo solo porque antes rechazo el nro " + std::to_string(refused->second) +
+             ": corrija las filas de ese comprobante y ejecute de nuevo vandrel caea -informar "
+             "1. Este queda pendiente y se informa despues, sin cambios.";
     return " Corrija sus filas en FACT_E (mismo numero) y ejecute de nuevo vandrel caea "
            "-informar 1.";
   }
@@ -153,6 +164,7 @@ class Informer {
       v.state = v.reason.find("10305") != std::string::npos ? "vencido" : "pendiente";
       store_.Save(v);
       if (v.state == "vencido") NoteExpired(v.voucher);
+      refused_.emplace(std::make_pair(v.voucher.pos, v.voucher.tipo), v.voucher.nro);
       Say("Comprobante " + Text(v.voucher) + ": la AFIP lo rechazo. " + v.reason + Advice(v));
     }
   }
@@ -188,6 +200,8 @@ class Informer {
   CaeaVoucherStore store_;
   BatchLimit& limit_;
   std::map<std::pair<int32_t, int32_t>, int32_t> expired_;  // lowest per point of sale, type
+  // The first refused in this informing, per point of sale and type.
+  std::map<std::pair<int32_t, int32_t>, int32_t> refused_;
 };
 
 }  // namespace

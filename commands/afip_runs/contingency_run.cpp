@@ -1,15 +1,19 @@
 #include "commands/afip_runs/contingency_run.h"
 
 #include "commands/afip_runs/caea_inform.h"
+#include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/run_start.h"
 #include "run/afip_error.h"
 #include "run/caea_warning.h"
 
 namespace {
 
-// The component's words for a request that got no answer at all.
+// The component's words for a request that got no answer it could read:
+// none at all, one that is no answer of the service, or an HTTP failure.
 bool NoAnswer(const std::string& message) {
-  return message.find("Sin respuesta") != std::string::npos;
+  for (const char* words : {"Sin respuesta", "Respuesta ilegible", " respondio HTTP "})
+    if (message.find(words) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -24,8 +28,16 @@ bool ContingencyRun::Issued(Wsfev1Proxy& wsfe, RequestColumns& columns, const Vo
   if (!issue_.Takes(voucher)) return false;
   try {
     issue_.Issue(wsfe, columns, voucher, selection, work);
+  } catch (const ECaeNotStored&) {
+    if (failed_) RaiseHeld();
+    throw;
+  } catch (const EAfipError& e) {
+    // The run ends at its first failure, as it always did; this voucher's
+    // own refusal stays on its rows.
+    if (!failed_) throw;
+    reporter_.ReportOwnError(voucher, e.Message());
+    RaiseHeld();
   } catch (...) {
-    // The run ends at its first failure, as it always did.
     if (failed_) RaiseHeld();
     throw;
   }
@@ -55,10 +67,12 @@ void ContingencyRun::RaiseHeld() {
     std::rethrow_exception(failed_);
   } catch (const ECaeNotStored&) {
     throw;
+  } catch (const ENoAnswer& e) {
+    throw ENoAnswer(e.Tipo(), e.Pos(), e.Nro(), e.Message() + issue_.Fallback(), e.AfipCode());
   } catch (const EAfipError& e) {
     std::string fallback = NoAnswer(e.Message()) ? issue_.Fallback() : "";
     if (fallback.empty()) throw;
-    throw EAfipError(e.Tipo(), e.Pos(), e.Nro(), e.Message() + fallback);
+    throw EAfipError(e.Tipo(), e.Pos(), e.Nro(), e.Message() + fallback, e.AfipCode());
   } catch (const std::exception& e) {
     std::string fallback = NoAnswer(e.what()) ? issue_.Fallback() : "";
     if (fallback.empty()) throw;

@@ -26,7 +26,7 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
     return true;
   }
-  if (wsfe.ErrorCode() == kNotFoundCode) throw EAfipError(v.tipo, v.pos, v.nro, kNotReached);
+  if (wsfe.ErrorCode() == kNotFoundCode) throw ENoAnswer(v.tipo, v.pos, v.nro, kNotReached);
   return false;
 }
 
@@ -43,7 +43,7 @@ void RecoverInFlight(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRec
     // Whatever went wrong, the user must check: the cause would only
     // suggest that nothing reached AFIP.
   }
-  if (!settled) throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+  if (!settled) throw ENoAnswer(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
 }
 
 double LastReached(Wsfev1Proxy& wsfe, const VoucherKey& head) {
@@ -54,7 +54,7 @@ double LastReached(Wsfev1Proxy& wsfe, const VoucherKey& head) {
   } catch (const Exception&) {
     // As for one voucher: AFIP could not tell.
   }
-  throw EAfipError(head.tipo, head.pos, head.nro, kServerSilent);
+  throw ENoAnswer(head.tipo, head.pos, head.nro, kServerSilent);
 }
 
 void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
@@ -74,9 +74,9 @@ void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleReco
     throw;
   } catch (const Exception&) {
   }
-  if (!settled) throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
+  if (!settled) throw ENoAnswer(voucher.tipo, voucher.pos, voucher.nro, kServerSilent);
 }
 
 void NotReached(const VoucherKey& voucher) {
-  throw EAfipError(voucher.tipo, voucher.pos, voucher.nro, kNotReached);
+  throw ENoAnswer(voucher.tipo, voucher.pos, voucher.nro, kNotReached);
 }

@@ -11,6 +11,14 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
+#include "run/afip_error.h"
+
+// A voucher whose request AFIP did not answer: while AFIP does not answer,
+// the shop may issue on a contingency point of sale.
+class ENoAnswer : public EAfipError {
+ public:
+  using EAfipError::EAfipError;
+};
 
 // Returns when AFIP's CAE for the sale is recorded; otherwise raises
 // EAfipError.

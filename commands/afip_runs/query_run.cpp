@@ -48,7 +48,7 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
       // (a wrong CUIT, an expired ticket) would otherwise look like an
       // empty answer.
       if (wsfe.ErrorCode() == kNotFoundCode) continue;
-      throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+      RaiseRefusal(wsfe, v);
     }
     SaleRecord rows = ReadVoucherRows(columns, v, selection, work).sale;
     SaleRecord afip = RecordedSale(wsfe);

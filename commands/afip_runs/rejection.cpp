@@ -55,10 +55,22 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sa
   std::string cae = wsfe.QueriedCae();
   if (!differences.empty())
     throw EAfipError(v.tipo, v.pos, v.nro,
-                     TakenNumberMessage(v.nro, cae, afip.total, afip.date, "", differences));
+                     TakenNumberMessage(v.nro, cae, afip.total, afip.date, "", differences),
+                     kNumberOrDateCode);
   std::string due = wsfe.QueriedCaeDue();
   reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
   return true;
+}
+
+// An observation's code as the result file tells it; 0 when it is no
+// number.
+int32_t ObservationNumber(const std::string& code) {
+  int32_t n = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9' || n > 99999999) return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 }  // namespace
@@ -80,34 +92,37 @@ std::string TakenNumberMessage(int32_t nro, const std::string& cae, double total
 
 void DiagnoseNumberAgainst(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                            OutcomeReporter& reporter, double last) {
-  if (v.nro == last + 1) throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale));
+  // Each message tells AFIP's refusal, whose code it keeps.
+  if (v.nro == last + 1)
+    throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale), kNumberOrDateCode);
   if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
-  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last));
+  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last), kNumberOrDateCode);
 }
 
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                           OutcomeReporter& reporter) {
-  if (!wsfe.LastAuthorized(v.pos, v.tipo))
-    throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+  if (!wsfe.LastAuthorized(v.pos, v.tipo)) RaiseRefusal(wsfe, v);
   DiagnoseNumberAgainst(wsfe, v, sale, reporter, wsfe.LastAuthorizedNumber());
 }
 
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                    OutcomeReporter& reporter) {
-  if (wsfe.ErrorCode() == kNumberOrDateCode) return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
-  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription());
+  const int32_t code = wsfe.ErrorCode();
+  if (code == kNumberOrDateCode) return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
+  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription(), code);
 }
 
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                     OutcomeReporter& reporter, int32_t item) {
-  if (wsfe.ObservationCode(item) == std::to_string(kNumberOrDateCode))
+  const std::string code = wsfe.ObservationCode(item);
+  if (code == std::to_string(kNumberOrDateCode))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
-  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item));
+  throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item), ObservationNumber(code));
 }
 
 void RejectDetail(const RefusedDetail& detail, Wsfev1Proxy& wsfe, const VoucherKey& v,
                   const SaleRecord& sale, OutcomeReporter& reporter) {
   if (detail.code != std::to_string(kNumberOrDateCode))
-    throw EAfipError(v.tipo, v.pos, v.nro, detail.text);
+    throw EAfipError(v.tipo, v.pos, v.nro, detail.text, ObservationNumber(detail.code));
   DiagnoseNumberAgainst(wsfe, v, sale, reporter, detail.last_before);
 }

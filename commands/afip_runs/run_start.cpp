@@ -68,6 +68,7 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter) {
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first) {
   wsfe.Cuit(settings.cuit);
   wsfe.ServiceUrl(WsfeEndpoint(settings.hosts, settings.modo));
+  // WSAA refuses with a fault, not a numbered code: codigo 0.
   if (!wsfe.Login("certificado.crt", "clave.key", WsaaEndpoint(settings.hosts, settings.modo))) {
     std::string why = wsfe.ErrorDescription();
     throw EAfipError(first.tipo, first.pos, first.nro, "Error de login: " + why);

@@ -8,7 +8,7 @@
 #include "run/afip_error.h"
 #include "platform/rtl.h"
 #include "commands/afip_runs/required_values.h"
-#include "commands/afip_runs/round_amount.h"
+#include "sale/amounts.h"
 #include "sale/vat_rates.h"
 #include "sale/voucher_statement.h"
 
@@ -17,12 +17,18 @@ namespace {
 // Every per-voucher statement names the voucher by parameters
 // (BindVoucher): one text for every voucher, prepared once.
 #define KEY VANDREL_VOUCHER_CONDITION
-const char kOtherTaxesSum[] = "select sum(base*alic/100) as importe from fact_tr where " KEY;
 const char kExempt[] = "select distinct parcial as exento from fact_e where " KEY " and iva=0 ";
 const char kNonTaxed[] = "select distinct parcial as exento from fact_e where " KEY " and iva=-1 ";
 const char kVatRows[] =
     "select iva as alic, parcial, parcial*iva/100 as importe_iva from fact_e "
     "where " KEY " and iva not in(0, -1) ";
+// Rows that are no VAT rate, exempt nor non-taxed amount: a blank iva
+// would leave the row out of every sum.
+const char kBlankRateRows[] =
+    "select rowid as registro, parcial, iva from fact_e where " KEY " and iva is null ";
+// Rows that carry a VAT rate, which a class C voucher cannot itemise.
+const char kRatedRows[] =
+    "select rowid as registro, parcial, iva from fact_e where " KEY " and iva not in(0, -1) ";
 const char kTaxRows[] =
     "select id, base, alic, base*alic/100 as importe, desc from fact_tr where " KEY;
 const char kAssociatedRows[] = "select ca_tipo, ca_pos, ca_nro from fact_ca where " KEY;
@@ -47,28 +53,76 @@ double FirstValue(DbQuery& work, const char* statement, const VoucherKey& v) {
 // net amount and have neither exempt nor non-taxed amounts.
 bool IsOutsideVat(int32_t tipo) { return tipo >= 11 && tipo <= 13; }
 
+// Class C, credit invoices (211 to 213) included: no VAT is itemised.
+bool IsClassC(int32_t tipo) { return IsOutsideVat(tipo) || (tipo >= 211 && tipo <= 213); }
+
 struct Amounts {
   double net = 0;
   double exempt = 0;
   double non_taxed = 0;
-  double total = 0;
 };
 
-Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work, const HeaderValues& h) {
+Amounts ReadAmounts(const VoucherKey& v, DbQuery& selection, DbQuery& work) {
   Amounts a;
-  double other_taxes = FirstValue(work, kOtherTaxesSum, v);
   double rate_zero = FirstValue(work, kExempt, v);
   bool outside_vat = IsOutsideVat(v.tipo);
-  a.exempt = outside_vat ? 0 : rate_zero;
-  a.net = outside_vat ? rate_zero : selection.FieldByName("neto").AsFloat();
+  a.exempt = RoundAmount(outside_vat ? 0 : rate_zero);
+  a.net = RoundAmount(outside_vat ? rate_zero : selection.FieldByName("neto").AsFloat());
   double non_taxed = FirstValue(work, kNonTaxed, v);
-  a.non_taxed = outside_vat ? 0 : non_taxed;
-
-  // A total the rows set is the caller's own figure and goes as it stands.
-  a.total = h.total > 0 ? h.total
-                        : RoundAmount(selection.FieldByName("importe_iva").AsFloat() + a.net +
-                                      other_taxes + a.exempt + a.non_taxed);
+  a.non_taxed = RoundAmount(outside_vat ? 0 : non_taxed);
   return a;
+}
+
+// A total the rows set is the caller's own figure and goes as it stands;
+// otherwise it is the sum of the parts as they are sent, each to the cent,
+// which is the sum AFIP holds it to.
+double TotalOf(const SaleRecord& sale, const HeaderValues& h) {
+  if (h.total > 0) return h.total;
+  std::vector<double> parts = {sale.net, sale.exempt, sale.non_taxed};
+  for (const SaleRecord::Vat& l : sale.vat) parts.push_back(l.amount);
+  for (const SaleRecord::Tax& t : sale.taxes) parts.push_back(t.amount);
+  return SumOfRoundedParts(parts);
+}
+
+// "registro 3 (parcial 500.00)", or with the rate "registro 3 (parcial
+// 101.00, iva 21)", for each row of `work`.
+std::string RecordsText(DbQuery& work, bool with_rate) {
+  std::string text;
+  for (work.First(); !work.Eof(); work.Next()) {
+    char row[160];
+    int n = std::snprintf(row, sizeof row, "registro %d (parcial %.2f",
+                          work.FieldByName("registro").AsInteger(),
+                          work.FieldByName("parcial").AsFloat());
+    if (with_rate && n > 0 && static_cast<size_t>(n) < sizeof row)
+      std::snprintf(row + n, sizeof row - n, ", iva %g", work.FieldByName("iva").AsFloat());
+    text += (text.empty() ? "" : ", ") + std::string(row) + ")";
+  }
+  return text;
+}
+
+// A row whose iva is blank is neither taxed, exempt nor non-taxed: sent
+// as it is, its amount would drop out of the voucher unseen.
+void RefuseBlankRates(const VoucherKey& v, DbQuery& work) {
+  OpenFor(work, kBlankRateRows, v);
+  if (work.RecordCount() == 0) return;
+  throw EAfipError(v.tipo, v.pos, v.nro,
+                   "FACT_E.IVA esta en blanco en el comprobante " + VoucherText(v) + ", " +
+                       RecordsText(work, false) +
+                       ": indique la alicuota (21, 10.5, 27, 5 o 2.5), 0 si el importe es exento "
+                       "o -1 si es no gravado.");
+}
+
+// A class C voucher itemises no VAT: rows with a rate would reach AFIP as
+// VAT alone, without their amounts.
+void RefuseRatesOutsideVat(const VoucherKey& v, DbQuery& work) {
+  if (!IsClassC(v.tipo)) return;
+  OpenFor(work, kRatedRows, v);
+  if (work.RecordCount() == 0) return;
+  throw EAfipError(v.tipo, v.pos, v.nro,
+                   "El comprobante " + VoucherText(v) +
+                       " es de clase C y no discrimina IVA, pero FACT_E.IVA trae una alicuota en " +
+                       RecordsText(work, true) +
+                       ": ponga 0 en FACT_E.IVA y el importe final en FACT_E.PARCIAL.");
 }
 
 std::string DateOrNone(int32_t yyyymmdd) {
@@ -91,10 +145,9 @@ SaleRecord HeaderOf(DbQuery& selection, const Amounts& a, const HeaderValues& h)
   sale.doc_type = selection.FieldByName("tipodoc").AsInteger();
   sale.doc_number = selection.FieldByName("cuit").AsFloat();
   sale.date = FormatDateYYYYMMDD(selection.FieldByName("fecha").AsDateTime());
-  sale.total = a.total;
-  sale.net = RoundAmount(a.net);
-  sale.exempt = RoundAmount(a.exempt);
-  sale.non_taxed = RoundAmount(a.non_taxed);
+  sale.net = a.net;
+  sale.exempt = a.exempt;
+  sale.non_taxed = a.non_taxed;
   sale.concept = h.concept;
   sale.currency = h.currency;
   sale.rate = h.rate;
@@ -201,13 +254,15 @@ VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher, 
                             DbQuery& work) {
   VoucherRows rows;
   rows.header = ReadHeaderValues(columns, work, voucher);
-  Amounts amounts = ReadAmounts(voucher, selection, work, rows.header);
+  RefuseBlankRates(voucher, work);
+  RefuseRatesOutsideVat(voucher, work);
+  Amounts amounts = ReadAmounts(voucher, selection, work);
   rows.sale = HeaderOf(selection, amounts, rows.header);
   rows.vat = ReadVat(voucher, work);
-  // Vouchers outside VAT itemise none: the component sends no VAT lines.
-  if (!IsOutsideVat(voucher.tipo)) rows.sale.vat = rows.vat;
+  rows.sale.vat = rows.vat;
   rows.taxes = ReadTaxes(voucher, work);
   for (const TaxLine& t : rows.taxes) rows.sale.taxes.push_back(SaleRecord::Tax{t.id, t.amount});
+  rows.sale.total = TotalOf(rows.sale, rows.header);
   return rows;
 }
 

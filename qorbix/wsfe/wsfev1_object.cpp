@@ -1,5 +1,6 @@
 #include "qorbix/wsfe/wsfev1_object.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +31,16 @@ std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
          "cond_iva) o en QORBIX_CONDICION_IVA_RECEPTOR; para esta clase "
          "corresponde una de " +
          fitting + ".";
+}
+
+// AFIP's words when it refuses the token or its signature
+// ("ValidacionDeToken: No validaron las credenciales...").
+bool AboutTheTicket(const std::string& message) {
+  std::string lower = message;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"token", "firma", "sign", "credencial"})
+    if (lower.find(word) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -69,8 +80,12 @@ void Wsfev1Object::NoteError(const WsfeError& error) {
   error_code_ = error.code;
   error_text_ = Explain(error);
   // A ticket the service no longer takes must not be offered again by the
-  // next run: that run logs in afresh instead.
-  if (error.code == kBadTicket && !ticket_file_.empty()) cache_.Forget(ticket_file_);
+  // next run: that run logs in afresh instead. Only a 600 about the ticket
+  // itself says so: AFIP answers 600 to other questions too ("No existe
+  // cotizacion..."), and forgetting a good ticket then locks the issuer
+  // out of WSAA until it expires.
+  if (error.code == kBadTicket && AboutTheTicket(error.message) && !ticket_file_.empty())
+    cache_.Forget(ticket_file_);
 }
 
 HRESULT Wsfev1Object::Refused(const std::string& text, int32_t code, VARIANT_BOOL* flag) {

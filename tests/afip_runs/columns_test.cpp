@@ -162,8 +162,9 @@ TEST_P(DisagreementTest, RefusesTheVoucherNamingTheColumn) {
       c.column +
       ": todas deben llevar el mismo valor. Corrijalas "
       "antes de autorizarlo.";
-  // Only the result file's code is asked for after voucher 14.
-  EXPECT_EQ(After(o.calls, "ItemCaeDue(0)"), std::vector<std::string>{"ErrorCode()"});
+  // Nothing is asked of the component after voucher 14, not even a code:
+  // the failure is vandrel's own.
+  EXPECT_EQ(After(o.calls, "ItemCaeDue(0)"), std::vector<std::string>{});
   EXPECT_EQ(o.console, (std::vector<std::string>{"Felicitaciones: CAE 12345678901234 VTO: 20261225",
                                                  message}));
   EXPECT_EQ(o.vouchers,

@@ -120,8 +120,8 @@ std::ostream& operator<<(std::ostream& os, const NarrowCase& c) { return os << c
 class QrColumnRefusedTest : public VandrelRun, public ::testing::WithParamInterface<NarrowCase> {};
 
 // Voucher 15's name fits in 25 characters, voucher 1000's does not: the
-// run is refused before anything reaches AFIP (the component is only asked
-// for the failure's code), the error lands on the first voucher (and says
+// run is refused before anything reaches AFIP (nothing is asked of the
+// component), the error lands on the first voucher (and says
 // so in the others), and no image is written.
 TEST_P(QrColumnRefusedTest, BeforeAnythingReachesAfip) {
   const NarrowCase& c = GetParam();
@@ -129,7 +129,7 @@ TEST_P(QrColumnRefusedTest, BeforeAnythingReachesAfip) {
     MakeTables(Tables().E(1, 3, 15, 100, 21).E(1, 3, 1000, 100, 21).ExtraColumns(c.column));
     Outcome o = Vandrel({command, "-cuit", kIssuer, "-salida", "r.txt"});
 
-    EXPECT_EQ(o.calls, std::vector<std::string>{"ErrorCode()"}) << command;
+    EXPECT_EQ(o.calls, std::vector<std::string>{}) << command;
     EXPECT_EQ(o.console, std::vector<std::string>{c.message}) << command;
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n") << command;
     EXPECT_EQ(o.vouchers, (std::vector<std::string>{"15|||" + c.message,

@@ -139,7 +139,7 @@ TEST_F(VandrelRun, QueryNeverWritesACaeIntoAnotherSale) {
     Outcome o = Vandrel({"cmp", "-cuit", kIssuer, "-salida", "r.txt"});
 
     EXPECT_EQ(After(o.calls, LoginCalls().back()),
-              Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()", "ErrorCode()"}}));
+              Calls({{"QueryVoucher(1, 3, 15)"}, RecordCalls(), {"QueriedCae()"}}));
     EXPECT_EQ(o.console, std::vector<std::string>{message});
     EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + message + "\r\n");
     EXPECT_EQ(o.vouchers,

@@ -45,7 +45,7 @@ std::vector<RejectionCase> Cases() {
        43,
        "Authorize false\nErrorCode 10016\nLastAuthorized false\n"
        "ErrorDescription Punto de venta no habilitado\n",
-       {"ErrorCode()", "LastAuthorized(3, 1)", "ErrorDescription()"},
+       {"ErrorCode()", "LastAuthorized(3, 1)", "ErrorDescription()", "ErrorCode()"},
        "Punto de venta no habilitado"},
       {"RefusedOtherCode",
        43,

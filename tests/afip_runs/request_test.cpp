@@ -29,9 +29,9 @@ std::vector<RequestCase> Cases() {
   return {
       {"ComputedTotal", MixedRows(1), 1, {Invoice(15, "181, 10, 100, 50"), "AddVat(5, 100, 21)"}},
       {"OutsideVatTypeSendsRateZeroAsNet",
-       MixedRows(11),
+       Tables().E(11, 3, 15, 50, 0).E(11, 3, 15, 10, -1),
        11,
-       {Invoice(15, "71, 0, 50, 0"), "AddVat(5, 100, 21)"}},
+       {Invoice(15, "50, 0, 50, 0")}},
       {"GivenTotalUnrounded",
        MixedRows(1, kTotal181004),
        1,
@@ -52,13 +52,23 @@ std::vector<RequestCase> Cases() {
        Tables().E(1, 3, 15, 10.125, 21).E(1, 3, 15, -0.125, 0).E(1, 3, 15, -0.125, 0),
        1,
        {Invoice(15, "12.13, 0, 10.13, -0.13"), "AddVat(5, 10.13, 2.13)"}},
-      // The tax amount comes from the unrounded base; the computed total
-      // takes it unrounded too (121 + 3.50014).
+      // The tax amount comes from the unrounded base (3.50014), and the
+      // computed total adds it as sent.
       {"TaxRowBaseRoundedRateNot",
        Tables().E(1, 3, 15, 100, 21).Tr(1, 3, 15, 7, 100.004, 3.5, "Percepcion IIBB"),
        1,
        {Invoice(15, "124.5, 0, 100, 0"), "AddVat(5, 100, 21)",
         "AddTax(7, \"Percepcion IIBB\", 100, 3.5, 3.5)"}},
+      // Each part to the cent, then their sum: 7.50 + 1.58, where rounding
+      // 7.50 + 1.575 gave 9.07, which AFIP refuses.
+      {"HalfCentVatAddsUp",
+       Tables().E(1, 3, 15, 7.5, 21),
+       1,
+       {Invoice(15, "9.08, 0, 7.5, 0"), "AddVat(5, 7.5, 1.58)"}},
+      {"HalfCentVatOfTwoRatesAddsUp",
+       Tables().E(1, 3, 15, 100, 21).E(1, 3, 15, 15, 10.5),
+       1,
+       {Invoice(15, "137.58, 0, 115, 0"), "AddVat(5, 100, 21)", "AddVat(4, 15, 1.58)"}},
       {"AssociatedVouchers",
        Tables().E(3, 3, 15, 100, 21).Ca(3, 3, 15, 1, 3, 14).Ca(3, 3, 15, 1, 3, 12),
        3,

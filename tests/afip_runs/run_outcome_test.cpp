@@ -157,15 +157,16 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
     const char* name;
     std::string script;
     std::string message;
+    std::string code;  // the result file's: AFIP's for its refusal
   };
   const std::string cae_lines = "ItemCae 11111111111111\nItemCae 22222222222222\n";
   for (const Case& c :
        {Case{"refused",
              cae_lines + "ItemResult A\nItemResult A\nItemResult R\n"
                          "ObservationCode 10048\nObservationText Rechazado\n",
-             "Rechazado"},
+             "Rechazado", "10048"},
         Case{"plain failure", cae_lines + "AddVat ok\nAddVat ok\nAddVat fail Importe invalido\n",
-             "Importe invalido"}}) {
+             "Importe invalido", "0"}}) {
     SCOPED_TRACE(c.name);
     // A fresh batch: the CAE journal would complete the rows without a request.
     std::filesystem::remove(dir_ / "vandrel-cae.log");
@@ -181,7 +182,7 @@ TEST_F(VandrelRun, FailureOnTheThirdVoucher) {
     EXPECT_EQ(o.console, (std::vector<std::string>{
                              "Felicitaciones: CAE 11111111111111 VTO: 20261225",
                              "Felicitaciones: CAE 22222222222222 VTO: 20261225", c.message}));
-    EXPECT_EQ(o.result_file, "codigo=0\r\ndescripcion=" + c.message + "\r\n");
+    EXPECT_EQ(o.result_file, "codigo=" + c.code + "\r\ndescripcion=" + c.message + "\r\n");
     EXPECT_EQ(o.vouchers, (std::vector<std::string>{
                               "15|11111111111111|20261225|", "16|22222222222222|20261225|",
                               "17|||" + c.message, "18|||" + EndedAt(3, 17, c.message)}));

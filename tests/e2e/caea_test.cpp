@@ -295,6 +295,58 @@ TEST_F(Caea, CaeFailureDoesNotStopContingencyAndNamesIt) {
   EXPECT_EQ(rows[1][kCae], code[4]) << r.out;
 }
 
+// A CAE voucher whose request AFIP never got points at the contingency
+// point of sale, whatever words tell it; a contingency voucher refused on
+// its own keeps its refusal on its rows, not the run's last word.
+TEST_F(Caea, CaeRequestLostPointsAtTheContingencyAndEachKeepsItsError) {
+  sandbox_.reset();
+  SandboxOptions o;
+  o.extra = {"--pto-vta", "1:cae", "--pto-vta", "5:caea", "--pto-vta", "6:caea"};
+  o.allow_relogin = true;
+  o.faults = {"FECAESolicitar:1:drop"};
+  StartWith(o);
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  std::vector<std::string> code = CurrentCode();
+  MakeTables(dir_.path(), FactE({Row(kCaePos, 1, 100, 21), Row(kCaeaPos, 3, 100, 21)}));
+  ProcessResult r = Aut();
+  std::vector<std::vector<std::string>> rows = FactERows();
+  EXPECT_EQ(rows[0][kCae], "");
+  EXPECT_NE(rows[0][kError].find("La solicitud no llego a la AFIP"), std::string::npos)
+      << rows[0][kError];
+  EXPECT_NE(r.out.find("Mientras la AFIP no responda, puede emitir en el punto de venta de "
+                       "contingencia 5 con el CAEA " +
+                       code[4]),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(rows[1][kCae], "");
+  EXPECT_NE(rows[1][kError].find("no sigue la numeracion del punto de venta de contingencia 5"),
+            std::string::npos)
+      << rows[1][kError];
+  EXPECT_NE(r.out.find("el numero que corresponde es el 1"), std::string::npos) << r.out;
+}
+
+// AFIP refuses the first voucher it is informed of, and the next only
+// because its number no longer follows: that one is told so, by number.
+TEST_F(Caea, RefusedOnlyForAnEarlierRefusalSaysWhich) {
+  ASSERT_EQ(CaeaCmd().exit_code, 0);
+  // Class A: the first to a final consumer (AFIP refuses it, 10015), the
+  // second to a registered buyer.
+  std::string second = Row(kCaeaPos, 2, 100, 21, TodayInArgentina(), 1);
+  const std::string consumer = "\"cuit\": 0, \"tipodoc\": 99";
+  second.replace(second.find(consumer), consumer.size(), "\"cuit\": 20111111112, \"tipodoc\": 80");
+  MakeTables(dir_.path(), FactE({Row(kCaeaPos, 1, 100, 21, TodayInArgentina(), 1), second}));
+  ASSERT_EQ(Count(Aut().out, "Contingencia: CAEA"), 2);
+  ProcessResult r = CaeaCmd(true);
+  EXPECT_NE(r.out.find("nro 1: la AFIP lo rechazo. 10015"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nro 2: la AFIP lo rechazo. 10016"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Lo rechazo solo porque antes rechazo el nro 1: corrija las filas de ese "
+                       "comprobante"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Count(r.out, "Corrija sus filas"), 1) << r.out;
+  EXPECT_EQ(Informed(), 0);
+}
+
 TEST_F(Caea, RejectedStaysPendingAndShown) {
   ASSERT_EQ(CaeaCmd().exit_code, 0);
   // Class A to a final consumer: issued here, refused by AFIP (10015).

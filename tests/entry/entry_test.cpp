@@ -156,6 +156,28 @@ TEST_F(Entry, SettingFailuresReachConsoleAndResultFile) {
   for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
 }
 
+// A code page the system does not know is a failure before any command:
+// told on standard output (here a pipe, where the Windows build once ended
+// silently), in the result file with codigo 0, and adf adds no row.
+TEST_F(Entry, UnknownCodePageIsToldOnEveryChannel) {
+  RegisterComponent();
+  ts::ProcessOptions o = Options();
+  o.env.emplace_back("VANDREL_CODEPAGE", "NO-SUCH-PAGE");
+  const std::string message = "Unknown code page: NO-SUCH-PAGE";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"aut", "-cuit", "20", "-salida", "r.txt"},
+        std::vector<std::string>{"adf", "-tipo", "1", "-pos", "1", "-nro", "1", "-parcial", "10",
+                                 "-iva", "21", "-salida", "r.txt"}}) {
+    SCOPED_TRACE(args[0]);
+    std::remove((dir_ / "r.txt").c_str());
+    auto r = Vandrel(args, o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(WithoutCr(r.out).find("\n" + message + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ts::ReadFile(dir_ / "r.txt"), "codigo=0\r\ndescripcion=" + message + "\r\n");
+  }
+  for (const auto& row : ts::ReadTable(dir_ / "fact_e.dbf")) ADD_FAILURE() << row;
+}
+
 // A value with blanks stays one value: the result file lands where its
 // whole path says, and the echo shows the line as the parser reads it. A
 // caller that passes the whole command as one argument is read as before.
