@@ -75,6 +75,32 @@ TEST_F(AppLocks, ARecordTheApplicationHoldsIsWaitedForInEachConvention) {
   }
 }
 
+// A voucher's row held past VANDREL_ESPERA right after its batch was
+// granted: its CAE is told and kept in the journal, and the vouchers after
+// it in the same answer still get their rows and console lines.
+TEST_F(AppLocks, ARowHeldPastTheWaitKeepsNoLaterGrantFromItsRows) {
+  Start();
+  MakeTables(dir_.path(), FactE({Row(1, 1, 100, 21), Row(1, 2, 200, 21), Row(1, 3, 300, 21)}));
+  const std::string marker = dir_ / "held.locked";
+  pid_t app =
+      StartProcess({HoldingProgram(), "hold", dir_ / "fact_e.dbf", marker, "8", "clipper", "2"});
+  WaitFor(marker);
+  ProcessResult r = Aut("1");
+  waitpid(app, nullptr, 0);
+  std::map<std::string, std::string> granted = sandbox_->Granted();
+  ASSERT_EQ(granted.size(), 3u) << r.out;
+  auto rows = FactERows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][kCae], "");
+  EXPECT_NE(r.out.find("La AFIP otorgo el CAE " + granted["6|1|2"]), std::string::npos) << r.out;
+  for (const char* key : {"6|1|1", "6|1|3"}) {
+    EXPECT_EQ(rows[key[4] - '1'][kCae], granted[key]) << key;
+    EXPECT_NE(r.out.find("Felicitaciones: CAE " + granted[key]), std::string::npos) << r.out;
+  }
+  std::string journal = ReadFile(dir_ / "vandrel-cae.log");
+  for (const auto& [key, cae] : granted) EXPECT_NE(journal.find(cae), std::string::npos) << key;
+}
+
 TEST_F(AppLocks, TheConventionsBytesStayFreeDuringABatch) {
   Start();
   std::vector<std::string> rows;
