@@ -10,7 +10,14 @@
 ; Layout: the programs of the machine's bitness and their qorbix.dll in the
 ; folder; on 64-bit Windows the 32-bit qorbix.dll, for 32-bit callers
 ; (Visual FoxPro, VB6, 32-bit Office), in its subfolder 32bits.
-Unicode true
+; TARGET=amd64-unicode makes a 64-bit build of the same installer, for the
+; tests on machines whose wine runs no 32-bit program; what ships is x86,
+; which runs on both Windows.
+!ifdef TARGET
+  Target ${TARGET}
+!else
+  Unicode true
+!endif
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -66,14 +73,20 @@ VIAddVersionKey /LANG=1034 "CompanyName" "vandrel"
 ; regsvr32 of the DLL's own bitness, asked to register for this user
 ; alone (or, with /u, to remove that registration). Pops the exit code.
 ; The installer is a 32-bit program: System32 is SysWOW64 for it unless
-; the redirection is off.
+; the redirection is off; on 64-bit Windows the 32-bit regsvr32 is
+; SysWOW64's. $0 is -1 when regsvr32 could not be started.
 !macro Regsvr un bits dll
+  StrCpy $0 -1
   !if ${bits} == 64
     ${DisableX64FSRedirection}
-  !endif
-  ExecWait '"$SYSDIR\regsvr32.exe" /s ${un} /n /i:user "${dll}"' $0
-  !if ${bits} == 64
+    ExecWait '"$SYSDIR\regsvr32.exe" /s ${un} /n /i:user "${dll}"' $0
     ${EnableX64FSRedirection}
+  !else
+    ${If} ${RunningX64}
+      ExecWait '"$WINDIR\SysWOW64\regsvr32.exe" /s ${un} /n /i:user "${dll}"' $0
+    ${Else}
+      ExecWait '"$SYSDIR\regsvr32.exe" /s ${un} /n /i:user "${dll}"' $0
+    ${EndIf}
   !endif
 !macroend
 

@@ -13,6 +13,11 @@
 #   3. its uninstaller (/S) takes the program's files, the Start-menu
 #      entries, its Uninstall entry and the user's class keys of both
 #      bitnesses, and leaves every file of the shop's as it was.
+# The installer is a 32-bit program. Where wine runs none (wine32.sh),
+# both installers are made again as 64-bit programs from the same script
+# (TARGET=amd64-unicode): everything above still runs, but the 32-bit
+# qorbix.dll cannot be registered there, which the installer must then say
+# with its exit code 2.
 set -eu
 setup=$1
 nsi=$2
@@ -33,6 +38,7 @@ cleanup() {
 trap cleanup EXIT
 export LC_ALL=C.UTF-8
 . "$src/tests/windows/sandbox_start.sh"
+. "$src/tests/windows/wine32.sh"
 sandbox_start "$sandbox" "$src" "$work"
 
 dir="$work/Caja Rápida ñandú"
@@ -71,12 +77,33 @@ aut() { # aut NUMBER
 		{ cat "$work/aut$1.out" "$work/fact_e$1"; fail "no CAE in fact_e after aut $1"; }
 }
 
+build=$(dirname "$setup")
+version=$(basename "$setup" | sed 's/vandrel-\(.*\)-setup.exe/\1/')
+target=""
+expected=0
+if ! wine32_runs; then
+	wine32_skip_note
+	echo "installer: running 64-bit builds of the installer; the 32-bit qorbix.dll stays unregistered" >&2
+	target=-DTARGET=amd64-unicode
+	expected=2
+fi
+make_setup() { # make_setup VERSION NSI OUT
+	makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$1" $target -X"SetCompressor /FINAL zlib" \
+		-DDIST64="$build/dist" -DDIST32="$build/dist32" -DSTAGE="$build/package" \
+		-DOUTFILE="$3" "$2" >/dev/null
+}
+run_setup() { # run_setup SETUP ARGS...
+	status=0
+	wine "$@" || status=$?
+	[ "$status" = "$expected" ] || fail "$1 ended with $status, not $expected"
+}
+
 # 1. The older build, into the folder named.
 sed -e '/^!insertmacro CheckVersion/d' "$nsi" >"$work/older.nsi"
-makensis -V1 -INPUTCHARSET UTF8 -DVERSION=0.9.0 -X"SetCompressor /FINAL zlib" \
-	-DDIST64="$(dirname "$setup")/dist" -DDIST32="$(dirname "$setup")/dist32" \
-	-DSTAGE="$(dirname "$setup")/package" -DOUTFILE="$work/older-setup.exe" "$work/older.nsi"
-wine "$work/older-setup.exe" /S "/D=$windir" || fail "the older build's installer failed ($?)"
+make_setup 0.9.0 "$work/older.nsi" "$work/older-setup.exe"
+[ -z "$target" ] || make_setup "$version" "$nsi" "$work/vandrel-$version-setup.exe"
+[ -z "$target" ] || setup="$work/vandrel-$version-setup.exe"
+run_setup "$work/older-setup.exe" /S "/D=$windir"
 [ "$(reg_value "$uninstall_key" DisplayVersion)" = 0.9.0 ] || fail "no Uninstall entry of 0.9.0"
 cp "$work/pki/certificado.crt" "$work/pki/clave.key" "$dir/"
 aut 1
@@ -84,14 +111,16 @@ mkdir -p "$dir/caea" && echo "a CAEA of the shop's" >"$dir/caea/store"
 before=$(shop_files)
 
 # 2. This build over it.
-wine "$setup" /S || fail "the installer failed over the older build ($?)"
-[ "$(reg_value "$uninstall_key" DisplayVersion)" = "$(basename "$setup" | sed 's/vandrel-\(.*\)-setup.exe/\1/')" ] ||
+run_setup "$setup" /S
+[ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] ||
 	fail "the Uninstall entry does not carry this version"
 [ "$(reg_value "$uninstall_key" InstallLocation)" = "$windir" ] || fail "installed elsewhere than $windir"
 reg_value "$uninstall_key" UninstallString | grep -qF "$windir\\desinstalar.exe" || fail "no UninstallString"
 [ "$(shop_files)" = "$before" ] || fail "the update changed the shop's files"
 [ "$(class_server /reg:64)" = "$windir\\qorbix.dll" ] || fail "64-bit not registered for the user"
-[ "$(class_server /reg:32)" = "$windir\\32bits\\qorbix.dll" ] || fail "32-bit not registered for the user"
+[ -n "$target" ] || [ "$(class_server /reg:32)" = "$windir\\32bits\\qorbix.dll" ] ||
+	fail "32-bit not registered for the user"
+[ -f "$dir/32bits/qorbix.dll" ] || fail "no 32-bit qorbix.dll"
 menu="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/vandrel"
 for entry in "Registrar QORBIX" "Guía de vandrel" "Carpeta de vandrel"; do
 	[ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry"
@@ -115,5 +144,8 @@ done
 [ ! -e "$menu" ] || fail "the Start-menu entries stay"
 [ "$(shop_files)" = "$before" ] || fail "the uninstaller touched the shop's files"
 [ -z "$(class_server /reg:64)$(class_server /reg:32)" ] || fail "class keys stay"
-wine reg query 'HKCU\Software\Classes\Qorbix.Cowsfev1' >/dev/null 2>&1 && fail "the ProgID stays"
+for view in /reg:64 /reg:32; do
+	wine reg query 'HKCU\Software\Classes\Qorbix.Cowsfev1' $view >/dev/null 2>&1 &&
+		fail "the ProgID stays ($view)"
+done
 echo "installer: installed over 0.9.0 in $windir, two CAEs, uninstalled leaving $(echo "$before" | wc -l) files of the shop's"
