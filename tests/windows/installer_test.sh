@@ -92,9 +92,12 @@ make_setup() { # make_setup VERSION NSI OUT
 		-DDIST64="$build/dist" -DDIST32="$build/dist32" -DSTAGE="$build/package" \
 		-DOUTFILE="$3" "$2" >/dev/null
 }
-run_setup() { # run_setup SETUP ARGS...
+# Through cmd, as an integrator's script types it: /D= last and unquoted,
+# blanks and all (wine would quote an argument with a blank, and NSIS
+# takes /D= only unquoted).
+run_setup() { # run_setup SETUP ARGS
 	status=0
-	wine "$@" || status=$?
+	wine cmd.exe /c "Z:$(echo "$1" | tr / '\\') $2" || status=$?
 	[ "$status" = "$expected" ] || fail "$1 ended with $status, not $expected"
 }
 
@@ -103,7 +106,7 @@ sed -e '/^!insertmacro CheckVersion/d' "$nsi" >"$work/older.nsi"
 make_setup 0.9.0 "$work/older.nsi" "$work/older-setup.exe"
 [ -z "$target" ] || make_setup "$version" "$nsi" "$work/vandrel-$version-setup.exe"
 [ -z "$target" ] || setup="$work/vandrel-$version-setup.exe"
-run_setup "$work/older-setup.exe" /S "/D=$windir"
+run_setup "$work/older-setup.exe" "/S /D=$windir"
 [ "$(reg_value "$uninstall_key" DisplayVersion)" = 0.9.0 ] || fail "no Uninstall entry of 0.9.0"
 cp "$work/pki/certificado.crt" "$work/pki/clave.key" "$dir/"
 aut 1
@@ -121,7 +124,7 @@ reg_value "$uninstall_key" UninstallString | grep -qF "$windir\\desinstalar.exe"
 [ -n "$target" ] || [ "$(class_server /reg:32)" = "$windir\\32bits\\qorbix.dll" ] ||
 	fail "32-bit not registered for the user"
 [ -f "$dir/32bits/qorbix.dll" ] || fail "no 32-bit qorbix.dll"
-menu="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/vandrel"
+menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/vandrel"
 for entry in "Registrar QORBIX" "Guía de vandrel" "Carpeta de vandrel"; do
 	[ -f "$menu/$entry.lnk" ] || fail "no Start-menu entry $entry"
 done
