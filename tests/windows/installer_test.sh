@@ -64,8 +64,8 @@ shop_files() {
 # application starts it there.
 aut() { # aut NUMBER
 	cat >"$work/rows.json" <<-EOF
-		{"fact_e": [{"tipo_comp": 1, "pos": 1, "nro": $1, "cuit": 20222222223,
-		  "tipodoc": 80, "fecha": "$(date +%Y%m%d)", "total": 121, "parcial": 100, "iva": 21}]}
+		{"fact_e": [{"tipo_comp": 6, "pos": 1, "nro": $1, "cuit": 0, "tipodoc": 99,
+		  "fecha": "$(TZ=ART3 date +%Y%m%d)", "total": 0, "parcial": 100, "iva": 21}]}
 	EOF
 	python3 "$src/tests/support/make_tables.py" "$dir" "$work/rows.json"
 	(cd "$dir" && QORBIX_CA_FILE="Z:$work/pki/ca.crt" VANDREL_WSAA_TEST_HOST="$sandbox_url" \
