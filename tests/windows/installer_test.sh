@@ -27,7 +27,7 @@ work=$(mktemp -d /tmp/vandrel-installer.XXXXXX)
 sandbox_pid=""
 wine() { "$src/scripts/wine-run" "$@" </dev/null; }
 fail() {
-	echo "installer: $*" >&2
+	printf 'installer: %s\n' "$*" >&2
 	exit 1
 }
 cleanup() {
@@ -45,13 +45,19 @@ dir="$work/Caja Rápida ñandú"
 windir="Z:$(echo "$dir" | tr / '\\')"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vandrel'
 clsid='{687598D0-D442-4C8F-A89D-B817EFB62C7E}'
-reg_value() { # reg_value KEY NAME [/reg:32]: the value's data, or nothing
-	wine reg query "$1" /v "$2" ${3:-} 2>/dev/null | tr -d '\r' |
-		sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+# A text value as the registry holds it, through reg export (UTF-16):
+# reg query writes the console's OEM code page, which would garble the
+# folder's "ñ". NAME is @ for the key's default value.
+reg_value() { # reg_value KEY NAME [/reg:64|/reg:32]: the value's text, or nothing
+	rm -f "$work/value.reg"
+	wine reg export "$1" "Z:$work/value.reg" /y ${3:-/reg:64} >/dev/null 2>&1 || return 0
+	name="\"$2\""
+	[ "$2" = @ ] && name=@
+	iconv -f UTF-16 -t UTF-8 "$work/value.reg" | tr -d '\r' |
+		sed -n "s/^$name=\"\(.*\)\"\$/\1/p" | sed 's/\\\\/\\/g'
 }
 class_server() { # class_server /reg:64|/reg:32
-	wine reg query "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve "$1" \
-		2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'
+	reg_value "HKCU\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" @ "$1"
 }
 # The shop's files: everything in the folder but the program's own.
 shop_files() {
@@ -67,12 +73,12 @@ aut() { # aut NUMBER
 		{"fact_e": [{"tipo_comp": 6, "pos": 1, "nro": $1, "cuit": 0, "tipodoc": 99,
 		  "fecha": "$(TZ=ART3 date +%Y%m%d)", "total": 0, "parcial": 100, "iva": 21}]}
 	EOF
-	python3 "$src/tests/support/make_tables.py" "$dir" "$work/rows.json"
+	/usr/bin/python3 "$src/tests/support/make_tables.py" "$dir" "$work/rows.json"
 	(cd "$dir" && QORBIX_CA_FILE="Z:$work/pki/ca.crt" VANDREL_WSAA_TEST_HOST="$sandbox_url" \
 		VANDREL_WSFE_TEST_HOST="$sandbox_url" QORBIX_TA_CACHE="Z:$work/tickets" \
 		"$src/scripts/wine-run" "$windir\\vandrel.exe" aut -cuit 20111111112 -salida "r$1.txt" \
 		</dev/null >"$work/aut$1.out" 2>&1) || { cat "$work/aut$1.out"; fail "aut $1 failed"; }
-	python3 "$src/tests/support/read_table.py" "$dir/fact_e.dbf" >"$work/fact_e$1" 2>&1 || true
+	/usr/bin/python3 "$src/tests/support/read_table.py" "$dir/fact_e.dbf" >"$work/fact_e$1" 2>&1 || true
 	grep -Eq '[0-9]{14}' "$work/fact_e$1" ||
 		{ cat "$work/aut$1.out" "$work/fact_e$1"; fail "no CAE in fact_e after aut $1"; }
 }
@@ -151,4 +157,4 @@ for view in /reg:64 /reg:32; do
 	wine reg query 'HKCU\Software\Classes\Qorbix.Cowsfev1' $view >/dev/null 2>&1 &&
 		fail "the ProgID stays ($view)"
 done
-echo "installer: installed over 0.9.0 in $windir, two CAEs, uninstalled leaving $(echo "$before" | wc -l) files of the shop's"
+printf "installer: installed over 0.9.0 in %s, two CAEs, uninstalled leaving %s files of the shop's\n" "$windir" "$(echo "$before" | wc -l)"

@@ -10,5 +10,5 @@ wine32_runs() {
 }
 wine32_skip_note() {
 	echo "skipped: wine cannot run 32-bit programs on this machine" \
-		"(/usr/lib/wine/wine: $(/usr/lib/wine/wine --version 2>&1 | head -1))" >&2
+		"(/usr/lib/wine/wine: $( (/usr/lib/wine/wine --version 2>&1 || true) | sed -n '1s/.*: //p'))" >&2
 }
