@@ -19,13 +19,14 @@ dpkg -s wine32:i386 >/dev/null 2>&1 && exit 0
 dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-pins=""
-for p in $(apt-get -s install --no-install-recommends wine32:i386 2>/dev/null |
-  sed -n 's/^Inst \([^ ]*\):i386 .*/\1/p'); do
-  v=$(dpkg-query -W -f='${Version}' "$p:amd64" 2>/dev/null) || continue
-  [ -n "$v" ] || continue
-  apt-cache madison "$p:i386" | awk -F'|' '{gsub(/ /, "", $2); print $2}' |
-    grep -qxF "$v" && pins="$pins $p:i386=$v"
-done
+wanted=$(apt-get -s install --no-install-recommends wine32:i386 2>/dev/null |
+  sed -n 's/^Inst \([^ ]*\):i386 .*/\1/p')
+# shellcheck disable=SC2046
+available=$(apt-cache madison $(for p in $wanted; do echo "$p:i386"; done) 2>/dev/null |
+  awk -F'|' '{gsub(/ /, "", $1); gsub(/ /, "", $2); print $1 "=" $2}')
+# shellcheck disable=SC2046
+pins=$(dpkg-query -W -f='${Package}:i386=${Version}\n' \
+  $(for p in $wanted; do echo "$p:amd64"; done) 2>/dev/null |
+  grep -xF "$available" || true)
 # shellcheck disable=SC2086
 apt-get install -y -qq --no-install-recommends wine32:i386 $pins
