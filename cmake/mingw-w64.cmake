@@ -1,12 +1,17 @@
-# Cross-compiling the Windows build with Debian's mingw-w64. The posix
+# Cross-compiling the Windows build with Debian's mingw-w64, 64-bit unless
+# VANDREL_MINGW_ARCH says i686 (cmake/mingw-w64-i686.cmake). The posix
 # thread model: the win32 one has no std::mutex or std::thread. Everything
 # links statically, so no mingw run-time DLL has to ship beside the programs.
+if(NOT VANDREL_MINGW_ARCH)
+  set(VANDREL_MINGW_ARCH x86_64)
+endif()
+set(triplet ${VANDREL_MINGW_ARCH}-w64-mingw32)
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR ${VANDREL_MINGW_ARCH})
+set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
+set(CMAKE_RC_COMPILER ${triplet}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

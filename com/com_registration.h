@@ -29,6 +29,13 @@ LONG DeleteRegistryTree(HKEY root, const std::wstring& path);
 // the class is not registered there.
 std::wstring RegisteredServer(HKEY root, REFCLSID class_id);
 
+// The same in the other bitness's view of the classes (a 32-bit server
+// asks the 64-bit one, and the reverse): on 64-bit Windows each bitness
+// keeps its own CLSID keys, while ProgIDs and type libraries are shared
+// between them. Empty when the class is not registered there, and on a
+// 32-bit Windows, which has one view.
+std::wstring RegisteredServerInOtherView(HKEY root, REFCLSID class_id);
+
 // The full path of a loaded module, its file named as on the disk: the
 // loader keeps the name it was asked for (regsvr32 QORBIX.DLL), the
 // registry should hold the file's own.

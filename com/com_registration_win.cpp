@@ -37,6 +37,19 @@ std::wstring RegisteredServer(HKEY root, REFCLSID class_id) {
                       L"Software\\Classes\\CLSID\\" + GuidText(class_id) + L"\\InprocServer32");
 }
 
+std::wstring RegisteredServerInOtherView(HKEY root, REFCLSID class_id) {
+  BOOL wow64 = FALSE;
+  if (sizeof(void*) == 4 && (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64)) return L"";
+  REGSAM other = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+  std::wstring path = L"Software\\Classes\\CLSID\\" + GuidText(class_id) + L"\\InprocServer32";
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | other, &key) != ERROR_SUCCESS)
+    return L"";
+  std::wstring value = RegistryText(key, L"");
+  RegCloseKey(key);
+  return value;
+}
+
 std::wstring ModuleFileName(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -54,7 +54,10 @@ LONG RemoveClassKeys(HKEY root, const ServedClass& served, const std::wstring& s
     return ERROR_ALREADY_REGISTERED;
   }
   LONG rc = DeleteRegistryTree(root, class_key);
-  if (rc == ERROR_SUCCESS && RegistryText(root, prog_key + L"\\CLSID") == clsid)
+  // The ProgID is shared with the other bitness's registration, which may
+  // still serve it.
+  if (rc == ERROR_SUCCESS && RegistryText(root, prog_key + L"\\CLSID") == clsid &&
+      RegisteredServerInOtherView(root, *served.class_id).empty())
     rc = DeleteRegistryTree(root, prog_key);
   return rc;
 }

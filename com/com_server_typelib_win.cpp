@@ -120,8 +120,12 @@ LONG RemoveTypeLibKeys(HKEY root, const std::wstring& server) {
   std::wstring key = LibraryKey(facts);
   std::wstring registered = RegistryText(root, key + L"\\0\\" + kPlatform);
   if (registered.empty() || !SameFile(registered, server)) return ERROR_SUCCESS;
-  LONG rc = DeleteRegistryTree(root, key);
-  // The LIBID's key goes with its last version.
+  // The version's key is shared by both bitnesses (win32 and win64 under
+  // it): it goes with the last of them, the LIBID's key with its last
+  // version.
+  LONG rc = DeleteRegistryTree(root, key + L"\\0\\" + kPlatform);
+  if (rc == ERROR_SUCCESS && RegDeleteKeyW(root, (key + L"\\0").c_str()) == ERROR_SUCCESS)
+    rc = DeleteRegistryTree(root, key);
   std::wstring libid_key = std::wstring(kClassesRoot) + L"TypeLib\\" + facts.libid;
   if (rc == ERROR_SUCCESS) RegDeleteKeyW(root, libid_key.c_str());
   for (const auto& served : facts.interfaces) {

@@ -25,6 +25,10 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 // A class of the library could not be (un)registered: another copy holds it.
 constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201);
 
+// The calling convention of interface operations: __stdcall in 32-bit
+// Windows COM, a pointer to one of them has it in its type too.
+#define STDMETHODCALLTYPE
+
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline bool Failed(HRESULT hr) { return hr < 0; }
 

@@ -13,6 +13,11 @@ constexpr char kInstructions[] =
     "\n"
     "- Si esta en Windows Vista o superior ejecute esta aplicación en modo \n"
     "administrador (Click derecho -> ejecutar como administrador).";
+// Follows kInstructions in a dialog that runs without an administrator's
+// rights, which registers for the user alone.
+constexpr char kUserScopeNote[] =
+    "\n- Sin modo administrador, QORBIX se registra solo para este usuario: "
+    "para eso no hace falta ser administrador.";
 
 // The title of the dialog's messages: the program's name.
 constexpr char kMessageTitle[] = "registrar";

@@ -1,6 +1,7 @@
 // Registering the component beside the program, and the messages that
 // tell how it went.
 #include "com/com.h"
+#include "registrar/form_texts.h"
 #include "registrar/registration.h"
 
 const char kRegsvrNotStarted[] = "No se pudo ejecutar Regsvr32.exe";
@@ -18,6 +19,12 @@ std::string NotRegisteredMessage(const std::string& own_folder) {
 std::string RegisteredForUserMessage(const std::string& own_folder) {
   return RegisteredMessage(own_folder) +
          ", solo para este usuario (no hacen falta derechos de administrador).";
+}
+
+std::string InstructionsText(Scope scope) {
+  std::string text = kInstructions;
+  if (scope == Scope::kUser) text += kUserScopeNote;
+  return text;
 }
 
 const char kOfferMachine[] =

@@ -113,8 +113,8 @@ void RegistrarForm::CreateControls() {
       Control(form_, L"BUTTON", "", BS_GROUPBOX | WS_CLIPSIBLINGS, 6, 5, 376, 53, form_font_);
   // Read-only multi-line edits without border or tab stop: the text wraps
   // and can be selected, and keyboard navigation passes over it.
-  instructions_ = Control(form_, L"EDIT", MemoText(kInstructions), ES_MULTILINE | ES_READONLY, 10,
-                          67, 351, 81, form_font_);
+  instructions_ = Control(form_, L"EDIT", MemoText(InstructionsText(scope_)),
+                          ES_MULTILINE | ES_READONLY, 10, 67, 351, 105, form_font_);
   register_button_ = Control(form_, L"BUTTON", kCaption, BS_PUSHBUTTON | WS_TABSTOP, 128, 176, 129,
                              41, form_font_, kButton1Id);
   folder_view_ =

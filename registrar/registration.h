@@ -80,6 +80,11 @@ enum class Scope { kUser, kMachine };
 std::string RegisteredForUserMessage(const std::string& own_folder);
 extern const char kOfferMachine[];
 
+// The dialog's instructions. They ask for an administrator, as they always
+// did; registering for the user (not elevated) they go on to say that this
+// registration needs none.
+std::string InstructionsText(Scope scope);
+
 // What a click on the dialog's button does between disabling and enabling
 // it: unloads unused component libraries, runs the registration tool
 // silently on the component in `own_folder` (RunRegsvr) and checks where

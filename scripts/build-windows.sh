@@ -1,7 +1,8 @@
 #!/bin/sh
 # Cross-compiles the Windows build into ./build-windows and leaves the
-# portable folder build-windows/dist/ (vandrel.exe, qorbix.dll,
-# registrar.exe). Set-up included: run as root on Debian. A warning fails
+# portable folders build-windows/dist/ (64-bit: vandrel.exe, qorbix.dll,
+# registrar.exe) and dist32/ (the same for 32-bit), the installer
+# vandrel-<version>-setup.exe and a zip of each folder. Set-up included: run as root on Debian. A warning fails
 # the build; VANDREL_WERROR=OFF lets warnings through.
 set -e
 cd "$(dirname "$0")/.."
@@ -71,3 +72,17 @@ cmake -S . -B "$out" -G Ninja \
   -DVANDREL_THIRD_PARTY_DIR="$third" \
   -DVANDREL_WERROR="${VANDREL_WERROR:-ON}"
 cmake --build "$out" -j2
+
+# The 32-bit set, for 32-bit callers and 32-bit Windows: the shipping
+# programs only, into dist32/ (the tests run from the 64-bit tree).
+cmake -S . -B "$out/x86" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DVANDREL_THIRD_PARTY_DIR="$third" \
+  -DVANDREL_DIST_DIR="$out/dist32" \
+  -DVANDREL_WERROR="${VANDREL_WERROR:-ON}"
+cmake --build "$out/x86" -j2 --target vandrel qorbix registrar
+
+# The installer and the portable zips, named after project()'s version.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+./scripts/package-windows.sh "$out" "$version"

@@ -10,6 +10,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINE64" wineboot --init >/dev/null 2>&1 </dev/null
   wineserver -w
 fi
+# A prefix made before wine32 was installed has an empty SysWOW64: it is
+# brought up to date, where wine runs 32-bit programs at all.
+if [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/cscript.exe" ] &&
+  /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  "$WINE64" wineboot -u >/dev/null 2>&1 </dev/null
+  wineserver -w
+fi
 # Fails when a server of this prefix already runs (kept up by an earlier
 # caller): that one serves as well.
 wineserver -p 2>/dev/null || true

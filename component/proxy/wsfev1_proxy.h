@@ -75,7 +75,7 @@ class Wsfev1Proxy {
   // Calls `operation` with the caller's in-parameters; an operation with
   // one parameter more has an out-parameter last, whose value it returns.
   template <class... Params, class... In>
-  auto Invoke(HRESULT (Iwsfev1::*operation)(Params...), const In&... in) {
+  auto Invoke(HRESULT (STDMETHODCALLTYPE Iwsfev1::*operation)(Params...), const In&... in) {
     using proxy_detail::ToCom;
     if constexpr (sizeof...(Params) == sizeof...(In)) {
       Check((o_->*operation)(ToCom(in)...));

@@ -104,6 +104,19 @@ TEST_F(RegistrationTest, AClickForTheUserWritesTheUsersClasses) {
   ::Regsvr32(L"/s /u /n /i:user \"" + Widen(own + kComponentFile) + L"\"");
 }
 
+// The dialog's instructions still ask for an administrator; run without
+// one, where the click registers for the user, they go on to say that this
+// needs none. Wine runs every program elevated, so the text is read here.
+TEST(RegistrarInstructions, NotElevatedTheyAddThatTheUsersRegistrationNeedsNoAdministrator) {
+  std::string machine = InstructionsText(Scope::kMachine);
+  EXPECT_NE(machine.find("ejecute esta aplicación en modo \nadministrador"), std::string::npos);
+  EXPECT_EQ(machine.find("este usuario"), std::string::npos);
+  EXPECT_EQ(InstructionsText(Scope::kUser),
+            machine +
+                "\n- Sin modo administrador, QORBIX se registra solo para este usuario: para eso "
+                "no hace falta ser administrador.");
+}
+
 TEST_F(RegistrationTest, WithoutTheComponentInTheOwnFolderNothingChanges) {
   std::string other = Install("other");
   RegisterFrom(other + kComponentFile);

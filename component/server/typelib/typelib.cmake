@@ -2,7 +2,8 @@
 # operation tables (dual_operations.idl.in, qorbix.idl) with widl, from
 # Debian's mingw-w64-tools, and embeds it in the DLL TARGET as its
 # resource TYPELIB 1. widl resolves IDispatch from wine's stdole2.tlb.
-find_program(VANDREL_WIDL NAMES x86_64-w64-mingw32-widl widl REQUIRED)
+# The library's SYSKIND is the DLL's bitness: the widl of its own triplet.
+find_program(VANDREL_WIDL NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-widl REQUIRED)
 find_path(VANDREL_STDOLE2_DIR stdole2.tlb
   PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows
   NO_CMAKE_FIND_ROOT_PATH REQUIRED)
