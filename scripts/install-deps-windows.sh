@@ -15,18 +15,24 @@ here="$(dirname "$0")"
 # of their installed amd64 twins, or apt upgrades those, glibc included:
 # each one is asked for at the installed version wherever the archive
 # still has it.
-dpkg -s wine32:i386 >/dev/null 2>&1 && exit 0
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-wanted=$(apt-get -s install --no-install-recommends wine32:i386 2>/dev/null |
-  sed -n 's/^Inst \([^ ]*\):i386 .*/\1/p')
-# shellcheck disable=SC2046
-available=$(apt-cache madison $(for p in $wanted; do echo "$p:i386"; done) 2>/dev/null |
-  awk -F'|' '{gsub(/ /, "", $1); gsub(/ /, "", $2); print $1 "=" $2}')
-# shellcheck disable=SC2046
-pins=$(dpkg-query -W -f='${Package}:i386=${Version}\n' \
-  $(for p in $wanted; do echo "$p:amd64"; done) 2>/dev/null |
-  grep -xF "$available" || true)
-# shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends wine32:i386 $pins
+install_wine32() {
+  dpkg -s wine32:i386 >/dev/null 2>&1 && return 0
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 || return 1
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq || return 1
+  wanted=$(apt-get -s install --no-install-recommends wine32:i386 2>/dev/null |
+    sed -n 's/^Inst \([^ ]*\):i386 .*/\1/p')
+  # shellcheck disable=SC2046
+  available=$(apt-cache madison $(for p in $wanted; do echo "$p:i386"; done) 2>/dev/null |
+    awk -F'|' '{gsub(/ /, "", $1); gsub(/ /, "", $2); print $1 "=" $2}')
+  # shellcheck disable=SC2046
+  pins=$(dpkg-query -W -f='${Package}:i386=${Version}\n' \
+    $(for p in $wanted; do echo "$p:amd64"; done) 2>/dev/null |
+    grep -xF "$available" || true)
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends wine32:i386 $pins || return 1
+}
+# Without it the 32-bit tests say they are skipped and why; the rest of
+# the Windows build and its tests need nothing of it.
+install_wine32 || echo "install-deps-windows.sh: wine32:i386 could not be installed;" \
+  "the 32-bit tests will be skipped" >&2
