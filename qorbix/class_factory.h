@@ -5,14 +5,17 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "component/api/iwsaa.h"
 #include "component/api/iwsfev1.h"
+#include "component/api/iwsfex.h"
 #include "com/unknown.h"
 
 namespace qorbix {
 
-template <class Wsfev1Class, class WsaaClass>
+// WsfexClass void: the caller serves no Cowsfex.
+template <class Wsfev1Class, class WsaaClass, class WsfexClass = void>
 HRESULT CreateClassObject(const char* class_name, IUnknown** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
@@ -21,7 +24,10 @@ HRESULT CreateClassObject(const char* class_name, IUnknown** object) {
     IUnknown* made = nullptr;
     if (std::strcmp(class_name, CLSID_Cowsfev1) == 0) made = new Wsfev1Class();
     else if (std::strcmp(class_name, CLSID_Cowsaa) == 0) made = new WsaaClass();
-    else return CLASS_E_CLASSNOTAVAILABLE;
+    else if constexpr (!std::is_void_v<WsfexClass>) {
+      if (std::strcmp(class_name, CLSID_Cowsfex) == 0) made = new WsfexClass();
+    }
+    if (made == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
     made->AddRef();
     *object = made;
     return S_OK;

@@ -5,8 +5,10 @@
 #include "qorbix/engine_api.h"
 #include "qorbix/wsaa/wsaa_object.h"
 #include "qorbix/wsfe/wsfev1_object.h"
+#include "qorbix/wsfe/wsfex_object.h"
 
 extern "C" __attribute__((visibility("default"))) HRESULT QorbixEngineCreateObject(
     const char* class_name, IUnknown** object) {
-  return qorbix::CreateClassObject<qorbix::Wsfev1Object, qorbix::WsaaObject>(class_name, object);
+  return qorbix::CreateClassObject<qorbix::Wsfev1Object, qorbix::WsaaObject, qorbix::WsfexObject>(
+      class_name, object);
 }

@@ -57,7 +57,7 @@ std::string format_amount(long long cents) {
   return (negative ? "-" : "") + std::to_string(a / 100) + "." + frac;
 }
 
-pugi::xml_node FieldReader::field(const char* name) const { return child(parent_, kFev1Ns, name); }
+pugi::xml_node FieldReader::field(const char* name) const { return child(parent_, ns_, name); }
 
 bool FieldReader::has(const char* name) const { return field(name); }
 

@@ -19,7 +19,9 @@ struct Amount {
 
 class FieldReader {
  public:
-  explicit FieldReader(pugi::xml_node parent) : parent_(parent) {}
+  // `ns`: the service's namespace (WSFEv1's unless told).
+  explicit FieldReader(pugi::xml_node parent, const char* ns = kFev1Ns)
+      : parent_(parent), ns_(ns) {}
 
   bool has(const char* name) const;
   long long integer(const char* name);
@@ -35,6 +37,7 @@ class FieldReader {
   void fail(const char* name, const std::string& value);
 
   pugi::xml_node parent_;
+  const char* ns_;
   std::string error_;
 };
 

@@ -22,7 +22,21 @@ const char* const kOperations[] = {"LoginCms",
                                    "FECAEAConsultar",
                                    "FECAEARegInformativo",
                                    "FECAEASinMovimientoInformar",
-                                   "FECAEASinMovimientoConsultar"};
+                                   "FECAEASinMovimientoConsultar",
+                                   "FEXDummy",
+                                   "FEXAuthorize",
+                                   "FEXGetLast_CMP",
+                                   "FEXGetLast_ID",
+                                   "FEXGetCMP",
+                                   "FEXGetPARAM_Cbte_Tipo",
+                                   "FEXGetPARAM_Tipo_Expo",
+                                   "FEXGetPARAM_Incoterms",
+                                   "FEXGetPARAM_Idiomas",
+                                   "FEXGetPARAM_UMed",
+                                   "FEXGetPARAM_DST_pais",
+                                   "FEXGetPARAM_DST_CUIT",
+                                   "FEXGetPARAM_MON",
+                                   "FEXGetPARAM_PtoVenta"};
 
 bool parse_number(const std::string& text, long long lo, long long hi, long long* out) {
   if (text.empty() || text.size() > 18) return false;
@@ -186,6 +200,7 @@ bool parse_point(const std::string& text, Options* opts, std::string* error) {
     const std::string part = text.substr(start, end - start);
     if (first) ok = parse_number(part, 1, 99998, &p.number);
     else if (part == "cae" || part == "caea") p.caea = part == "caea";
+    else if (part == "fex") p.fex = true;
     else if (part == "blocked") p.blocked = true;
     else if (part.compare(0, 5, "baja-") == 0 && part.size() == 13 &&
              part.find_first_not_of("0123456789", 5) == std::string::npos)
@@ -195,7 +210,7 @@ bool parse_point(const std::string& text, Options* opts, std::string* error) {
     start = end + 1;
   }
   if (!ok) {
-    *error = "bad --pto-vta (want N[:cae|:caea][:blocked][:baja-YYYYMMDD]): " + text;
+    *error = "bad --pto-vta (want N[:cae|:caea|:fex][:blocked][:baja-YYYYMMDD]): " + text;
     return false;
   }
   opts->points.push_back(p);
@@ -223,7 +238,7 @@ const char* usage_text() {
          "         [--clock-offset SECONDS]\n"
          "         [--read-timeout SECONDS] [--ticket-lifetime SECONDS]\n"
          "         [--latency-ms MS] [--reg-x-req N] [--quote MONID:VALUE]...\n"
-         "         [--pto-vta N[:cae|:caea][:blocked][:baja-YYYYMMDD]]...\n"
+         "         [--pto-vta N[:cae|:caea|:fex][:blocked][:baja-YYYYMMDD]]...\n"
          "         [--unreachable all|OPERATION]...\n";
 }
 

@@ -27,6 +27,7 @@ struct Quote {
 struct PointOfSale {
   long long number = 0;
   bool caea = false;     // "CAEA - Ws" rather than "CAE - Ws"
+  bool fex = false;      // an export point of sale (WSFEXv1), not a WSFEv1 one
   bool blocked = false;  // Bloqueado S
   std::string fch_baja;  // yyyymmdd; empty when not closed
 };

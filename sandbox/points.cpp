@@ -10,11 +10,17 @@ const char* emision(bool caea) { return caea ? "CAEA - Ws" : "CAE - Ws"; }
 
 }  // namespace
 
+bool Points::configured() const {
+  for (const PointOfSale& p : list_)
+    if (!p.fex) return true;
+  return false;
+}
+
 std::string Points::refusal(long long number, bool caea, long long today) const {
-  if (list_.empty()) return "";
+  if (!configured()) return "";
   const std::string n = std::to_string(number);
   for (const PointOfSale& p : list_) {
-    if (p.number != number || p.caea != caea) continue;
+    if (p.fex || p.number != number || p.caea != caea) continue;
     if (p.blocked) return "El punto de venta " + n + " se encuentra bloqueado.";
     long long baja;
     if (parse_yyyymmdd(p.fch_baja, &baja) && baja <= today)
@@ -30,9 +36,10 @@ std::string Points::refusal(long long number, bool caea, long long today) const 
 std::string Points::xml() const {
   std::string out;
   for (const PointOfSale& p : list_)
-    out += "<PtoVenta>" + element("Nro", std::to_string(p.number)) +
-           element("EmisionTipo", emision(p.caea)) + element("Bloqueado", p.blocked ? "S" : "N") +
-           element("FchBaja", p.fch_baja.empty() ? "NULL" : p.fch_baja) + "</PtoVenta>";
+    if (!p.fex)
+      out += "<PtoVenta>" + element("Nro", std::to_string(p.number)) +
+             element("EmisionTipo", emision(p.caea)) + element("Bloqueado", p.blocked ? "S" : "N") +
+             element("FchBaja", p.fch_baja.empty() ? "NULL" : p.fch_baja) + "</PtoVenta>";
   return out;
 }
 

@@ -18,7 +18,8 @@ class Points {
  public:
   explicit Points(const std::vector<PointOfSale>& list) : list_(list) {}
 
-  bool configured() const { return !list_.empty(); }
+  // Export points of sale (:fex) are WSFEXv1's and count for nothing here.
+  bool configured() const;
 
   // The reason `number` may not be used on `today` (a day number) for CAE
   // or CAEA vouchers, or "" when it may.

@@ -13,6 +13,7 @@ namespace {
 
 const char kWsaaPath[] = "/ws/services/LoginCms";
 const char kWsfePath[] = "/wsfev1/service.asmx";
+const char kWsfexPath[] = "/wsfexv1/service.asmx";
 
 Reply plain(int status, const std::string& text) {
   Reply r;
@@ -89,7 +90,8 @@ Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* tr
       stats_(stats),
       outage_(outage),
       wsaa_(store, stats, trust, opts.allow_relogin, opts.ticket_lifetime_s),
-      wsfe_(store, opts) {}
+      wsfe_(store, opts),
+      wsfex_(store, opts) {}
 
 Reply Sandbox::handle(const HttpRequest& req) {
   const std::string path = req.target.substr(0, req.target.find('?'));
@@ -99,13 +101,16 @@ Reply Sandbox::handle(const HttpRequest& req) {
     r.body = stats_->json();
     return r;
   }
-  const bool is_wsaa = path == kWsaaPath;
-  if (!is_wsaa && path != kWsfePath) {
+  const Service service = path == kWsaaPath    ? Service::kWsaa
+                          : path == kWsfePath  ? Service::kWsfe
+                          : path == kWsfexPath ? Service::kWsfex
+                                               : Service::kNone;
+  if (service == Service::kNone) {
     log_line("%s: %s %s: not found", req.peer.c_str(), req.method.c_str(), path.c_str());
     return plain(404, "Not Found");
   }
   if (req.method != "POST") return plain(405, "Method Not Allowed");
-  Reply r = serve_soap(req, is_wsaa);
+  Reply r = serve_soap(req, service);
   // --latency-ms: the network's share of an answer at AFIP, outside the
   // state lock so parallel clients wait side by side.
   if (opts_.latency_ms > 0 && r.action != Reply::Action::kReset)
@@ -113,7 +118,8 @@ Reply Sandbox::handle(const HttpRequest& req) {
   return r;
 }
 
-Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
+Reply Sandbox::serve_soap(const HttpRequest& req, Service service) {
+  const bool is_wsaa = service == Service::kWsaa;
   const auto start = std::chrono::steady_clock::now();
   SoapCall call;
   call.http = &req;
@@ -143,7 +149,9 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(state_mu_);
-    reply = is_wsaa ? wsaa_.login(call, &outcome) : wsfe_.call(call, &outcome);
+    reply = is_wsaa                      ? wsaa_.login(call, &outcome)
+            : service == Service::kWsfex ? wsfex_.call(call, &outcome)
+                                         : wsfe_.call(call, &outcome);
   }
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)

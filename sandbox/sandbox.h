@@ -1,6 +1,6 @@
 // A test peer, outside the layers: it may use no other folder of the project.
 //
-// Routes each HTTP request to WSAA or WSFEv1, counts it, applies the faults
+// Routes each HTTP request to WSAA, WSFEv1 or WSFEXv1, counts it, applies the faults
 // asked for on the command line, and logs it.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "store.h"
 #include "wsaa.h"
 #include "wsfe.h"
+#include "wsfex.h"
 
 namespace sbx {
 
@@ -25,13 +26,15 @@ class Sandbox {
   Reply handle(const HttpRequest& req);
 
  private:
-  Reply serve_soap(const HttpRequest& req, bool is_wsaa);
+  enum class Service { kNone, kWsaa, kWsfe, kWsfex };
+  Reply serve_soap(const HttpRequest& req, Service service);
 
   const Options& opts_;
   Stats* stats_;
   const Outage* outage_;
   Wsaa wsaa_;
   Wsfe wsfe_;
+  Wsfex wsfex_;
   // Requests change state one at a time, so numbering never races.
   std::mutex state_mu_;
 };

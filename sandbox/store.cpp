@@ -40,7 +40,16 @@ const char kSchema[] =
     " PRIMARY KEY(cuit, periodo, orden));"
     "CREATE TABLE IF NOT EXISTS no_activity("
     " cuit TEXT NOT NULL, caea TEXT NOT NULL, pto_vta INTEGER NOT NULL,"
-    " fch_proceso TEXT NOT NULL, PRIMARY KEY(cuit, caea, pto_vta));";
+    " fch_proceso TEXT NOT NULL, PRIMARY KEY(cuit, caea, pto_vta));"
+    // WSFEXv1: export vouchers, and the answer kept for each request Id.
+    "CREATE TABLE IF NOT EXISTS fex_vouchers("
+    " cuit TEXT NOT NULL, pto_vta INTEGER NOT NULL, cbte_tipo INTEGER NOT NULL,"
+    " nro INTEGER NOT NULL, cbte_fch TEXT NOT NULL, cae TEXT NOT NULL UNIQUE,"
+    " cae_vto TEXT NOT NULL, fch_proceso TEXT NOT NULL, cmp_xml TEXT NOT NULL,"
+    " PRIMARY KEY(cuit, pto_vta, cbte_tipo, nro));"
+    "CREATE TABLE IF NOT EXISTS fex_requests("
+    " cuit TEXT NOT NULL, id INTEGER NOT NULL, answer_xml TEXT NOT NULL,"
+    " PRIMARY KEY(cuit, id));";
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -182,7 +191,8 @@ bool Store::last_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, La
 bool Store::cae_taken(const std::string& cae, bool* taken) {
   Statement st(db_,
                "SELECT 1 FROM vouchers WHERE cae=?1 UNION ALL "
-               "SELECT 1 FROM caeas WHERE caea=?1");
+               "SELECT 1 FROM caeas WHERE caea=?1 UNION ALL "
+               "SELECT 1 FROM fex_vouchers WHERE cae=?1");
   st.text(1, cae);
   const int rc = st.step();
   *taken = rc == SQLITE_ROW;
@@ -307,6 +317,74 @@ bool Store::no_activity(const std::string& cuit, const std::string& caea, long l
     out->push_back(r);
   }
   return rc == SQLITE_DONE;
+}
+
+bool Store::fex_last(const std::string& cuit, int pto_vta, int cbte_tipo, LastVoucher* out) {
+  Statement st(db_,
+               "SELECT nro, cbte_fch FROM fex_vouchers WHERE cuit=?1 AND pto_vta=?2 AND "
+               "cbte_tipo=?3 ORDER BY nro DESC LIMIT 1");
+  st.text(1, cuit).integer(2, pto_vta).integer(3, cbte_tipo);
+  const int rc = st.step();
+  *out = LastVoucher();
+  if (rc == SQLITE_ROW) {
+    out->number = st.column_int(0);
+    out->date = st.column_text(1);
+  }
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Store::fex_add_voucher(const FexRecord& v) {
+  Statement st(db_, "INSERT INTO fex_vouchers VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+  st.text(1, v.cuit).integer(2, v.pto_vta).integer(3, v.cbte_tipo).integer(4, v.nro);
+  st.text(5, v.cbte_fch).text(6, v.cae).text(7, v.cae_vto).text(8, v.fch_proceso);
+  st.text(9, v.cmp_xml);
+  return st.step() == SQLITE_DONE;
+}
+
+bool Store::fex_find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, long long nro,
+                             FexRecord* out, bool* found) {
+  Statement st(db_,
+               "SELECT cbte_fch, cae, cae_vto, fch_proceso, cmp_xml FROM fex_vouchers "
+               "WHERE cuit=?1 AND pto_vta=?2 AND cbte_tipo=?3 AND nro=?4");
+  st.text(1, cuit).integer(2, pto_vta).integer(3, cbte_tipo).integer(4, nro);
+  const int rc = st.step();
+  *found = rc == SQLITE_ROW;
+  if (*found) {
+    out->cuit = cuit;
+    out->pto_vta = pto_vta;
+    out->cbte_tipo = cbte_tipo;
+    out->nro = nro;
+    out->cbte_fch = st.column_text(0);
+    out->cae = st.column_text(1);
+    out->cae_vto = st.column_text(2);
+    out->fch_proceso = st.column_text(3);
+    out->cmp_xml = st.column_text(4);
+  }
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Store::fex_last_id(const std::string& cuit, long long* id) {
+  Statement st(db_, "SELECT COALESCE(MAX(id), 0) FROM fex_requests WHERE cuit=?1");
+  st.text(1, cuit);
+  const int rc = st.step();
+  *id = rc == SQLITE_ROW ? st.column_int(0) : 0;
+  return rc == SQLITE_ROW;
+}
+
+bool Store::fex_find_request(const std::string& cuit, long long id, std::string* answer_xml,
+                             bool* found) {
+  Statement st(db_, "SELECT answer_xml FROM fex_requests WHERE cuit=?1 AND id=?2");
+  st.text(1, cuit).integer(2, id);
+  const int rc = st.step();
+  *found = rc == SQLITE_ROW;
+  if (*found) *answer_xml = st.column_text(0);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Store::fex_add_request(const std::string& cuit, long long id, const std::string& answer_xml) {
+  Statement st(db_, "INSERT INTO fex_requests VALUES(?1,?2,?3)");
+  st.text(1, cuit).integer(2, id).text(3, answer_xml);
+  return st.step() == SQLITE_DONE;
 }
 
 }  // namespace sbx

@@ -40,6 +40,15 @@ struct NoActivity {
   long long pto_vta = 0;
 };
 
+// An export voucher authorised through WSFEXv1.
+struct FexRecord {
+  std::string cuit;
+  int pto_vta = 0, cbte_tipo = 0;
+  long long nro = 0;
+  std::string cbte_fch, cae, cae_vto, fch_proceso;
+  std::string cmp_xml;  // the voucher as sent, for FEXGetCMP
+};
+
 struct LastVoucher {
   long long number = 0;  // 0 when none
   std::string date;      // yyyymmdd of that voucher
@@ -82,6 +91,17 @@ class Store {
   // Those of `caea`, of one point of sale or (0) all.
   bool no_activity(const std::string& cuit, const std::string& caea, long long pto_vta,
                    std::vector<NoActivity>* out);
+
+  // WSFEXv1's vouchers, numbered apart from WSFEv1's, and the answer given
+  // to each request Id, which a repeated Id gets again.
+  bool fex_last(const std::string& cuit, int pto_vta, int cbte_tipo, LastVoucher* out);
+  bool fex_add_voucher(const FexRecord& v);
+  bool fex_find_voucher(const std::string& cuit, int pto_vta, int cbte_tipo, long long nro,
+                        FexRecord* out, bool* found);
+  bool fex_last_id(const std::string& cuit, long long* id);  // 0 when none
+  bool fex_find_request(const std::string& cuit, long long id, std::string* answer_xml,
+                        bool* found);
+  bool fex_add_request(const std::string& cuit, long long id, const std::string& answer_xml);
 
  private:
   bool exec(const char* sql);

@@ -126,7 +126,7 @@ Reply Wsaa::login(const SoapCall& call, std::string* outcome) {
   std::string message;
   const std::string code = read_tra(signed_tra.content, &tra, &message);
   if (!code.empty()) return fault(outcome, code, message);
-  if (tra.service != "wsfe")
+  if (tra.service != "wsfe" && tra.service != "wsfex")
     return fault(outcome, "coe.notAuthorized", "Computador no autorizado a acceder al servicio");
 
   const long long now = now_unix();

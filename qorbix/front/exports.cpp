@@ -7,21 +7,25 @@
 #include "qorbix/config.h"
 #include "qorbix/front/wsaa_front.h"
 #include "qorbix/front/wsfev1_front.h"
+#include "qorbix/front/wsfex_front.h"
 
 extern "C" {
 
 __attribute__((visibility("default"))) HRESULT DllCreateObject(const char* class_name,
                                                                IUnknown** object) {
-  return qorbix::CreateClassObject<qorbix::Wsfev1Front, qorbix::WsaaFront>(class_name, object);
+  return qorbix::CreateClassObject<qorbix::Wsfev1Front, qorbix::WsaaFront, qorbix::WsfexFront>(
+      class_name, object);
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(), {CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                               {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
                                reinterpret_cast<const void*>(&DllCreateObject), false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(), {CLSID_Cowsfev1, CLSID_Cowsaa},
+  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                               {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
                                reinterpret_cast<const void*>(&DllCreateObject), true);
 }
 

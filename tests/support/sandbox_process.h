@@ -41,6 +41,7 @@ class Sandbox {
   const std::string& url() const { return url_; }  // https://127.0.0.1:PORT
   std::string WsaaUrl() const { return url_ + "/ws/services/LoginCms"; }
   std::string WsfeUrl() const { return url_ + "/wsfev1/service.asmx"; }
+  std::string WsfexUrl() const { return url_ + "/wsfexv1/service.asmx"; }
 
   // Counters of stats.json: "connections", "tls_handshakes",
   // "tickets_issued", and per operation with Calls("LoginCms").

@@ -9,7 +9,8 @@
 # must then hold. A host loads only its own bitness's DLL. Registered for
 # the machine: wine 8 reads no per-user class (the README's Windows
 # section). The 32-bit run ends with 77 (skipped) where wine runs no
-# 32-bit program (wine32.sh).
+# 32-bit program (wine32.sh). late_binding_fex.vbs then does the same
+# with Qorbix.Cowsfex for an export invoice.
 set -eu
 dll=$1
 bits=$2
@@ -57,3 +58,17 @@ echo "$out" | grep -q '^ERR .\+' || { echo "no error text" >&2; exit 1; }
 # The sandbox holds the voucher under that CAE.
 grep -rqa "$cae" "$work/state" || { echo "the sandbox holds no CAE $cae" >&2; exit 1; }
 echo "late binding: CAE $cae from $system\\cscript ($bits bits)"
+
+# The export-invoice class, the same way, against the sandbox's WSFEXv1.
+status=0
+wine "$system\\cscript.exe" //nologo "Z:$src/tests/windows/late_binding_fex.vbs" \
+	"Z:$work/pki/certificado.crt" "Z:$work/pki/clave.key" \
+	"$sandbox_url/ws/services/LoginCms" "$sandbox_url/wsfexv1/service.asmx" 20111111112 \
+	>"$work/out" 2>&1 || status=$?
+out=$(tr -d '\r' <"$work/out")
+echo "$out"
+[ "$status" -eq 0 ] || { echo "cscript ended with $status" >&2; cat "$work/sandbox.log"; exit 1; }
+fex=$(echo "$out" | sed -n 's/^FEX \([0-9]\{14\}\) \([0-9]\{8\}\) [0-9]*$/\1/p')
+[ -n "$fex" ] || { echo "no export CAE in the script's output" >&2; exit 1; }
+grep -rqa "$fex" "$work/state" || { echo "the sandbox holds no CAE $fex" >&2; exit 1; }
+echo "late binding: export CAE $fex from $system\\cscript ($bits bits)"

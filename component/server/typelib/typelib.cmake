@@ -14,7 +14,7 @@ function(vandrel_typelib target)
   set(tlb ${out}/qorbix.tlb)
   if(NOT TARGET vandrel_typelib_file)
     set(bodies)
-    foreach(table wsfev1 wsaa)
+    foreach(table wsfev1 wsaa wsfex)
       set(def ${PROJECT_SOURCE_DIR}/component/api/${table}_operations.def)
       add_custom_command(OUTPUT ${out}/${table}_dual.idl
         COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
