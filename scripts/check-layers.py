@@ -16,7 +16,7 @@ import re
 import sys
 
 # The layers top to bottom, as the README draws them.
-ENGINE_SIDE = "run sale component/proxy component/api dbase qr com platform"
+ENGINE_SIDE = "run sale component/proxy component/api dbase qr com afip platform"
 ALLOWED = {
     # vandrel
     "entry": "commands/afip_runs commands/table_edits commands/certificate_request "
@@ -34,10 +34,11 @@ ALLOWED = {
     "dbase": "platform",
     "qr": "platform",
     "key_pair": "platform",
+    "afip": "",
     "platform": "",
     # the component
     "qorbix/front": "qorbix component/api com platform",
-    "qorbix": "component/server component/api com platform",
+    "qorbix": "component/server component/api com afip platform",
     "component/server": "component/api com platform",
     # programs of their own
     "registrar": "component/api com platform",
