@@ -76,7 +76,7 @@ void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher, const s
   if (result_file_.Wanted())
     Try(settings_.ansi_code_page,
         [&] { result_file_.WriteError(std::to_string(afip_code), message); });
-  if (settings_.command == "aut" || settings_.command == "cmp")
+  if (settings_.reports_in_rows)
     Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
 }
 
