@@ -5,7 +5,7 @@
 # regsvr32 in a folder of its own, then late_binding.vbs under wine's
 # cscript logs in to the Linux build's afip-sandbox (SANDBOX) and gets a
 # CAE, which the sandbox must then hold. Registered for the machine: wine 8
-# reads no per-user class (the README's Windows section).
+# reads no per-user class (docs/windows.md).
 set -eu
 dll=$1
 sandbox=$2
