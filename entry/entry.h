@@ -49,20 +49,4 @@ ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings);
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                             const std::string& ansi_code_page);
 
-// Runs the command the settings name when it needs neither the component
-// nor the tables (csr), so that a shop can run it before registering the
-// component. False for every other command.
-bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser);
-
-// Runs the command the settings name when it must not wait for the
-// component (diag, which makes it itself as its first check), so that a
-// shop can run it before registering the component. False for every other
-// command.
-bool DispatchWithoutComponent(const RunSettings& settings, const ParameterParser& parser);
-
-// Runs the command the settings name on the tables and the component;
-// unknown commands do nothing.
-void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection& tables,
-              Iwsfev1* component, OutcomeReporter& reporter);
-
 #endif  // VANDREL_ENTRY_ENTRY_H_

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "entry/command_table.h"
 #include "entry/entry.h"
 #include "run/afip_error.h"
 #include "run/ansi_file.h"
@@ -25,11 +26,16 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.settings.command_line = BuildCommandLine(arguments, p.settings.ansi_code_page);
   ConsoleWriteLine(p.settings.command_line, p.settings.ansi_code_page);
   auto parser = std::make_unique<ParameterParser>(p.settings.command_line);
-  p.settings.command = parser->Comando().empty() ? "aut" : parser->Comando();
+  p.settings.command = parser->Comando().empty() ? kDefaultCommand : parser->Comando();
+  const Command* command = FindCommand(p.settings.command);
+  ApplyCommandFlags(command, &p.settings);
   ReadRunSettings(*parser, &p.settings);
   // Raised once salida is known, so that the result file tells it too.
   if (!p.settings.code_page_failure.empty()) throw Exception(p.settings.code_page_failure);
-  if (DispatchWithoutComponent(p.settings, *parser)) return;
+  // csr and diag run before the component is registered: a shop needs them
+  // first.
+  if (command != nullptr && !command->needs_component)
+    return command->run(CommandRun{p.settings, *parser, nullptr, nullptr, p.reporter});
   // The connection first: it connects only at its first statement, and a
   // component that cannot be created is still written into the rows.
   p.connection = ConnectTables(p.settings.app_dir, p.settings.ansi_code_page);
@@ -45,7 +51,10 @@ void RunCommand(const std::vector<std::string>& arguments, Process& p) {
   p.reporter.AttachTables(p.connection.get());
   p.component = CreateComponent(p.settings);
   p.reporter.AttachComponent(p.component.Get());
-  Dispatch(p.settings, *parser, *p.connection, p.component.Get(), p.reporter);
+  // A name no command has does nothing, once the component is made.
+  if (command != nullptr)
+    command->run(
+        CommandRun{p.settings, *parser, p.connection.get(), p.component.Get(), p.reporter});
 }
 
 // Called only from inside a handler: rethrows the failure being handled to

@@ -1,7 +1,7 @@
-// libcrypto, loaded when csr needs it rather than with vandrel. Linking it
-// made every start of vandrel map and relocate it (about 5 ms of CPU on a
-// start of about 27 here), and the calling application starts vandrel once
-// per row with adf; only csr uses it.
+// libcrypto, loaded when csr or diag needs it rather than with vandrel.
+// Linking it made every start of vandrel map and relocate it (about 5 ms of
+// CPU on a start of about 27 here), and the calling application starts
+// vandrel once per row with adf; only csr and diag use it.
 //
 // The OpenSSL headers are used for types and constants only; every call
 // goes through the table below, each entry typed as the header declares
@@ -9,6 +9,7 @@
 #ifndef VANDREL_KEY_PAIR_CRYPTO_API_LINUX_H_
 #define VANDREL_KEY_PAIR_CRYPTO_API_LINUX_H_
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -25,7 +26,10 @@
   X(PEM_read_bio_X509) X(PEM_write_bio_X509_REQ) X(X509_free)                  \
   X(X509_get0_pubkey) X(X509_REQ_new) X(X509_REQ_free)                         \
   X(X509_REQ_get_subject_name) X(X509_REQ_set_version)                         \
-  X(X509_REQ_set_pubkey) X(X509_REQ_sign) X(X509_NAME_add_entry_by_NID)
+  X(X509_REQ_set_pubkey) X(X509_REQ_sign) X(X509_NAME_add_entry_by_NID)        \
+  X(X509_get_subject_name) X(X509_NAME_get_index_by_NID)                       \
+  X(X509_NAME_get_entry) X(X509_NAME_ENTRY_get_data) X(ASN1_STRING_to_UTF8)    \
+  X(ASN1_TIME_to_tm) X(X509_get0_notBefore) X(X509_get0_notAfter) X(CRYPTO_free)
 // clang-format on
 
 struct CryptoApi {

@@ -3,14 +3,19 @@
 // keeps nothing on disk (CRYPT_VERIFYCONTEXT): the key file is the key's
 // only home.
 #include "key_pair/key_pair.h"
+#include "key_pair/certificate.h"
 
 #include <windows.h>
 #include <wincrypt.h>
 
 #include <algorithm>
+#include <ctime>
+#include <string>
 
+#include "der/private_key.h"
 #include "key_pair/pkix.h"
 #include "platform/exception.h"
+#include "platform/wide_win.h"
 
 namespace {
 
@@ -163,7 +168,8 @@ std::unique_ptr<KeyPair> KeyPair::FromPem(const std::string& pem) {
   std::unique_ptr<Keys> keys(new Keys);
   if (!PemDecode(pem, "RSA PRIVATE KEY", &keys->pkcs1)) {
     std::string pkcs8;
-    const bool found = PemDecode(pem, "PRIVATE KEY", &pkcs8) && RsaKeyOfPkcs8(pkcs8, &keys->pkcs1);
+    const bool found =
+        PemDecode(pem, "PRIVATE KEY", &pkcs8) && der::RsaKeyOfPkcs8(pkcs8, &keys->pkcs1);
     WipeSecret(&pkcs8);
     if (!found) return nullptr;
   }
@@ -199,13 +205,41 @@ std::string KeyPair::RequestPem(const RequestSubject& subject) const {
   return PemEncode("CERTIFICATE REQUEST", SignedRequestDer(info, signature));
 }
 
-CertificateMatch KeyPair::MatchCertificate(const std::string& certificate_pem) const {
+namespace {
+
+PCCERT_CONTEXT Context(const std::string& pem) {
   std::string der;
-  PCCERT_CONTEXT cert = nullptr;
-  if (PemDecode(certificate_pem, "CERTIFICATE", &der))
-    cert =
-        CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                     static_cast<DWORD>(der.size()));
+  if (!PemDecode(pem, "CERTIFICATE", &der)) return nullptr;
+  return CertCreateCertificateContext(X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                                      static_cast<DWORD>(der.size()));
+}
+
+std::time_t Seconds(const FILETIME& t) {
+  ULARGE_INTEGER u;
+  u.LowPart = t.dwLowDateTime;
+  u.HighPart = t.dwHighDateTime;
+  // FILETIME counts 100 ns from 1601-01-01.
+  return static_cast<std::time_t>((u.QuadPart - 116444736000000000ULL) / 10000000ULL);
+}
+
+}  // namespace
+
+bool ReadCertificate(const std::string& pem, CertificateFacts* facts) {
+  PCCERT_CONTEXT cert = Context(pem);
+  if (cert == nullptr) return false;
+  wchar_t serial[128] = L"";
+  CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_DEVICE_SERIAL_NUMBER),
+                     serial, 128);
+  const std::string text = Narrow(serial);
+  facts->cuit = text.rfind("CUIT ", 0) == 0 ? text.substr(5) : "";
+  facts->not_before = Seconds(cert->pCertInfo->NotBefore);
+  facts->not_after = Seconds(cert->pCertInfo->NotAfter);
+  CertFreeCertificateContext(cert);
+  return true;
+}
+
+CertificateMatch KeyPair::MatchCertificate(const std::string& certificate_pem) const {
+  PCCERT_CONTEXT cert = Context(certificate_pem);
   if (cert == nullptr) return CertificateMatch::kUnreadable;
   // A key that is not RSA does not decode, and is not ours either.
   const CRYPT_BIT_BLOB& key = cert->pCertInfo->SubjectPublicKeyInfo.PublicKey;

@@ -1,6 +1,6 @@
 #include "key_pair/pkix.h"
 
-#include "key_pair/der.h"
+#include "der/der.h"
 
 namespace {
 
@@ -61,18 +61,4 @@ std::string RequestInfoDer(const RequestSubject& s, const std::string& public_ke
 std::string SignedRequestDer(const std::string& info, const std::string& signature) {
   return der::Element(der::kSequence, info + AlgorithmWithNull(kSha256WithRsa) +
                                           der::Element(der::kBitString, '\0' + signature));
-}
-
-bool RsaKeyOfPkcs8(const std::string& d, std::string* rsa_key) {
-  der::Item outer, version, algorithm, oid, key;
-  if (!der::Read(d, 0, d.size(), &outer) || outer.tag != der::kSequence ||
-      outer.end() != d.size() || !der::Read(d, outer.start, outer.end(), &version) ||
-      version.tag != der::kInteger || !der::Read(d, version.end(), outer.end(), &algorithm) ||
-      algorithm.tag != der::kSequence || !der::Read(d, algorithm.start, algorithm.end(), &oid) ||
-      oid.tag != der::kOid ||
-      d.compare(oid.start, oid.length, kRsaEncryption, sizeof kRsaEncryption - 1) != 0 ||
-      !der::Read(d, algorithm.end(), outer.end(), &key) || key.tag != der::kOctetString)
-    return false;
-  rsa_key->assign(d, key.start, key.length);
-  return true;
 }

@@ -26,8 +26,4 @@ std::string RequestInfoDer(const RequestSubject& subject, const std::string& pub
 // CertificationRequest: `info` and its sha256WithRSAEncryption signature.
 std::string SignedRequestDer(const std::string& info, const std::string& signature);
 
-// The RSAPrivateKey (PKCS#1) inside an unencrypted PKCS#8 PrivateKeyInfo.
-// False when `der` is not one, or its algorithm is not rsaEncryption.
-bool RsaKeyOfPkcs8(const std::string& der, std::string* rsa_key);
-
 #endif  // VANDREL_KEY_PAIR_PKIX_H_

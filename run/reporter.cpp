@@ -69,14 +69,14 @@ void OutcomeReporter::ReportOwnError(const VoucherKey& voucher, const std::strin
 }
 
 // The code is the failure's own, never the component's last: that one may
-// be of an earlier answer (602 of a look-up) when the failure is vandrel's.
+// be of an earlier answer (AFIP's "none found" of a look-up) when the failure is vandrel's.
 void OutcomeReporter::Report(const VoucherKey& voucher, bool of_voucher, const std::string& message,
                              int32_t afip_code) {
   ConsoleWriteLine(message, settings_.ansi_code_page);
   if (result_file_.Wanted())
     Try(settings_.ansi_code_page,
         [&] { result_file_.WriteError(std::to_string(afip_code), message); });
-  if (settings_.command == "aut" || settings_.command == "cmp")
+  if (settings_.reports_in_rows)
     Try(settings_.ansi_code_page, [&] { RecordErrorInRows(voucher, of_voucher, message); });
 }
 

@@ -52,7 +52,7 @@ class OutcomeReporter {
   // The range's first voucher until a run takes one.
   VoucherKey VoucherAtHand() const { return at_hand_ ? *at_hand_ : settings_.FirstOfRange(); }
 
-  // Console, result file and, for "aut" and "cmp", table, each on its own:
+  // Console, result file and, when the command reports in rows, table, each on its own:
   // a channel that fails is told on the console and the others still run.
   // A CAE in the rows stays; the error goes beside it. Every selected
   // voucher without a CAE gets the error too. The result file's codigo is

@@ -108,8 +108,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
     // a run that ends with nothing to tell leaves no file at all.
     RemoveFile(s->output_file);
   }
-  if (s->command != "aut" && s->command != "cmp" && s->command != "diag" && s->command != "caea")
-    return;
+  if (!s->takes_selection) return;
   parser.CheckParam("cuit");
   s->cuit = parser.AsFloat("cuit");
   if (parser.Exists("pos")) {
@@ -123,7 +122,7 @@ void ReadRunSettings(const ParameterParser& parser, RunSettings* s) {
   if (parser.Exists("modo")) s->modo = parser.AsInteger("modo");
   if (parser.Exists("debug")) s->debug = parser.AsInteger("debug");
   if (parser.Exists("stop")) s->stop = parser.AsInteger("stop");
-  if (s->command == "caea" && parser.Exists("informar")) s->informar = parser.AsInteger("informar");
+  if (s->takes_informar && parser.Exists("informar")) s->informar = parser.AsInteger("informar");
   s->selection_read = true;
 }
 

@@ -51,9 +51,15 @@ struct RunSettings {
   // "caea -informar 1": inform AFIP of the vouchers issued under a CAEA.
   int32_t informar = 0;
   ClassRegistryPaths class_registry;
-  // True once the command line has given "aut" or "cmp" every parameter:
-  // from then on the run's selection is known.
+  // True once the command line has given every run parameter: from then on
+  // the run's selection is known.
   bool selection_read = false;
+  // What the command is, from the entry's command table: it reads the run
+  // parameters, its failures go into fact_e's rows too, it reads
+  // "-informar".
+  bool takes_selection = false;
+  bool reports_in_rows = false;
+  bool takes_informar = false;
 
   bool EveryVoucher() const { return pos == -1; }
   // The condition on fact_e's rows of the vouchers the run selects; empty
@@ -76,7 +82,7 @@ const std::vector<EnvironmentVariable>& EnvironmentVariables();
 // Fills the environment's part of the settings.
 void ReadEnvironmentSettings(RunSettings* settings);
 
-// Reads salida and, for "aut", "cmp" and "diag", the run parameters, in the order
+// Reads salida and, for a command that takes a selection, the run parameters, in the order
 // the calling application's errors expect; `settings` keeps what was read
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.

@@ -16,14 +16,14 @@ import re
 import sys
 
 # The layers top to bottom, as the README draws them.
-ENGINE_SIDE = "run sale component/proxy component/api dbase qr com platform"
+ENGINE_SIDE = "run sale component/proxy component/api dbase qr com afip platform"
 ALLOWED = {
     # vandrel
     "entry": "commands/afip_runs commands/table_edits commands/certificate_request "
              "commands/diagnosis commands/caea " + ENGINE_SIDE + " key_pair",
     "commands/certificate_request": "run sale key_pair platform",
     "commands/afip_runs": ENGINE_SIDE,
-    "commands/diagnosis": ENGINE_SIDE,
+    "commands/diagnosis": ENGINE_SIDE + " key_pair",
     "commands/caea": "commands/afip_runs " + ENGINE_SIDE,
     "commands/table_edits": ENGINE_SIDE,
     "run": "sale component/proxy component/api dbase qr com platform",
@@ -33,11 +33,13 @@ ALLOWED = {
     "com": "platform",
     "dbase": "platform",
     "qr": "platform",
-    "key_pair": "platform",
+    "key_pair": "der platform",
+    "afip": "",
+    "der": "",
     "platform": "",
     # the component
     "qorbix/front": "qorbix component/api com platform",
-    "qorbix": "component/server component/api com platform",
+    "qorbix": "component/server component/api com afip der platform",
     "component/server": "component/api com platform",
     # programs of their own
     "registrar": "component/api com platform",

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "sale/voucher_statement.h"
 
@@ -131,7 +132,7 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& s
   reporter.DumpExchangeWhenDebugging();
   const std::string held = "El comprobante tiene el CAE " + recorded_cae + " en FACT_E";
   if (!found) {
-    if (wsfe.ErrorCode() != kNotFoundCode) RaiseRefusal(wsfe, v);
+    if (wsfe.ErrorCode() != afip::kNoneFound) RaiseRefusal(wsfe, v);
     throw EAfipError(v.tipo, v.pos, v.nro, Checking(held + ", pero la AFIP no lo registra."));
   }
   SaleRecord afip;

@@ -15,9 +15,6 @@
 #include "sale/voucher_key.h"
 #include "dbase/db.h"
 
-// AFIP's "no data for these parameters": it holds no such voucher.
-constexpr int32_t kNotFoundCode = 602;
-
 // AFIP's refusal of the last call as the voucher's EAfipError: the
 // component's description after `prefix`, with its code (0 when the call
 // failed before AFIP answered, or the component cannot tell it).

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "afip/facts.h"
+
 namespace {
 
-// Credit invoices go alone: the component refuses one whose buyer's
+// FCE vouchers go alone: the component refuses one whose buyer's
 // condition it cannot tell before sending, and that refusal would then
 // stand for the whole request.
-bool IsCreditInvoice(int32_t tipo) { return tipo >= 201 && tipo <= 213; }
+bool GoesAlone(int32_t tipo) { return afip::IsFce(tipo); }
 
 }  // namespace
 
@@ -26,7 +28,7 @@ int32_t BatchLimit::Get(Wsfev1Proxy& wsfe) {
 bool VoucherBatch::Joins(const VoucherKey& key) const {
   const VoucherKey& last = gathered_.back().key;
   return key.tipo == last.tipo && key.pos == last.pos && key.nro == last.nro + 1 &&
-         !IsCreditInvoice(key.tipo);
+         !GoesAlone(key.tipo);
 }
 
 void VoucherBatch::Add(const VoucherKey& key, VoucherRows rows) {
@@ -38,8 +40,7 @@ void VoucherBatch::Add(const VoucherKey& key, VoucherRows rows) {
   // A batch known to be full goes at once: with a limit of 1, every
   // voucher is sent before the next one is read, as it always was.
   int32_t known = limit_.Known();
-  if (IsCreditInvoice(key.tipo) || (known != 0 && gathered_.size() >= static_cast<size_t>(known)))
-    Send();
+  if (GoesAlone(key.tipo) || (known != 0 && gathered_.size() >= static_cast<size_t>(known))) Send();
 }
 
 void VoucherBatch::Send() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
@@ -10,8 +11,6 @@
 #include "commands/afip_runs/rejection.h"
 
 namespace {
-
-const char kNumberOrDate[] = "10016";
 
 using Batch = std::vector<BatchVoucher>;
 
@@ -176,7 +175,7 @@ size_t BatchSender::Answered(size_t start, size_t end) {
     const BatchVoucher& v = batch_[i];
     reporter_.SetVoucherAtHand(v.key);
     const Item& item = items[i - start];
-    if (!last && item.code == kNumberOrDate) last = LastBefore(start, items);
+    if (!last && item.code == std::to_string(afip::kNumberOrDate)) last = LastBefore(start, items);
     RejectDetail({item.code, item.text, last.value_or(0) + static_cast<double>(grants_before)},
                  wsfe_, v.key, v.rows.sale, reporter_);
   }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "afip/facts.h"
 #include "commands/afip_runs/batch.h"
 #include "platform/program.h"
 #include "run/caea_files.h"
@@ -12,13 +13,11 @@
 
 namespace {
 
-constexpr int32_t kNotFound = 602;
-constexpr int32_t kAlreadyReported = 10307;
-
 // AFIP's observations of a detail refused for its number alone: after a
 // refused detail, the next no longer follows the last one AFIP took.
 bool NumberingAlone(const std::string& observations) {
-  return observations.rfind("10016:", 0) == 0 && observations.find(" | ") == std::string::npos;
+  return observations.rfind(std::to_string(afip::kNumberOrDate) + ":", 0) == 0 &&
+         observations.find(" | ") == std::string::npos;
 }
 
 std::string Text(const VoucherKey& v) {
@@ -104,7 +103,7 @@ class Informer {
           v.caea + ".");
       return true;
     }
-    if (found || wsfe_.ErrorCode() != kNotFound) {
+    if (found || wsfe_.ErrorCode() != afip::kNoneFound) {
       Say("Comprobante " + Text(v.voucher) +
           ": no se pudo saber si la AFIP lo recibio; no se informa de nuevo. " +
           (found ? "La AFIP tiene ese numero con otro codigo de autorizacion."
@@ -161,7 +160,9 @@ class Informer {
         continue;
       }
       v.reason = wsfe_.CaeaItemObservations(index);
-      v.state = v.reason.find("10305") != std::string::npos ? "vencido" : "pendiente";
+      v.state = v.reason.find(std::to_string(afip::kCaeaPastDeadline)) != std::string::npos
+                    ? "vencido"
+                    : "pendiente";
       store_.Save(v);
       if (v.state == "vencido") NoteExpired(v.voucher);
       refused_.emplace(std::make_pair(v.voucher.pos, v.voucher.tipo), v.voucher.nro);
@@ -181,7 +182,8 @@ class Informer {
         for (const CaeaVoucher& v : all)
           if (v.voucher.pos == pos && v.caea == code.caea) issued = true;
         if (issued || files_.NoActivityReported(code.caea, pos)) continue;
-        if (wsfe_.CaeaNoActivity(pos, code.caea) || wsfe_.ErrorCode() == kAlreadyReported) {
+        if (wsfe_.CaeaNoActivity(pos, code.caea) ||
+            wsfe_.ErrorCode() == afip::kNoActivityReported) {
           files_.NoteNoActivity(code.caea, pos);
           Say("Punto de venta " + std::to_string(pos) + ": informado sin movimiento para el CAEA " +
               code.caea + ".");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool LookUp(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
     return true;
   }
-  if (wsfe.ErrorCode() == kNotFoundCode) throw ENoAnswer(v.tipo, v.pos, v.nro, kNotReached);
+  if (wsfe.ErrorCode() == afip::kNoneFound) throw ENoAnswer(v.tipo, v.pos, v.nro, kNotReached);
   return false;
 }
 

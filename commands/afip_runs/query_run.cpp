@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/run_start.h"
@@ -47,7 +48,7 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
       // Only "AFIP holds no such voucher" is passed over; any other refusal
       // (a wrong CUIT, an expired ticket) would otherwise look like an
       // empty answer.
-      if (wsfe.ErrorCode() == kNotFoundCode) continue;
+      if (wsfe.ErrorCode() == afip::kNoneFound) continue;
       RaiseRefusal(wsfe, v);
     }
     SaleRecord rows = ReadVoucherRows(columns, v, selection, work).sale;

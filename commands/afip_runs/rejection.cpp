@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "afip/facts.h"
 #include "commands/afip_runs/afip_record.h"
 #include "run/afip_error.h"
 
 namespace {
-
-const int32_t kNumberOrDateCode = 10016;
 
 const char kDateMessage[] = "La fecha no es correcta. Actualice el dato FACT_E.FECHA";
 
@@ -56,7 +55,7 @@ bool RecordedAtAfip(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sa
   if (!differences.empty())
     throw EAfipError(v.tipo, v.pos, v.nro,
                      TakenNumberMessage(v.nro, cae, afip.total, afip.date, "", differences),
-                     kNumberOrDateCode);
+                     afip::kNumberOrDate);
   std::string due = wsfe.QueriedCaeDue();
   reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, sale);
   return true;
@@ -94,9 +93,9 @@ void DiagnoseNumberAgainst(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRec
                            OutcomeReporter& reporter, double last) {
   // Each message tells AFIP's refusal, whose code it keeps.
   if (v.nro == last + 1)
-    throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale), kNumberOrDateCode);
+    throw EAfipError(v.tipo, v.pos, v.nro, DateMessage(sale), afip::kNumberOrDate);
   if (v.nro <= last && RecordedAtAfip(wsfe, v, sale, reporter)) return;
-  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last), kNumberOrDateCode);
+  throw EAfipError(v.tipo, v.pos, v.nro, NumberMessage(last), afip::kNumberOrDate);
 }
 
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
@@ -108,21 +107,21 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleReco
 void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                    OutcomeReporter& reporter) {
   const int32_t code = wsfe.ErrorCode();
-  if (code == kNumberOrDateCode) return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
+  if (code == afip::kNumberOrDate) return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ErrorDescription(), code);
 }
 
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& sale,
                     OutcomeReporter& reporter, int32_t item) {
   const std::string code = wsfe.ObservationCode(item);
-  if (code == std::to_string(kNumberOrDateCode))
+  if (code == std::to_string(afip::kNumberOrDate))
     return DiagnoseNumberOrDate(wsfe, v, sale, reporter);
   throw EAfipError(v.tipo, v.pos, v.nro, wsfe.ObservationText(item), ObservationNumber(code));
 }
 
 void RejectDetail(const RefusedDetail& detail, Wsfev1Proxy& wsfe, const VoucherKey& v,
                   const SaleRecord& sale, OutcomeReporter& reporter) {
-  if (detail.code != std::to_string(kNumberOrDateCode))
+  if (detail.code != std::to_string(afip::kNumberOrDate))
     throw EAfipError(v.tipo, v.pos, v.nro, detail.text, ObservationNumber(detail.code));
   DiagnoseNumberAgainst(wsfe, v, sale, reporter, detail.last_before);
 }

@@ -12,7 +12,7 @@
 #include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
 
-// Code 10016: the voucher's number or date does not follow on from the
+// afip::kNumberOrDate: the voucher's number or date does not follow on from the
 // last one AFIP authorised. Asks AFIP for that number to tell which one is
 // at fault. A number AFIP already holds is looked up first: when AFIP's
 // record is this sale (a batch cut short and run again), its CAE is
@@ -20,7 +20,7 @@
 void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
                           OutcomeReporter& reporter);
 
-// Code 10016 judged against `last`, the last number AFIP held when it
+// afip::kNumberOrDate judged against `last`, the last number AFIP held when it
 // came to the voucher: the number that follows it is a date fault; a
 // number AFIP holds is looked up (this sale: its CAE recorded and this
 // returns; another sale: named); any other is told AFIP's next number.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 
 namespace {
@@ -25,12 +26,6 @@ bool IsCbu(const std::string& text) {
   for (char c : text)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return true;
-}
-
-// MiPyME credit invoices (FCE) and their notes.
-bool IsCreditInvoice(int32_t tipo) { return tipo == 201 || tipo == 206 || tipo == 211; }
-bool IsCreditInvoiceNote(int32_t tipo) {
-  return tipo == 202 || tipo == 203 || tipo == 207 || tipo == 208 || tipo == 212 || tipo == 213;
 }
 
 // Raises the refusal of the voucher for `column`, which holds `given`.
@@ -101,9 +96,9 @@ std::string FillColumnMessage(const std::string& need, const RequiredColumn& r,
 void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
                          HeaderValues* header) {
   RequireSameCurrencyAnswer(voucher, present, header);
-  if (IsCreditInvoice(voucher.tipo)) {
+  if (afip::IsFceInvoice(voucher.tipo)) {
     RequireCreditInvoiceFields(voucher, present, header);
-  } else if (IsCreditInvoiceNote(voucher.tipo)) {
+  } else if (afip::IsFceNote(voucher.tipo)) {
     RequireNoteFields(voucher, present, header);
   } else {
     // Only credit invoices carry them: a shop that writes its CBU on every

@@ -32,10 +32,10 @@ std::string FillColumnMessage(const std::string& need, const RequiredColumn& col
 // that it must be added:
 //   - a voucher in a currency other than pesos says whether it is paid in
 //     that same currency (mismon, S or N); for pesos it is not sent;
-//   - a MiPyME credit invoice (201, 206, 211) carries the issuer's CBU of
+//   - a MiPyME credit invoice (afip::IsFceInvoice) carries the issuer's CBU of
 //     22 digits (cbu; its alias may go beside it) and the transfer option
 //     (transfer, SCA or ADC);
-//   - a note of one (202, 203, 207, 208, 212, 213) says whether it annuls
+//   - a note of one (afip::IsFceNote) says whether it annuls
 //     the invoice (anulacion, S or N).
 // Those optional fields are sent only with the vouchers that carry them.
 void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,

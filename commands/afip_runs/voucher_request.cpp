@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "platform/rtl.h"
 #include "commands/afip_runs/required_values.h"
@@ -49,12 +50,9 @@ double FirstValue(DbQuery& work, const char* statement, const VoucherKey& v) {
   return work.RecordCount() != 0 ? work.Fields(0).AsFloat() : 0;
 }
 
-// Types 11, 12 and 13 (issuers outside VAT) send their rate-0 amount as the
-// net amount and have neither exempt nor non-taxed amounts.
-bool IsOutsideVat(int32_t tipo) { return tipo >= 11 && tipo <= 13; }
-
-// Class C, credit invoices (211 to 213) included: no VAT is itemised.
-bool IsClassC(int32_t tipo) { return IsOutsideVat(tipo) || (tipo >= 211 && tipo <= 213); }
+// Class C vouchers other than FCE ones (issuers outside VAT) send their
+// rate-0 amount as the net amount and have neither exempt nor non-taxed amounts.
+bool IsOutsideVat(int32_t tipo) { return afip::IsClassC(tipo) && !afip::IsFce(tipo); }
 
 struct Amounts {
   double net = 0;
@@ -115,7 +113,7 @@ void RefuseBlankRates(const VoucherKey& v, DbQuery& work) {
 // A class C voucher itemises no VAT: rows with a rate would reach AFIP as
 // VAT alone, without their amounts.
 void RefuseRatesOutsideVat(const VoucherKey& v, DbQuery& work) {
-  if (!IsClassC(v.tipo)) return;
+  if (!afip::IsClassC(v.tipo)) return;
   OpenFor(work, kRatedRows, v);
   if (work.RecordCount() == 0) return;
   throw EAfipError(v.tipo, v.pos, v.nro,

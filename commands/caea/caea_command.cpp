@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "afip/facts.h"
 #include "commands/afip_runs/caea_inform.h"
 #include "commands/caea/corrections.h"
 #include "component/proxy/wsfev1_proxy.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kAlreadyGranted = 10302;
 constexpr int kDaysAhead = 5;  // how early AFIP grants a period's CAEA
 
 std::string PeriodText(const CaeaPeriod& p) {
@@ -74,7 +74,7 @@ class CaeaCommand {
 
   std::optional<CaeaCode> Ask(const CaeaPeriod& period, const CaeaPeriod& after) {
     bool granted = wsfe_.CaeaRequest(period.period, period.order);
-    if (!granted && wsfe_.ErrorCode() == kAlreadyGranted)
+    if (!granted && wsfe_.ErrorCode() == afip::kCaeaAlreadyGranted)
       granted = wsfe_.CaeaQuery(period.period, period.order);
     if (!granted) {
       Say("La AFIP no otorga el CAEA del periodo " + PeriodText(period) + ": " +

@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <vector>
 
-#include "commands/diagnosis/certificate_facts.h"
+#include "key_pair/certificate.h"
+#include "key_pair/key_pair.h"
+#include "platform/exception.h"
 #include "platform/rtl.h"
 
 namespace {
@@ -113,6 +116,46 @@ std::string LocalDate(std::time_t when) {
   return text;
 }
 
+namespace {
+
+enum class KeyFit { kFits, kOtherKey, kNotAKey };
+
+// Whether the key of `key_pem` belongs to the readable certificate of
+// `certificate_pem`.
+KeyFit KeyFitsCertificate(const std::string& key_pem, const std::string& certificate_pem) {
+  std::unique_ptr<KeyPair> key = KeyPair::FromPem(key_pem);
+  if (!key) return KeyFit::kNotAKey;
+  return key->MatchCertificate(certificate_pem) == CertificateMatch::kMatches ? KeyFit::kFits
+                                                                              : KeyFit::kOtherKey;
+}
+
+// The problems of the certificate and key that were found; the crypto
+// library not loading is one too.
+void CheckPair(const IssuerFile& cert, const IssuerFile& key, CertificateFacts* facts,
+               bool* readable, bool* pair, std::vector<std::string>* problems) {
+  *readable = cert.problem.empty() && ReadCertificate(cert.bytes, facts);
+  if (cert.problem.empty() && !*readable)
+    problems->push_back(cert.path +
+                        " no es un certificado en formato PEM (\"-----BEGIN "
+                        "CERTIFICATE-----\"): descarguelo de nuevo de AFIP.");
+  if (!*readable || !key.problem.empty()) return;
+  switch (KeyFitsCertificate(key.bytes, cert.bytes)) {
+    case KeyFit::kFits: *pair = true; break;
+    case KeyFit::kNotAKey:
+      problems->push_back(key.path +
+                          " no es una clave privada RSA en formato PEM sin "
+                          "contrasena.");
+      break;
+    case KeyFit::kOtherKey:
+      problems->push_back("La clave " + key.path + " no corresponde al certificado " + cert.path +
+                          ": use la clave con la que pidio ese certificado, "
+                          "o pida un certificado nuevo para esta clave.");
+      break;
+  }
+}
+
+}  // namespace
+
 CheckLine CheckIssuerFiles(const RunSettings& settings, std::time_t now, bool* pair) {
   *pair = false;
   IssuerFile cert(kCertificate), key(kKey);
@@ -122,25 +165,13 @@ CheckLine CheckIssuerFiles(const RunSettings& settings, std::time_t now, bool* p
   for (const IssuerFile* f : {&cert, &key})
     if (!f->problem.empty()) problems.push_back(f->problem);
   CertificateFacts facts;
-  const bool readable = cert.problem.empty() && ReadCertificate(cert.bytes, &facts);
-  if (cert.problem.empty() && !readable)
-    problems.push_back(cert.path +
-                       " no es un certificado en formato PEM (\"-----BEGIN "
-                       "CERTIFICATE-----\"): descarguelo de nuevo de AFIP.");
-  if (readable && key.problem.empty()) {
-    switch (KeyFitsCertificate(key.bytes, cert.bytes)) {
-      case KeyFit::kFits: *pair = true; break;
-      case KeyFit::kNotAKey:
-        problems.push_back(key.path +
-                           " no es una clave privada RSA en formato PEM sin "
-                           "contrasena.");
-        break;
-      case KeyFit::kOtherKey:
-        problems.push_back("La clave " + key.path + " no corresponde al certificado " + cert.path +
-                           ": use la clave con la que pidio ese certificado, "
-                           "o pida un certificado nuevo para esta clave.");
-        break;
-    }
+  bool readable = false;
+  try {
+    CheckPair(cert, key, &facts, &readable, pair, &problems);
+  } catch (const Exception& e) {
+    // libcrypto is loaded only now: a machine without it is told so.
+    readable = false;
+    problems.push_back(e.Message());
   }
   if (readable) {
     std::vector<std::string> more = DateAndCuitProblems(facts, settings.cuit, now);

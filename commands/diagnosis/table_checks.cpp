@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-namespace {
+#include "afip/facts.h"
 
-const int32_t kNoneListed = 602;
+namespace {
 
 const char kSeries[] =
     "select tipo_comp, pos, min(case when trim(coalesce(cae, '')) = '' then nro end) "
@@ -54,7 +54,7 @@ CheckLine CheckPointsOfSale(Wsfev1Proxy& wsfe, const RunSettings& settings,
                             const std::vector<TableSeries>& series) {
   try {
     if (!wsfe.PointsOfSale()) {
-      if (wsfe.ErrorCode() != kNoneListed) return CheckLine::Problem(wsfe.ErrorDescription());
+      if (wsfe.ErrorCode() != afip::kNoneFound) return CheckLine::Problem(wsfe.ErrorDescription());
       if (settings.modo == 0)
         return CheckLine::Ok("AFIP no informa ninguno; en homologacion acepta cualquiera");
       return CheckLine::Problem(
@@ -129,7 +129,7 @@ std::string NotForCaea(Wsfev1Proxy& wsfe, int32_t pos) {
 CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings) {
   try {
     if (!wsfe.PointsOfSale()) {
-      if (wsfe.ErrorCode() != kNoneListed) return CheckLine::Problem(wsfe.ErrorDescription());
+      if (wsfe.ErrorCode() != afip::kNoneFound) return CheckLine::Problem(wsfe.ErrorDescription());
       if (settings.modo == 0)
         return CheckLine::Ok("AFIP no informa ninguno; en homologacion acepta cualquiera");
       return CheckLine::Problem(

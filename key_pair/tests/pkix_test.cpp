@@ -8,7 +8,8 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include "key_pair/der.h"
+#include "der/der.h"
+#include "der/private_key.h"
 #include "key_pair/tests/openssl_reading.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(PkixTest, SignedRequestVerifies) {
 
 TEST_F(PkixTest, FindsTheRsaKeyInPkcs8) {
   std::string rsa;
-  ASSERT_TRUE(RsaKeyOfPkcs8(Pkcs8Der(key_), &rsa));
+  ASSERT_TRUE(der::RsaKeyOfPkcs8(Pkcs8Der(key_), &rsa));
   Pkey read = KeyOfDer(EVP_PKEY_RSA, rsa);
   ASSERT_TRUE(read);
   EXPECT_EQ(EVP_PKEY_eq(read.get(), key_), 1);
@@ -114,7 +115,7 @@ TEST_F(PkixTest, FindsTheRsaKeyInPkcs8) {
   const std::string whole = Pkcs8Der(key_);
   for (const std::string& bad : {Pkcs8Der(ec.get()), whole.substr(0, whole.size() - 1), whole + "x",
                                  std::string("\x30\x84\xff\xff\xff\xff", 6), std::string()})
-    EXPECT_FALSE(RsaKeyOfPkcs8(bad, &rsa)) << bad.size();
+    EXPECT_FALSE(der::RsaKeyOfPkcs8(bad, &rsa)) << bad.size();
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qorbix/credentials/der.h"
+#include "der/private_key.h"
 #include "qorbix/file_format.h"
 #include "qorbix/utf8_files.h"
 #include "qorbix/text_win.h"
@@ -68,7 +68,7 @@ bool PemBlock(const std::string& text, const std::string& label, std::string* de
 bool RsaKeyDer(const std::string& pem, std::string* rsa) {
   if (PemBlock(pem, "RSA PRIVATE KEY", rsa)) return true;
   std::string pkcs8;
-  bool ok = PemBlock(pem, "PRIVATE KEY", &pkcs8) && RsaKeyOfPkcs8(pkcs8, rsa);
+  bool ok = PemBlock(pem, "PRIVATE KEY", &pkcs8) && der::RsaKeyOfPkcs8(pkcs8, rsa);
   Wipe(&pkcs8);
   return ok;
 }

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "qorbix/credentials/der.h"
+#include "der/private_key.h"
 
 namespace qorbix {
 
@@ -18,8 +18,8 @@ Format DetectDer(const std::string& bytes) {
     CertFreeCertificateContext(cert);
     return Format::kDerCertificate;
   }
-  if (IsEncryptedPkcs8(bytes)) return Format::kDerEncryptedKey;
-  if (IsPlainPrivateKey(bytes)) return Format::kDerKey;
+  if (der::IsEncryptedPkcs8(bytes)) return Format::kDerEncryptedKey;
+  if (der::IsPlainPrivateKey(bytes)) return Format::kDerKey;
   return Format::kUnknown;
 }
 

@@ -1,4 +1,4 @@
-#include "qorbix/credentials/der.h"
+#include "der/private_key.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,10 @@
 
 namespace qorbix {
 namespace {
+
+using der::IsEncryptedPkcs8;
+using der::IsPlainPrivateKey;
+using der::RsaKeyOfPkcs8;
 
 // The DER OpenSSL's i2d_* function writes for `object`.
 template <class T>

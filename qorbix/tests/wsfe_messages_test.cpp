@@ -131,8 +131,9 @@ TEST(WsfeRequest, AssociatedVoucherWithIssuerAndDate) {
                                       "Tipo=1 PtoVta=2 Nro=40 "}));
 }
 
+// FCE vouchers of class C included: AFIP refuses an Iva block on any.
 TEST(WsfeRequest, TypeCVouchersCarryNoVat) {
-  for (int type : {11, 12, 13}) {
+  for (int type : {11, 12, 13, 211, 212, 213}) {
     Parsed p(CaeRequestBody(kAuth, 1, type, Voucher()));
     EXPECT_FALSE(Child(p.det, "Iva")) << type;
     EXPECT_EQ(Text(p.det, "ImpIVA"), "0.00") << type;
@@ -150,6 +151,7 @@ TEST(WsfeRequest, ReceptorConditionDerivedFromTypeAndDocument) {
                {11, 99, 5},
                {6, 80, 5},
                {11, 80, 5},
+               {51, 80, 1},
                {201, 80, 1},
                // A credit invoice's buyer is a company: nothing to assume.
                {206, 80, 0},
@@ -185,70 +187,72 @@ std::string CaeResult(const std::string& inner) {
       inner + "</FECAESolicitarResult></FECAESolicitarResponse>");
 }
 
+// One voucher's answer: what each shape of FECAESolicitar's result is read
+// as.
 TEST(WsfeAnswer, AuthorisationOutcomes) {
-  CaeAnswer a;
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(CaeResult(
-          "<FeCabResp><Resultado>A</Resultado></FeCabResp><FeDetResp><FECAEDetResponse>"
-          "<Resultado>A</Resultado><CAE>71234567890123</CAE><CAEFchVto>20261225</CAEFchVto>"
-          "</FECAEDetResponse></FeDetResp>")),
-      &a));
-  EXPECT_TRUE(a.has_item);
-  EXPECT_EQ(a.result, "A");
-  EXPECT_EQ(a.cae, "71234567890123");
-  EXPECT_EQ(a.cae_due, "20261225");
-  EXPECT_EQ(a.error.code, 0);
-
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(
-          CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado>"
-                    "<Observaciones><Obs><Code>10016</Code><Msg>El numero o fecha...</Msg></Obs>"
-                    "<Obs><Code>10048</Code><Msg>otra</Msg></Obs></Observaciones>"
-                    "<CAE></CAE></FECAEDetResponse></FeDetResp>")),
-      &a));
-  EXPECT_TRUE(a.has_item);
-  EXPECT_EQ(a.result, "R");
-  EXPECT_EQ(a.obs_code, "10016");
-  EXPECT_EQ(a.obs_text, "El numero o fecha...");
-  EXPECT_EQ(a.cae, "");
-
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(CaeResult("<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
-                          "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")),
-      &a));
-  EXPECT_FALSE(a.has_item);
-  EXPECT_EQ(a.error.code, 10016);
-  EXPECT_EQ(a.error.message, "fuera de secuencia");
-
-  // A rejection whose reason came only in Errors carries it as its
-  // observation: the voucher is never refused without a stated reason.
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><CAE></CAE>"
-                          "</FECAEDetResponse></FeDetResp>"
-                          "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
-                          "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>")),
-      &a));
-  EXPECT_TRUE(a.has_item);
-  EXPECT_EQ(a.obs_code, "10016");
-  EXPECT_EQ(a.obs_text, "fuera de secuencia");
-  EXPECT_EQ(a.error.code, 10016);
-  // ... but its own observation, when it has one, stays first; and an
-  // approved voucher takes no Err as an observation.
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(
-          CaeResult("<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs>"
-                    "<Code>10048</Code><Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
-                    "</FeDetResp><Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>")),
-      &a));
-  EXPECT_EQ(a.obs_code, "10048");
-  ASSERT_TRUE(ReadCaeAnswer(
-      ParseSoap(CaeResult("<FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>71234567890123"
-                          "</CAE></FECAEDetResponse></FeDetResp>"
-                          "<Errors><Err><Code>5</Code><Msg>aviso</Msg></Err></Errors>")),
-      &a));
-  EXPECT_EQ(a.obs_code, "");
+  const struct Case {
+    const char* what;
+    std::string result_xml;
+    bool has_item;
+    const char* result;
+    const char* obs_code;
+    const char* obs_text;
+    const char* cae;
+    const char* cae_due;
+    int32_t error_code;
+    const char* error_message;
+  } kCases[] = {
+      {"approved",
+       "<FeCabResp><Resultado>A</Resultado></FeCabResp><FeDetResp><FECAEDetResponse>"
+       "<Resultado>A</Resultado><CAE>71234567890123</CAE><CAEFchVto>20261225</CAEFchVto>"
+       "</FECAEDetResponse></FeDetResp>",
+       true, "A", "", "", "71234567890123", "20261225", 0, ""},
+      {"refused with observations: the first one is the reason",
+       "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado>"
+       "<Observaciones><Obs><Code>10016</Code><Msg>El numero o fecha...</Msg></Obs>"
+       "<Obs><Code>10048</Code><Msg>otra</Msg></Obs></Observaciones>"
+       "<CAE></CAE></FECAEDetResponse></FeDetResp>",
+       true, "R", "10016", "El numero o fecha...", "", "", 0, ""},
+      {"errors only: no voucher, the first error",
+       "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+       "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>",
+       false, "", "", "", "", "", 10016, "fuera de secuencia"},
+      // The voucher is never refused without a stated reason.
+      {"refused, the reason only in Errors: it is the observation",
+       "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><CAE></CAE>"
+       "</FECAEDetResponse></FeDetResp>"
+       "<Errors><Err><Code>10016</Code><Msg>fuera de secuencia</Msg></Err>"
+       "<Err><Code>1</Code><Msg>x</Msg></Err></Errors>",
+       true, "R", "10016", "fuera de secuencia", "", "", 10016, "fuera de secuencia"},
+      {"refused with an observation and Errors: its own observation first",
+       "<FeDetResp><FECAEDetResponse><Resultado>R</Resultado><Observaciones><Obs>"
+       "<Code>10048</Code><Msg>suma</Msg></Obs></Observaciones></FECAEDetResponse>"
+       "</FeDetResp><Errors><Err><Code>10016</Code><Msg>m</Msg></Err></Errors>",
+       true, "R", "10048", "suma", "", "", 10016, "m"},
+      {"approved with Errors: no observation",
+       "<FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>71234567890123"
+       "</CAE></FECAEDetResponse></FeDetResp>"
+       "<Errors><Err><Code>5</Code><Msg>aviso</Msg></Err></Errors>",
+       true, "A", "", "", "71234567890123", "", 5, "aviso"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    CaeAnswer a;
+    ASSERT_TRUE(ReadCaeAnswer(ParseSoap(CaeResult(c.result_xml)), &a));
+    EXPECT_EQ(a.has_item, c.has_item);
+    if (c.has_item) {
+      EXPECT_EQ(a.result, c.result);
+    }
+    EXPECT_EQ(a.obs_code, c.obs_code);
+    EXPECT_EQ(a.obs_text, c.obs_text);
+    EXPECT_EQ(a.cae, c.cae);
+    EXPECT_EQ(a.cae_due, c.cae_due);
+    EXPECT_EQ(a.error.code, c.error_code);
+    EXPECT_EQ(a.error.message, c.error_message);
+  }
 
   // Anything else is not an answer to FECAESolicitar.
+  CaeAnswer a;
   for (const std::string& bad : {std::string("garbage"), Answer("<Other/>"),
                                  Answer("<soap:Fault><faultstring>x</faultstring></soap:Fault>")})
     EXPECT_FALSE(ReadCaeAnswer(ParseSoap(bad), &a)) << bad;

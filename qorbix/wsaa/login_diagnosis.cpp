@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "afip/facts.h"
 #include "qorbix/local_time.h"
 
 namespace qorbix {
@@ -134,7 +135,7 @@ std::string ExplainCuitRefusal(const std::string& afip_message, const Certificat
          Certificate(cert) + " " + owner + " (" + ValidSpan(cert) +
          "). Use el certificado de la CUIT que factura, o autorice en AFIP "
          "(Administrador de Relaciones) el servicio wsfe de la CUIT " +
-         cuit + " para este certificado." + Afip("601", afip_message);
+         cuit + " para este certificado." + Afip(std::to_string(afip::kWrongCuit), afip_message);
 }
 
 }  // namespace qorbix

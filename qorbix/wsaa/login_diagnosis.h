@@ -28,7 +28,7 @@ std::string CertificateExpiryWarning(const CertificateInfo& cert, std::time_t no
 std::string ExplainLoginRefusal(const std::string& fault_code, const std::string& fault_string,
                                 const CertificateInfo& cert, std::time_t now);
 
-// WSFEv1's error 601: the ticket's CUIT is not the one invoicing.
+// WSFEv1's afip::kWrongCuit: the ticket's CUIT is not the one invoicing.
 std::string ExplainCuitRefusal(const std::string& afip_message, const CertificateInfo& cert,
                                const std::string& cuit);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "afip/facts.h"
 #include "qorbix/wsfe/amount.h"
 #include "qorbix/xml_writer.h"
 
@@ -64,22 +65,6 @@ void WriteOptionals(XmlWriter& w, const std::vector<OptionalItem>& list) {
   w.Close("Opcionales");
 }
 
-bool IsTypeA(int32_t voucher_type) {
-  switch (voucher_type) {
-    case 1:
-    case 2:
-    case 3:  // A
-    case 51:
-    case 52:
-    case 53:  // M, issued to the same buyers as A
-    case 201:
-    case 202:
-    case 203:  // credit invoices A
-      return true;
-    default: return false;
-  }
-}
-
 // An element that holds a value: text and no elements inside.
 bool IsSimple(const XmlElement& e) {
   return e.children.empty() && e.text.find_first_not_of(" \t\r\n") != std::string::npos;
@@ -106,7 +91,7 @@ void AddFields(const XmlElement& e, const std::string& prefix,
 void WriteDetail(XmlWriter& w, int32_t voucher_type, const PendingVoucher& v) {
   // ImpIVA and ImpTrib are the sums of the items exactly as printed, so
   // AFIP's cross-checks see the same cents this request carries.
-  bool itemise_vat = !IsTypeC(voucher_type);
+  bool itemise_vat = !afip::IsClassC(voucher_type);
   int64_t vat_cents = 0;
   if (itemise_vat)
     for (const VatItem& i : v.vat) vat_cents += AmountCents(i.amount);
@@ -168,25 +153,17 @@ bool IsYyyymmdd(const std::string& text) {
   return true;
 }
 
-bool IsTypeC(int32_t voucher_type) {
-  return voucher_type == 11 || voucher_type == 12 || voucher_type == 13;
-}
-
-bool IsCreditInvoice(int32_t voucher_type) {
-  return (voucher_type >= 201 && voucher_type <= 203) ||
-         (voucher_type >= 206 && voucher_type <= 208) ||
-         (voucher_type >= 211 && voucher_type <= 213);
-}
-
 int32_t DerivedReceptorCondition(int32_t voucher_type, int32_t doc_type) {
   (void)doc_type;  // every non-"A" buyer, identified or not, may be 5
-  if (IsTypeA(voucher_type)) return 1;
+  // M is issued to the same buyers as A.
+  const char letter = afip::LetterOf(voucher_type);
+  if (letter == 'A' || letter == 'M') return afip::kRegisteredBuyer;
   // A credit invoice's buyer is a company, never a final consumer, and
   // which of the class's other conditions it has is a fact about the
   // buyer that no voucher type tells: guessing would put a false
   // statement on record.
-  if (IsCreditInvoice(voucher_type)) return 0;
-  return 5;
+  if (afip::IsFce(voucher_type)) return 0;
+  return afip::kFinalConsumer;
 }
 
 std::string CaeRequestBody(const WsfeAuth& auth, int32_t point_of_sale, int32_t voucher_type,

@@ -93,13 +93,6 @@ const XmlElement* ResultOf(const SoapAnswer& soap, const char* response, const c
 // Eight digits, as AFIP writes a date.
 bool IsYyyymmdd(const std::string& text);
 
-// "C" vouchers itemise no VAT: AFIP refuses an Iva block on them.
-bool IsTypeC(int32_t voucher_type);
-
-// Credit invoices ("Factura de Credito Electronica MiPyME", 201 to 213):
-// their buyer is always a company.
-bool IsCreditInvoice(int32_t voucher_type);
-
 // The buyer's VAT condition sent when neither the voucher nor the setting
 // names one; 0 when it cannot be told from the type (credit invoices that
 // are not "A").

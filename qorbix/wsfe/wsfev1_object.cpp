@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
+#include "afip/facts.h"
 #include "qorbix/wsfe/amount.h"
 #include "qorbix/wsaa/login_diagnosis.h"
 #include "qorbix/mask.h"
@@ -14,16 +16,26 @@ namespace qorbix {
 namespace {
 
 constexpr const char* kService = "wsfe";
-constexpr int32_t kBadTicket = 600;
-constexpr int32_t kWrongCuit = 601;
 constexpr int32_t kMaxCondition = 99;
+
+// The conditions an FCE voucher's buyer may have: those of its class but
+// the final consumer, as "1, 4 o 6".
+std::string FceBuyerConditions(int32_t voucher_type) {
+  std::vector<int32_t> fitting;
+  for (int32_t c : afip::ConditionsOf(afip::LetterOf(voucher_type)))
+    if (c != afip::kFinalConsumer) fitting.push_back(c);
+  std::string text;
+  for (size_t i = 0; i < fitting.size(); ++i) {
+    if (i != 0) text += i + 1 == fitting.size() ? " o " : ", ";
+    text += std::to_string(fitting[i]);
+  }
+  return text;
+}
 
 // Said instead of sending a credit invoice whose buyer's condition nobody
 // gave (see DerivedReceptorCondition).
 std::string MissingCreditInvoiceCondition(int32_t voucher_type) {
-  const char* fitting = (voucher_type >= 206 && voucher_type <= 208)
-                            ? "4, 7, 8, 9, 10 o 15"
-                            : "1, 4, 6, 7, 8, 9, 10, 13, 15 o 16";
+  const std::string fitting = FceBuyerConditions(voucher_type);
   return "El comprobante tipo " + std::to_string(voucher_type) +
          " es una Factura de Credito Electronica MiPyME: su comprador es una "
          "empresa, no un consumidor final, y su condicion frente al IVA no "
@@ -70,7 +82,7 @@ void Wsfev1Object::ClearResults() {
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {
-  if (error.code == kWrongCuit && !certificate_.file.empty())
+  if (error.code == afip::kWrongCuit && !certificate_.file.empty())
     return ExplainCuitRefusal(error.message, certificate_, cuit_);
   return error.message;
 }
@@ -80,11 +92,11 @@ void Wsfev1Object::NoteError(const WsfeError& error) {
   error_code_ = error.code;
   error_text_ = Explain(error);
   // A ticket the service no longer takes must not be offered again by the
-  // next run: that run logs in afresh instead. Only a 600 about the ticket
-  // itself says so: AFIP answers 600 to other questions too ("No existe
+  // next run: that run logs in afresh instead. Only a kBadTicket about the ticket
+  // itself says so: AFIP answers that code to other questions too ("No existe
   // cotizacion..."), and forgetting a good ticket then locks the issuer
   // out of WSAA until it expires.
-  if (error.code == kBadTicket && AboutTheTicket(error.message) && !ticket_file_.empty())
+  if (error.code == afip::kBadTicket && AboutTheTicket(error.message) && !ticket_file_.empty())
     cache_.Forget(ticket_file_);
 }
 

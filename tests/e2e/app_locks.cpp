@@ -49,7 +49,7 @@ struct Range {
   uint64_t start, length;
 };
 
-const uint64_t kOwnLock = uint64_t{1} << 62;  // vandrel's, per the README
+const uint64_t kOwnLock = uint64_t{1} << 62;  // vandrel's, per docs/locks.md
 
 Range RecordByte(const std::string& convention, uint64_t n) {
   if (convention == "clipper") return {1000000000 + n, 1};

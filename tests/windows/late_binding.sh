@@ -7,8 +7,7 @@
 # cscript of the same bitness (System32's or SysWOW64's), logs in to the
 # Linux build's afip-sandbox (SANDBOX) and gets a CAE, which the sandbox
 # must then hold. A host loads only its own bitness's DLL. Registered for
-# the machine: wine 8 reads no per-user class (the README's Windows
-# section). The 32-bit run ends with 77 (skipped) where wine runs no
+# the machine: wine 8 reads no per-user class (docs/windows.md). The 32-bit run ends with 77 (skipped) where wine runs no
 # 32-bit program (wine32.sh). late_binding_fex.vbs then does the same
 # with Qorbix.Cowsfex for an export invoice.
 set -eu

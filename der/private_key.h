@@ -1,12 +1,13 @@
-// Just enough DER to find an RSA key inside PKCS#8 and to tell the shapes
-// of key files apart, for a crypto library that does neither (CryptoAPI
-// under wine cannot decode PKCS#8, what `openssl req -nodes` writes).
-#ifndef QORBIX_CREDENTIALS_DER_H_
-#define QORBIX_CREDENTIALS_DER_H_
+// The shapes of private key files, read with the DER walker of der.h: to
+// find an RSA key inside PKCS#8 and to tell key files apart, for a crypto
+// library that does neither (CryptoAPI under wine cannot decode PKCS#8,
+// what `openssl req -nodes` writes).
+#ifndef VANDREL_DER_PRIVATE_KEY_H_
+#define VANDREL_DER_PRIVATE_KEY_H_
 
 #include <string>
 
-namespace qorbix {
+namespace der {
 
 // The RSAPrivateKey (PKCS#1) inside an unencrypted PKCS#8 PrivateKeyInfo.
 // False when `der` is not one, or its algorithm is not rsaEncryption.
@@ -19,6 +20,6 @@ bool IsEncryptedPkcs8(const std::string& der);
 // algorithm: SEQUENCE { INTEGER version, ... }.
 bool IsPlainPrivateKey(const std::string& der);
 
-}  // namespace qorbix
+}  // namespace der
 
-#endif  // QORBIX_CREDENTIALS_DER_H_
+#endif  // VANDREL_DER_PRIVATE_KEY_H_

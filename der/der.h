@@ -1,10 +1,10 @@
-// DER, as far as an RSA key and a certificate request need it: the few
-// element kinds they are written with, and a bounded reader of elements.
-// The Windows build writes its keys and requests with it (CryptoAPI under
-// wine encodes neither); the Linux build's tests read what it writes with
-// OpenSSL.
-#ifndef VANDREL_KEY_PAIR_DER_H_
-#define VANDREL_KEY_PAIR_DER_H_
+// DER, as far as keys, key files and a certificate request need it: the
+// few element kinds they are written with, and the one bounded reader of
+// elements that vandrel and the component share. The Windows build writes
+// its keys and requests with it (CryptoAPI under wine encodes neither); the
+// Linux build's tests read what it writes with OpenSSL.
+#ifndef VANDREL_DER_DER_H_
+#define VANDREL_DER_DER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -47,4 +47,4 @@ bool Read(const std::string& der, size_t at, size_t limit, Item* item);
 
 }  // namespace der
 
-#endif  // VANDREL_KEY_PAIR_DER_H_
+#endif  // VANDREL_DER_DER_H_

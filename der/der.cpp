@@ -1,4 +1,4 @@
-#include "key_pair/der.h"
+#include "der/der.h"
 
 namespace der {
 
