@@ -83,4 +83,5 @@ void Dispatch(const RunSettings& settings, ParameterParser& parser, DbConnection
   else if (command == "clr") ClearTables(tables);
   else if (command == "cmp") RunQuery(settings, tables, component, reporter);
   else if (command == "caea") RunCaea(settings, tables, component, reporter);
+  else if (command == "padron") RunPadron(settings, parser, component);
 }

@@ -35,6 +35,9 @@ struct RunSettings {
   // VANDREL_LOTE: the most vouchers one request carries; 0 when not set,
   // and AFIP's limit applies.
   int32_t batch_limit = 0;
+  // VANDREL_PADRON=1: a voucher to a CUIT whose rows give no buyer's VAT
+  // condition takes the one AFIP's register states.
+  bool buyer_from_register = false;
 
   // From the environment (ReadEnvironmentSettings).
   std::string ansi_code_page;  // text files, console, tables without a driver byte
@@ -76,7 +79,8 @@ const std::vector<EnvironmentVariable>& EnvironmentVariables();
 // Fills the environment's part of the settings.
 void ReadEnvironmentSettings(RunSettings* settings);
 
-// Reads salida and, for "aut", "cmp" and "diag", the run parameters, in the order
+// Reads salida and, for "aut", "cmp", "diag", "caea" and "padron", the run
+// parameters, in the order
 // the calling application's errors expect; `settings` keeps what was read
 // when a parameter fails to convert. An earlier run's result file is
 // removed as soon as salida is known.

@@ -89,7 +89,8 @@ Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* tr
       stats_(stats),
       outage_(outage),
       wsaa_(store, stats, trust, opts.allow_relogin, opts.ticket_lifetime_s),
-      wsfe_(store, opts) {}
+      wsfe_(store, opts),
+      padron_(store, opts) {}
 
 Reply Sandbox::handle(const HttpRequest& req) {
   const std::string path = req.target.substr(0, req.target.find('?'));
@@ -99,13 +100,17 @@ Reply Sandbox::handle(const HttpRequest& req) {
     r.body = stats_->json();
     return r;
   }
-  const bool is_wsaa = path == kWsaaPath;
-  if (!is_wsaa && path != kWsfePath) {
+  Service service;
+  if (path == kWsaaPath) service = Service::kWsaa;
+  else if (path == kWsfePath) service = Service::kWsfe;
+  else if (path == kPadronPath) service = Service::kPadron;
+  else if (path == kFceredPath) service = Service::kFcred;
+  else {
     log_line("%s: %s %s: not found", req.peer.c_str(), req.method.c_str(), path.c_str());
     return plain(404, "Not Found");
   }
   if (req.method != "POST") return plain(405, "Method Not Allowed");
-  Reply r = serve_soap(req, is_wsaa);
+  Reply r = serve_soap(req, service);
   // --latency-ms: the network's share of an answer at AFIP, outside the
   // state lock so parallel clients wait side by side.
   if (opts_.latency_ms > 0 && r.action != Reply::Action::kReset)
@@ -113,7 +118,8 @@ Reply Sandbox::handle(const HttpRequest& req) {
   return r;
 }
 
-Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
+Reply Sandbox::serve_soap(const HttpRequest& req, Service service) {
+  const bool is_wsaa = service == Service::kWsaa;
   const auto start = std::chrono::steady_clock::now();
   SoapCall call;
   call.http = &req;
@@ -143,7 +149,12 @@ Reply Sandbox::serve_soap(const HttpRequest& req, bool is_wsaa) {
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(state_mu_);
-    reply = is_wsaa ? wsaa_.login(call, &outcome) : wsfe_.call(call, &outcome);
+    switch (service) {
+      case Service::kWsaa: reply = wsaa_.login(call, &outcome); break;
+      case Service::kWsfe: reply = wsfe_.call(call, &outcome); break;
+      case Service::kPadron: reply = padron_.persona(call, &outcome); break;
+      case Service::kFcred: reply = padron_.fce_obligation(call, &outcome); break;
+    }
   }
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)

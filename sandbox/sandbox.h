@@ -1,6 +1,7 @@
 // A test peer, outside the layers: it may use no other folder of the project.
 //
-// Routes each HTTP request to WSAA or WSFEv1, counts it, applies the faults
+// Routes each HTTP request to WSAA, WSFEv1, the register or the FCE
+// service, counts it, applies the faults
 // asked for on the command line, and logs it.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "http.h"
 #include "options.h"
 #include "outage.h"
+#include "padron.h"
 #include "stats.h"
 #include "store.h"
 #include "wsaa.h"
@@ -25,13 +27,15 @@ class Sandbox {
   Reply handle(const HttpRequest& req);
 
  private:
-  Reply serve_soap(const HttpRequest& req, bool is_wsaa);
+  enum class Service { kWsaa, kWsfe, kPadron, kFcred };
+  Reply serve_soap(const HttpRequest& req, Service service);
 
   const Options& opts_;
   Stats* stats_;
   const Outage* outage_;
   Wsaa wsaa_;
   Wsfe wsfe_;
+  Padron padron_;
   // Requests change state one at a time, so numbering never races.
   std::mutex state_mu_;
 };
