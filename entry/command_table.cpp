@@ -16,6 +16,7 @@ void Authorize(const CommandRun& r) {
 }
 void Query(const CommandRun& r) { RunQuery(r.settings, *r.tables, r.component, r.reporter); }
 void Caea(const CommandRun& r) { RunCaea(r.settings, *r.tables, r.component, r.reporter); }
+void Padron(const CommandRun& r) { RunPadron(r.settings, r.parser, r.component); }
 void AddInvoice(const CommandRun& r) {
   AddInvoiceLine(*r.tables, r.parser, r.settings.date_separator);
 }
@@ -34,6 +35,7 @@ const Command kCommands[] = {
     {"aut", true, true, true, false, Authorize},
     {"cmp", true, true, true, false, Query},
     {"caea", true, true, false, true, Caea},
+    {"padron", true, true, false, false, Padron},
     {"adf", true, false, false, false, AddInvoice},
     {"adt", true, false, false, false, AddTax},
     {"clr", true, false, false, false, Clear},

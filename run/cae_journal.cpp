@@ -15,8 +15,11 @@ namespace {
 // years and read on other machines needs one fixed encoding.
 const char kJournalCodePage[] = "CP1252";
 
-const size_t kHeadFields = 9;                                // time to due date
+const size_t kHeadFields = 9;  // time to due date
+// A sale with a note's period has two more fields; one without reads as
+// it always did.
 const size_t kFields = kHeadFields + kSaleRecordFields + 1;  // and the check
+const size_t kPeriodFields = kHeadFields + kPeriodSaleRecordFields + 1;
 
 // CRC-32 as zlib and PNG compute it.
 uint32_t Crc32(const std::string& bytes) {
@@ -101,7 +104,7 @@ bool ParseJournalLine(const std::string& line, JournalEntry* e) {
   if (last == std::string::npos || line.substr(last + 1) != Check(line.substr(0, last + 1)))
     return false;
   std::vector<std::string> f = Split(line);
-  if (f.size() != kFields || !ReadHead(f, e)) return false;
+  if ((f.size() != kFields && f.size() != kPeriodFields) || !ReadHead(f, e)) return false;
   std::vector<std::string> sale(f.begin() + kHeadFields, f.end() - 1);
   return ParseSaleRecord(sale, &e->sale);
 }

@@ -8,8 +8,10 @@
 // One line per CAE, CR LF, CP1252, ';' between fields, only ever
 // appended: time yyyymmddhhmmss; H (testing) or P (production); the
 // issuer's CUIT; type; point of sale; number; CAE or CAEA; the code; its
-// due date yyyymmdd; the sale as sent (SaleRecordFields); and a check, the
-// CRC-32 of the line up to it in eight hex digits. A line whose check does
+// due date yyyymmdd; the sale as sent (SaleRecordFields: two more fields
+// for a note that names a period, which older runs pass over, as they
+// could never have sent one); and a check, the CRC-32 of the line up to it
+// in eight hex digits. A line whose check does
 // not match (the last one, cut short by a crash) is not read.
 #ifndef VANDREL_RUN_CAE_JOURNAL_H_
 #define VANDREL_RUN_CAE_JOURNAL_H_

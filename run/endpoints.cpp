@@ -22,3 +22,15 @@ std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo) {
                     : Host(hosts.wsaa_test, "https://wsaahomo.afip.gov.ar")) +
          "/ws/services/LoginCms";
 }
+
+std::string PadronEndpoint(const AfipHosts& hosts, int32_t modo) {
+  return (modo != 0 ? Host(hosts.padron_prod, "https://aws.afip.gov.ar")
+                    : Host(hosts.padron_test, "https://awshomo.afip.gov.ar")) +
+         "/sr-padron/webservices/personaServiceA5";
+}
+
+std::string FcredEndpoint(const AfipHosts& hosts, int32_t modo) {
+  return (modo != 0 ? Host(hosts.fcred_prod, "https://serviciosjava.afip.gob.ar")
+                    : Host(hosts.fcred_test, "https://fwshomo.afip.gov.ar")) +
+         "/wsfecred/FECredService";
+}

@@ -16,6 +16,10 @@ const std::vector<EnvironmentVariable> kVariables = {
     {"VANDREL_WSFE_PROD_HOST", true},
     {"VANDREL_WSAA_TEST_HOST", true},
     {"VANDREL_WSAA_PROD_HOST", true},
+    {"VANDREL_PADRON_TEST_HOST", true},
+    {"VANDREL_PADRON_PROD_HOST", true},
+    {"VANDREL_FECRED_TEST_HOST", true},
+    {"VANDREL_FECRED_PROD_HOST", true},
     {"VANDREL_CODEPAGE", true},
     {"VANDREL_DATE_SEPARATOR", true},
     {"VANDREL_REGISTRY", true},
@@ -24,6 +28,7 @@ const std::vector<EnvironmentVariable> kVariables = {
     {"VANDREL_ESPERA", true},
     {"VANDREL_LOTE", true},
     {"VANDREL_PTOVTA_CAEA", true},
+    {"VANDREL_PADRON", true},
 };
 
 // "3,4": the points of sale; what is not a number from 1 to 99998 is
@@ -57,6 +62,12 @@ void ReadEnvironmentSettings(RunSettings* s) {
   s->hosts.wsfe_prod = env.at("VANDREL_WSFE_PROD_HOST");
   s->hosts.wsaa_test = env.at("VANDREL_WSAA_TEST_HOST");
   s->hosts.wsaa_prod = env.at("VANDREL_WSAA_PROD_HOST");
+  s->hosts.padron_test = env.at("VANDREL_PADRON_TEST_HOST");
+  s->hosts.padron_prod = env.at("VANDREL_PADRON_PROD_HOST");
+  s->hosts.fcred_test = env.at("VANDREL_FECRED_TEST_HOST");
+  s->hosts.fcred_prod = env.at("VANDREL_FECRED_PROD_HOST");
+  // Only "1" turns it on: a buyer's condition AFIP states goes on record.
+  s->buyer_from_register = env.at("VANDREL_PADRON") == "1";
   const std::string& codepage = env.at("VANDREL_CODEPAGE");
   s->ansi_code_page = codepage.empty() ? SystemAnsiCodePage() : codepage;
   if (!IsKnownCodePage(s->ansi_code_page)) {

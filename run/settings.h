@@ -35,6 +35,9 @@ struct RunSettings {
   // VANDREL_LOTE: the most vouchers one request carries; 0 when not set,
   // and AFIP's limit applies.
   int32_t batch_limit = 0;
+  // VANDREL_PADRON=1: a voucher to a CUIT whose rows give no buyer's VAT
+  // condition takes the one AFIP's register states.
+  bool buyer_from_register = false;
 
   // From the environment (ReadEnvironmentSettings).
   std::string ansi_code_page;  // text files, console, tables without a driver byte

@@ -11,6 +11,7 @@ const std::vector<OptionalColumn>& InvoiceHeaderColumns() {
       {"cond_iva", ColumnKind::Integer}, {"mismon", ColumnKind::Text},
       {"cbu", ColumnKind::Text},         {"alias", ColumnKind::Text},
       {"transfer", ColumnKind::Text},    {"anulacion", ColumnKind::Text},
+      {"per_desde", ColumnKind::Date},   {"per_hasta", ColumnKind::Date},
   };
   return columns;
 }

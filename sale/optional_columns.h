@@ -1,6 +1,6 @@
 // Columns a shop's fact_e may have beyond the original table: each carries
 // a header value of the voucher (its concept, service period, currency,
-// buyer's VAT condition, ...). A table without one of them keeps working
+// buyer's VAT condition, the period a note adjusts, ...). A table without one of them keeps working
 // exactly as before; where it has one, adf writes it and the "aut" run
 // sends it. One list for both, so that what adf accepts is what the run
 // reads.

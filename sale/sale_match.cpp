@@ -121,5 +121,9 @@ std::string SaleDifferences(const SaleRecord& rows, const SaleRecord& afip) {
     d.Text("pago en la misma moneda", rows.same_currency_payment, afip.same_currency_payment);
   if (!rows.optionals.empty() && !afip.optionals.empty())
     d.Text("opcionales", OptionalsText(rows.optionals), OptionalsText(afip.optionals));
+  // A note adjusts its vouchers or a period: another period, or one where
+  // AFIP holds none, is another note.
+  d.Text("periodo asociado desde", rows.period_from, afip.period_from);
+  d.Text("periodo asociado hasta", rows.period_to, afip.period_to);
   return d.Joined();
 }

@@ -16,7 +16,7 @@
 // id. The quote counts only when the rows give one (rows.rate_given), the
 // service period only for services, the buyer's VAT condition only when
 // the rows give one, and CanMisMonExt and Opcionales only when both sides
-// carry them.
+// carry them. A note's period counts always.
 std::string SaleDifferences(const SaleRecord& rows, const SaleRecord& afip);
 
 #endif  // VANDREL_SALE_SALE_MATCH_H_

@@ -203,27 +203,32 @@ std::vector<std::string> SaleRecordFields(const SaleRecord& s) {
   std::stable_sort(
       optionals.begin(), optionals.end(),
       [](const SaleRecord::Optional& a, const SaleRecord::Optional& b) { return a.id < b.id; });
-  return {s.date,
-          s.doc_type < 0 ? "" : std::to_string(s.doc_type),
-          Fixed(s.doc_number, 0),
-          Amount(s.total),
-          Amount(s.net),
-          Amount(s.exempt),
-          Amount(s.non_taxed),
-          List(VatPerId(s.vat), VatText),
-          List(TaxPerId(s.taxes), TaxText),
-          Escape(s.currency),
-          Fixed(s.rate, 6),
-          Given(s.concept),
-          s.service_from,
-          s.service_to,
-          Given(s.receptor_condition),
-          Escape(s.same_currency_payment),
-          List(optionals, OptionalText)};
+  std::vector<std::string> fields = {s.date,
+                                     s.doc_type < 0 ? "" : std::to_string(s.doc_type),
+                                     Fixed(s.doc_number, 0),
+                                     Amount(s.total),
+                                     Amount(s.net),
+                                     Amount(s.exempt),
+                                     Amount(s.non_taxed),
+                                     List(VatPerId(s.vat), VatText),
+                                     List(TaxPerId(s.taxes), TaxText),
+                                     Escape(s.currency),
+                                     Fixed(s.rate, 6),
+                                     Given(s.concept),
+                                     s.service_from,
+                                     s.service_to,
+                                     Given(s.receptor_condition),
+                                     Escape(s.same_currency_payment),
+                                     List(optionals, OptionalText)};
+  if (!s.period_from.empty() || !s.period_to.empty()) {
+    fields.push_back(s.period_from);
+    fields.push_back(s.period_to);
+  }
+  return fields;
 }
 
 bool ParseSaleRecord(const std::vector<std::string>& f, SaleRecord* s) {
-  if (f.size() != kSaleRecordFields) return false;
+  if (f.size() != kSaleRecordFields && f.size() != kPeriodSaleRecordFields) return false;
   *s = SaleRecord();
   int32_t doc_type = 0;
   bool ok = ReadDate(f[0], &s->date) && ReadInt(f[1], true, &doc_type) &&
@@ -236,6 +241,10 @@ bool ParseSaleRecord(const std::vector<std::string>& f, SaleRecord* s) {
             ReadInt(f[14], true, &s->receptor_condition) &&
             Unescape(f[15], &s->same_currency_payment) &&
             ReadList(f[16], 2, ReadOptional, &s->optionals);
+  // A period is written only when given: two empty dates are no form.
+  if (f.size() == kPeriodSaleRecordFields)
+    ok = ok && !(f[17].empty() && f[18].empty()) && ReadDate(f[17], &s->period_from) &&
+         ReadDate(f[18], &s->period_to);
   s->doc_type = f[1].empty() ? -1 : doc_type;
   return ok;
 }

@@ -42,6 +42,7 @@ struct SaleRecord : AuthorizedSale {
   int32_t receptor_condition = 0;        // CondicionIVAReceptorId; 0 not sent
   std::string same_currency_payment;     // CanMisMonExt "S"/"N"; "" not sent
   std::vector<Optional> optionals;       // Opcionales
+  std::string period_from, period_to;    // a note's PeriodoAsoc, yyyymmdd; "" not sent
   // False when the rows give no quote of their own: the one sent is then
   // no part of what the rows say (the match leaves it out).
   bool rate_given = true;
@@ -62,14 +63,19 @@ SaleRecord SaleOfRecord(const AuthorizedSale& sale);
 // rate, ',' between rates; other taxes as "id:amount", ',' between them;
 // currency; quote (six decimals); concept; service from; service to;
 // CondicionIVAReceptorId; CanMisMonExt; Opcionales as "id:value", ','
-// between them. VAT and taxes are summed per id and sorted by it, and
-// Opcionales sorted by id, so that the same sale always reads the same. In
-// texts, '%', ';', ',', ':', and control characters are written %XX.
+// between them; then, only for a note that names a period, its first and
+// last day (kPeriodSaleRecordFields in all). A sale without a period reads
+// exactly as it did before notes could name one, so the journals and
+// files older runs wrote and read keep their form. VAT and taxes are
+// summed per id and sorted by it, and Opcionales sorted by id, so that the
+// same sale always reads the same. In texts, '%', ';', ',', ':', and
+// control characters are written %XX.
 std::vector<std::string> SaleRecordFields(const SaleRecord& sale);
 constexpr size_t kSaleRecordFields = 17;
+constexpr size_t kPeriodSaleRecordFields = kSaleRecordFields + 2;
 
-// The sale `fields` (kSaleRecordFields of them) tell; false when one is
-// not in its form.
+// The sale `fields` (kSaleRecordFields or kPeriodSaleRecordFields of
+// them) tell; false when one is not in its form.
 bool ParseSaleRecord(const std::vector<std::string>& fields, SaleRecord* sale);
 
 // True when the two sales read the same in every field of the text form

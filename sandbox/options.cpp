@@ -36,7 +36,9 @@ const char* const kOperations[] = {"LoginCms",
                                    "FEXGetPARAM_DST_pais",
                                    "FEXGetPARAM_DST_CUIT",
                                    "FEXGetPARAM_MON",
-                                   "FEXGetPARAM_PtoVenta"};
+                                   "FEXGetPARAM_PtoVenta",
+                                   "getPersona_v2",
+                                   "consultarMontoObligadoRecepcion"};
 
 bool parse_number(const std::string& text, long long lo, long long hi, long long* out) {
   if (text.empty() || text.size() > 18) return false;
@@ -189,6 +191,47 @@ bool parse_quote(const std::string& text, Options* opts, std::string* error) {
   return true;
 }
 
+// CUIT:CONDICION:NOMBRE; the name may hold ':'.
+bool parse_persona(const std::string& text, Options* opts, std::string* error) {
+  const size_t a = text.find(':');
+  const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
+  Persona p;
+  long long condition = -1;
+  const bool ok =
+      b != std::string::npos && parse_number(text.substr(0, a), 0, 99999999999LL, &p.cuit) &&
+      valid_cuit(p.cuit) && parse_number(text.substr(a + 1, b - a - 1), 0, 6, &condition) &&
+      (condition == 0 || condition == 1 || condition == 4 || condition == 5 || condition == 6) &&
+      b + 1 < text.size();
+  if (!ok) {
+    *error =
+        "bad --persona (want CUIT:CONDICION:NOMBRE, a valid CUIT, CONDICION 0, 1, 4, 5 or 6): " +
+        text;
+    return false;
+  }
+  p.condition = static_cast<int>(condition);
+  p.name = text.substr(b + 1);
+  opts->personas.push_back(p);
+  return true;
+}
+
+// CUIT:MONTO, MONTO a decimal.
+bool parse_fce(const std::string& text, Options* opts, std::string* error) {
+  const size_t colon = text.find(':');
+  FceObligado f;
+  if (colon != std::string::npos) f.amount = text.substr(colon + 1);
+  const bool ok = colon != std::string::npos &&
+                  parse_number(text.substr(0, colon), 0, 99999999999LL, &f.cuit) &&
+                  valid_cuit(f.cuit) && !f.amount.empty() &&
+                  f.amount.find_first_not_of("0123456789.") == std::string::npos &&
+                  f.amount.find('.') == f.amount.rfind('.');
+  if (!ok) {
+    *error = "bad --fce-obligado (want CUIT:MONTO): " + text;
+    return false;
+  }
+  opts->fce_obligados.push_back(f);
+  return true;
+}
+
 // N[:cae|:caea][:blocked][:baja-YYYYMMDD]
 bool parse_point(const std::string& text, Options* opts, std::string* error) {
   PointOfSale p;
@@ -223,6 +266,17 @@ bool is_unreachable_name(const std::string& name) {
   return name == "all" || is_known_operation(name);
 }
 
+bool valid_cuit(long long cuit) {
+  if (cuit < 10000000000LL || cuit > 99999999999LL) return false;
+  static const int weights[] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
+  const std::string digits = std::to_string(cuit);
+  int sum = 0;
+  for (int i = 0; i < 10; ++i) sum += (digits[i] - '0') * weights[i];
+  int check = 11 - sum % 11;
+  if (check == 11) check = 0;
+  return check != 10 && check == digits[10] - '0';
+}
+
 bool is_known_operation(const std::string& name) {
   for (const char* op : kOperations)
     if (name == op) return true;
@@ -239,6 +293,7 @@ const char* usage_text() {
          "         [--read-timeout SECONDS] [--ticket-lifetime SECONDS]\n"
          "         [--latency-ms MS] [--reg-x-req N] [--quote MONID:VALUE]...\n"
          "         [--pto-vta N[:cae|:caea|:fex][:blocked][:baja-YYYYMMDD]]...\n"
+         "         [--persona CUIT:CONDICION:NOMBRE]... [--fce-obligado CUIT:MONTO]...\n"
          "         [--unreachable all|OPERATION]...\n";
 }
 
@@ -308,6 +363,10 @@ bool parse_options(int argc, char** argv, Options* opts, std::string* error) {
       if (!parse_quote(value, opts, error)) return false;
     } else if (arg == "--pto-vta") {
       if (!parse_point(value, opts, error)) return false;
+    } else if (arg == "--persona") {
+      if (!parse_persona(value, opts, error)) return false;
+    } else if (arg == "--fce-obligado") {
+      if (!parse_fce(value, opts, error)) return false;
     } else if (arg == "--unreachable") {
       if (!is_unreachable_name(value)) {
         *error = "bad --unreachable (all, or an operation): " + value;

@@ -32,6 +32,22 @@ struct PointOfSale {
   std::string fch_baja;  // yyyymmdd; empty when not closed
 };
 
+// One --persona CUIT:CONDICION:NOMBRE: a taxpayer of AFIP's register.
+// CONDICION is the RG 5616 code the register's blocks give (1, 4, 5, 6),
+// or 0 for a person of whom the register cannot tell (errorConstancia).
+struct Persona {
+  long long cuit = 0;
+  int condition = 0;
+  std::string name;
+};
+
+// One --fce-obligado CUIT:MONTO: a buyer who must receive MiPyME credit
+// invoices from MONTO on.
+struct FceObligado {
+  long long cuit = 0;
+  std::string amount;  // as written
+};
+
 struct Options {
   std::string listen_host = "127.0.0.1";  // numeric loopback address
   int listen_port = 0;
@@ -50,12 +66,17 @@ struct Options {
   std::vector<Quote> quotes;             // DOL and 060 unless overridden
   std::vector<PointOfSale> points;       // empty: every point of sale is enabled
   std::vector<std::string> unreachable;  // written to DIR/unreachable at start
+  std::vector<Persona> personas;         // other valid CUITs get a synthetic one
+  std::vector<FceObligado> fce_obligados;
 };
 
 // Fills `opts` from argv; on a mistake returns false with a message.
 bool parse_options(int argc, char** argv, Options* opts, std::string* error);
 
 const char* usage_text();
+
+// Whether `cuit` has 11 digits and the right check digit.
+bool valid_cuit(long long cuit);
 
 // The operations a fault may name.
 bool is_known_operation(const std::string& name);

@@ -91,7 +91,8 @@ Sandbox::Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* tr
       outage_(outage),
       wsaa_(store, stats, trust, opts.allow_relogin, opts.ticket_lifetime_s),
       wsfe_(store, opts),
-      wsfex_(store, opts) {}
+      wsfex_(store, opts),
+      padron_(store, opts) {}
 
 Reply Sandbox::handle(const HttpRequest& req) {
   const std::string path = req.target.substr(0, req.target.find('?'));
@@ -101,10 +102,12 @@ Reply Sandbox::handle(const HttpRequest& req) {
     r.body = stats_->json();
     return r;
   }
-  const Service service = path == kWsaaPath    ? Service::kWsaa
-                          : path == kWsfePath  ? Service::kWsfe
-                          : path == kWsfexPath ? Service::kWsfex
-                                               : Service::kNone;
+  Service service = Service::kNone;
+  if (path == kWsaaPath) service = Service::kWsaa;
+  else if (path == kWsfePath) service = Service::kWsfe;
+  else if (path == kWsfexPath) service = Service::kWsfex;
+  else if (path == kPadronPath) service = Service::kPadron;
+  else if (path == kFceredPath) service = Service::kFcred;
   if (service == Service::kNone) {
     log_line("%s: %s %s: not found", req.peer.c_str(), req.method.c_str(), path.c_str());
     return plain(404, "Not Found");
@@ -149,9 +152,14 @@ Reply Sandbox::serve_soap(const HttpRequest& req, Service service) {
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(state_mu_);
-    reply = is_wsaa                      ? wsaa_.login(call, &outcome)
-            : service == Service::kWsfex ? wsfex_.call(call, &outcome)
-                                         : wsfe_.call(call, &outcome);
+    switch (service) {
+      case Service::kWsaa: reply = wsaa_.login(call, &outcome); break;
+      case Service::kWsfe: reply = wsfe_.call(call, &outcome); break;
+      case Service::kWsfex: reply = wsfex_.call(call, &outcome); break;
+      case Service::kPadron: reply = padron_.persona(call, &outcome); break;
+      case Service::kFcred: reply = padron_.fce_obligation(call, &outcome); break;
+      case Service::kNone: break;
+    }
   }
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - start)

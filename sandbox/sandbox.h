@@ -1,6 +1,7 @@
 // A test peer, outside the layers: it may use no other folder of the project.
 //
-// Routes each HTTP request to WSAA, WSFEv1 or WSFEXv1, counts it, applies the faults
+// Routes each HTTP request to WSAA, WSFEv1, WSFEXv1, the register or the
+// FCE service, counts it, applies the faults
 // asked for on the command line, and logs it.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "http.h"
 #include "options.h"
 #include "outage.h"
+#include "padron.h"
 #include "stats.h"
 #include "store.h"
 #include "wsaa.h"
@@ -26,7 +28,7 @@ class Sandbox {
   Reply handle(const HttpRequest& req);
 
  private:
-  enum class Service { kNone, kWsaa, kWsfe, kWsfex };
+  enum class Service { kNone, kWsaa, kWsfe, kWsfex, kPadron, kFcred };
   Reply serve_soap(const HttpRequest& req, Service service);
 
   const Options& opts_;
@@ -35,6 +37,7 @@ class Sandbox {
   Wsaa wsaa_;
   Wsfe wsfe_;
   Wsfex wsfex_;
+  Padron padron_;
   // Requests change state one at a time, so numbering never races.
   std::mutex state_mu_;
 };

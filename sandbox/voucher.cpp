@@ -28,6 +28,8 @@ enum Code {
   kSameCurrency = 10244,
   kCreditInvoice = 10245,
   kCreditNote = 10246,
+  kNoteReference = 10197,
+  kPeriod = 10247,
 };
 
 const char kReceptorMissingMessage[] =
@@ -88,6 +90,7 @@ class Checker {
     currency();
     same_currency();
     associated();
+    note_reference();
     credit_invoice_optionals();
     if (!ctx_.lenient_receptor) receptor();
     return obs_;
@@ -262,6 +265,25 @@ class Checker {
           "CbteFch.");
   }
 
+  // A note names what it adjusts: its vouchers or a period, in order; no
+  // other voucher carries a period.
+  void note_reference() {
+    const bool note = is_note(ctx_.cbte_tipo);
+    if (!v_.has_period) {
+      if (note && v_.associated.empty())
+        add(kNoteReference,
+            "Para comprobantes de tipo nota de debito o credito es obligatorio informar "
+            "comprobantes asociados (CbtesAsoc) o periodo asociado (PeriodoAsoc).");
+      return;
+    }
+    long long from, to;
+    if (!note) add(kPeriod, "PeriodoAsoc solo puede informarse en notas de debito o credito.");
+    else if (!parse_yyyymmdd(v_.period_from, &from) || !parse_yyyymmdd(v_.period_to, &to))
+      add(kPeriod, "Los campos FchDesde y FchHasta de PeriodoAsoc son obligatorios (yyyymmdd).");
+    else if (from > to)
+      add(kPeriod, "El campo FchDesde de PeriodoAsoc no puede ser posterior a FchHasta.");
+  }
+
   // Missing or not a condition at all: 10242; a condition that does not
   // fit the voucher's class: 10243.
   void receptor() {
@@ -364,6 +386,18 @@ bool is_credit_invoice(long long cbte_tipo) {
   return cbte_tipo == 201 || cbte_tipo == 206 || cbte_tipo == 211;
 }
 
+bool is_note(long long cbte_tipo) {
+  switch (cbte_tipo) {
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 12:
+    case 13: return true;
+    default: return is_credit_invoice_note(cbte_tipo);
+  }
+}
+
 bool is_credit_invoice_note(long long cbte_tipo) {
   switch (cbte_tipo) {
     case 202:
@@ -432,6 +466,12 @@ bool read_voucher(pugi::xml_node det, VoucherRequest* v, std::string* error) {
   for (pugi::xml_node o : children(child(det, kFev1Ns, "Opcionales"), kFev1Ns, "Opcional")) {
     FieldReader item(o);
     v->optionals.push_back({item.text("Id"), item.text("Valor")});
+  }
+  if (const pugi::xml_node period = child(det, kFev1Ns, "PeriodoAsoc")) {
+    FieldReader item(period);
+    v->has_period = true;
+    v->period_from = item.text("FchDesde");
+    v->period_to = item.text("FchHasta");
   }
   if (!f.ok()) *error = f.error();
   return f.ok();

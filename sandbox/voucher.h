@@ -46,6 +46,9 @@ struct VoucherRequest {
   std::vector<Amount> taxes;  // Tributos/Tributo/Importe
   std::vector<AssociatedItem> associated;
   std::vector<OptionalItem> optionals;
+  // PeriodoAsoc, as sent.
+  bool has_period = false;
+  std::string period_from, period_to;
 };
 
 // False when a field does not parse; `error` then says which.
@@ -81,6 +84,9 @@ char voucher_class(long long cbte_tipo);
 // Debit and credit notes of credit invoices (FCE): 202, 203, 207, 208,
 // 212, 213.
 bool is_credit_invoice_note(long long cbte_tipo);
+// Every debit and credit note: 2, 3, 7, 8, 12, 13 and those of credit
+// invoices.
+bool is_note(long long cbte_tipo);
 // The credit invoices themselves: 201, 206, 211.
 bool is_credit_invoice(long long cbte_tipo);
 

@@ -126,7 +126,10 @@ Reply Wsaa::login(const SoapCall& call, std::string* outcome) {
   std::string message;
   const std::string code = read_tra(signed_tra.content, &tra, &message);
   if (!code.empty()) return fault(outcome, code, message);
-  if (tra.service != "wsfe" && tra.service != "wsfex")
+  // Each service its own ticket: WSFEv1, WSFEXv1, the register and the
+  // FCE service.
+  if (tra.service != "wsfe" && tra.service != "wsfex" &&
+      tra.service != "ws_sr_constancia_inscripcion" && tra.service != "wsfecred")
     return fault(outcome, "coe.notAuthorized", "Computador no autorizado a acceder al servicio");
 
   const long long now = now_unix();

@@ -98,6 +98,8 @@ SaleRecord RecordedSale(Wsfev1Proxy& wsfe) {
   sale.service_to = RecordField(wsfe, "FchServHasta");
   sale.receptor_condition = WholeField(wsfe, "CondicionIVAReceptorId", 0);
   sale.same_currency_payment = RecordField(wsfe, "CanMisMonExt");
+  sale.period_from = RecordField(wsfe, "PeriodoAsoc/FchDesde");
+  sale.period_to = RecordField(wsfe, "PeriodoAsoc/FchHasta");
   ReadLines(wsfe, &sale);
   return sale;
 }

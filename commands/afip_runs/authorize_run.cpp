@@ -11,6 +11,7 @@
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
+#include "commands/afip_runs/buyer_conditions.h"
 #include "commands/afip_runs/contingency_run.h"
 #include "commands/afip_runs/rejection.h"
 #include "commands/afip_runs/run_start.h"
@@ -43,12 +44,14 @@ void SendHeld(VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter&
 // to be sent, settled at once after the vouchers gathered before it.
 // `log_in` is called before anything of it asks AFIP.
 void AuthorizeOne(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
-                  const VoucherKey& voucher, DbQuery& selection, DbQuery& work, VoucherBatch& batch,
-                  OutcomeReporter& reporter, const std::function<void()>& log_in) {
+                  BuyerConditions& buyers, const VoucherKey& voucher, DbQuery& selection,
+                  DbQuery& work, VoucherBatch& batch, OutcomeReporter& reporter,
+                  const std::function<void()>& log_in) {
   VoucherRows rows;
   std::string recorded;
   try {
     rows = PrepareRequest(wsfe, columns, quotes, voucher, selection, work);
+    buyers.Fill(&rows);
     recorded = RecordedCae(work, voucher);
   } catch (...) {
     batch.Send();  // the vouchers before this one come first
@@ -92,6 +95,7 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   Wsfev1Proxy wsfe(component);
   RequestColumns columns(tables);
   AfipQuotes quotes(settings.ansi_code_page);
+  BuyerConditions buyers(settings, wsfe);
   OpenVoucherSelection(settings, tables, selection, reporter);
   // Vouchers on contingency points of sale need no AFIP: the login waits
   // for the first voucher that does, and a failed one stops only the CAE
@@ -113,7 +117,8 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
     if (contingency.Issued(wsfe, columns, voucher, selection, work)) continue;
     if (contingency.Failed()) continue;
     try {
-      AuthorizeOne(wsfe, columns, quotes, voucher, selection, work, batch, reporter, log_in);
+      AuthorizeOne(wsfe, columns, quotes, buyers, voucher, selection, work, batch, reporter,
+                   log_in);
     } catch (...) {
       contingency.Hold(voucher, std::current_exception());
     }

@@ -80,7 +80,62 @@ void RequireNoteFields(const VoucherKey& v, const std::vector<OptionalColumn>& p
   h->transfer.clear();
 }
 
+const RequiredColumn kPeriodFrom = {"per_desde", "D", "el primer dia del periodo"};
+const RequiredColumn kPeriodTo = {"per_hasta", "D", "el ultimo dia del periodo"};
+
+std::string NoteText(const VoucherKey& v) {
+  return "La nota de debito o credito " + VoucherText(v);
+}
+
+// Half a period, or one that ends before it starts, is no period: said
+// here rather than by AFIP's code.
+void RequireWholePeriod(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                        const HeaderValues& h) {
+  const std::string need = NoteText(v) + " indica solo una fecha de su periodo asociado";
+  if (h.period_from == 0) Refuse(v, need, kPeriodFrom, present, "");
+  if (h.period_to == 0) Refuse(v, need, kPeriodTo, present, "");
+  if (h.period_from > h.period_to)
+    throw EAfipError(v.tipo, v.pos, v.nro,
+                     NoteText(v) + " tiene un periodo asociado que termina antes de empezar: " +
+                         ColumnLabel("fact_e", "per_desde") + " " + std::to_string(h.period_from) +
+                         ", " + ColumnLabel("fact_e", "per_hasta") + " " +
+                         std::to_string(h.period_to) + ". Corrija las fechas.");
+}
+
+std::string NeitherMessage(const VoucherKey& v, const std::vector<OptionalColumn>& present) {
+  const std::string need =
+      NoteText(v) +
+      " no indica que ajusta: la AFIP exige el comprobante asociado, en FACT_CA, o el "
+      "periodo, en ";
+  if (Has(present, "per_desde") && Has(present, "per_hasta"))
+    return need + ColumnLabel("fact_e", "per_desde") + " y " + ColumnLabel("fact_e", "per_hasta") +
+           ".";
+  return need + "las columnas PER_DESDE y PER_HASTA (D) que FACT_E no tiene: agreguelas.";
+}
+
 }  // namespace
+
+bool IsNote(int32_t tipo) {
+  switch (tipo) {
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 12:
+    case 13: return true;
+    default: return IsCreditInvoiceNote(tipo);
+  }
+}
+
+void CheckNoteReference(const VoucherKey& v, const std::vector<OptionalColumn>& present,
+                        bool associated, HeaderValues* h) {
+  if (!IsNote(v.tipo)) {
+    h->period_from = h->period_to = 0;
+    return;
+  }
+  if (h->period_from != 0 || h->period_to != 0) return RequireWholePeriod(v, present, *h);
+  if (!associated) throw EAfipError(v.tipo, v.pos, v.nro, NeitherMessage(v, present));
+}
 
 std::string FillColumnMessage(const std::string& need, const RequiredColumn& r,
                               const std::vector<OptionalColumn>& present,

@@ -41,4 +41,15 @@ std::string FillColumnMessage(const std::string& need, const RequiredColumn& col
 void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
                          HeaderValues* header);
 
+// Debit and credit notes: 2, 3, 7, 8, 12, 13 and those of credit invoices.
+bool IsNote(int32_t voucher_type);
+
+// What a debit or credit note adjusts: AFIP refuses one (10197) that names
+// neither the vouchers (fact_ca; `associated` tells whether it has rows
+// there) nor the period (per_desde and per_hasta, both, in order). Raises
+// an EAfipError for the voucher naming both ways; the period goes only
+// with notes, so on other vouchers it is cleared.
+void CheckNoteReference(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
+                        bool associated, HeaderValues* header);
+
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_

@@ -1,5 +1,6 @@
-// The two runs that talk to AFIP: "aut" authorises the selected vouchers,
-// "cmp" looks up vouchers authorised earlier and records their CAE.
+// The runs that talk to AFIP: "aut" authorises the selected vouchers,
+// "cmp" looks up vouchers authorised earlier and records their CAE,
+// "padron" tells what AFIP knows of a buyer (-doc, its CUIT).
 //
 // Each run reads the settings, works on the tables and the component the
 // entry made, and reports through the reporter.
@@ -8,6 +9,7 @@
 
 #include "component/api/iwsfev1.h"
 #include "dbase/db.h"
+#include "run/parameter_parser.h"
 #include "run/reporter.h"
 #include "run/settings.h"
 
@@ -15,5 +17,6 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
                   OutcomeReporter& reporter);
 void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
               OutcomeReporter& reporter);
+void RunPadron(const RunSettings& settings, const ParameterParser& parser, Iwsfev1* component);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_

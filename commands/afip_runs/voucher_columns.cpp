@@ -39,6 +39,8 @@ const HeaderField kHeaderFields[] = {
     {"alias", "", [](const std::string& v, HeaderValues* h) { h->alias = v; }},
     {"transfer", "", [](const std::string& v, HeaderValues* h) { h->transfer = v; }},
     {"anulacion", "", [](const std::string& v, HeaderValues* h) { h->annulment = v; }},
+    {"per_desde", "0", [](const std::string& v, HeaderValues* h) { h->period_from = StrToInt(v); }},
+    {"per_hasta", "0", [](const std::string& v, HeaderValues* h) { h->period_to = StrToInt(v); }},
 };
 
 const HeaderField& FieldFor(const OptionalColumn& c) {

@@ -1,8 +1,8 @@
 // The optional columns of a shop's tables, as one voucher's request reads
 // them: fact_e's header values (concept, service period, payment due date,
-// currency and rate, the buyer's VAT condition) and fact_ca's associated
-// voucher's CUIT and date. Where a table lacks them, the request is what
-// it has always been.
+// currency and rate, the buyer's VAT condition, a note's period) and
+// fact_ca's associated voucher's CUIT and date. Where a table lacks them,
+// the request is what it has always been.
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_
 
@@ -48,6 +48,10 @@ struct HeaderValues {
   std::string alias;      // its alias
   std::string transfer;   // SCA or ADC
   std::string annulment;  // a note's "anulacion", S or N
+  // The period a debit or credit note adjusts (PeriodoAsoc), yyyymmdd; 0
+  // is not sent.
+  int32_t period_from = 0;
+  int32_t period_to = 0;
 };
 
 // Blank and 0 are "not given" and send the default. A voucher whose rows

@@ -256,6 +256,12 @@ VoucherRows ReadVoucherRows(RequestColumns& columns, const VoucherKey& voucher, 
   RefuseRatesOutsideVat(voucher, work);
   Amounts amounts = ReadAmounts(voucher, selection, work);
   rows.sale = HeaderOf(selection, amounts, rows.header);
+  // Only notes carry a period: what another voucher's rows say of one is
+  // neither sent nor compared.
+  if (IsNote(voucher.tipo)) {
+    rows.sale.period_from = DateOrNone(rows.header.period_from);
+    rows.sale.period_to = DateOrNone(rows.header.period_to);
+  }
   rows.vat = ReadVat(voucher, work);
   rows.sale.vat = rows.vat;
   rows.taxes = ReadTaxes(voucher, work);
@@ -277,6 +283,9 @@ VoucherRows PrepareRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuote
   if (rows.sale.currency != "PES" && !rows.sale.rate_given)
     rows.sale.rate = quotes.RateFor(wsfe, voucher, rows.sale.currency, columns.Header());
   ReadAssociatedVouchers(voucher, columns, work, &rows);
+  CheckNoteReference(voucher, columns.Header(), !rows.associated.empty(), &rows.header);
+  rows.sale.period_from = DateOrNone(rows.header.period_from);
+  rows.sale.period_to = DateOrNone(rows.header.period_to);
   return rows;
 }
 
@@ -292,6 +301,8 @@ void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRow
     else wsfe.AddAssociatedVoucher(a.tipo, a.pos, a.nro);
   }
   for (const SaleRecord::Optional& o : rows.sale.optionals) wsfe.AddOptional(o.id, o.value);
+  if (rows.header.period_from != 0)
+    wsfe.AssociatedPeriod(rows.header.period_from, rows.header.period_to);
 }
 
 SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,

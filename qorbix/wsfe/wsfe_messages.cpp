@@ -123,6 +123,13 @@ void WriteDetail(XmlWriter& w, int32_t voucher_type, const PendingVoucher& v) {
   WriteTaxes(w, v.taxes);
   if (itemise_vat) WriteVat(w, v.vat);
   WriteOptionals(w, v.optionals);
+  // After Compradores, which this component does not send, and before
+  // Actividades.
+  if (v.period_from != 0)
+    w.Open("PeriodoAsoc")
+        .Element("FchDesde", std::to_string(v.period_from))
+        .Element("FchHasta", std::to_string(v.period_to))
+        .Close("PeriodoAsoc");
   w.Close("FECAEDetRequest");
 }
 

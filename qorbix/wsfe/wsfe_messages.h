@@ -73,6 +73,8 @@ struct PendingVoucher {
   std::vector<TaxItem> taxes;
   std::vector<AssociatedVoucher> associated;
   std::vector<OptionalItem> optionals;
+  int32_t period_from = 0;  // PeriodoAsoc, yyyymmdd; 0 = not sent
+  int32_t period_to = 0;
 };
 
 // Request-level errors (Errors/Err); code 0 and empty text when none.

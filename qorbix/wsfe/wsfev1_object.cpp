@@ -79,6 +79,7 @@ void Wsfev1Object::ClearResults() {
   quoted_rate_ = 0;
   quoted_date_.clear();
   points_of_sale_.clear();
+  lookup_fields_.clear();
 }
 
 std::string Wsfev1Object::Explain(const WsfeError& error) const {
@@ -120,19 +121,25 @@ HRESULT Wsfev1Object::Exchange(const char* operation, const std::string& body, b
 HRESULT Wsfev1Object::Send(const char* operation, const std::string& body, bool repeatable,
                            SoapAnswer* answer) {
   if (service_url_.empty()) return FailCall("Falta la direccion del servicio (ServiceUrl)");
+  return SendTo(service_url_, operation, std::string(kWsfeNamespace) + operation, body, repeatable,
+                answer);
+}
+
+HRESULT Wsfev1Object::SendTo(const std::string& url, const char* operation,
+                             const std::string& action, const std::string& body, bool repeatable,
+                             SoapAnswer* answer) {
   request_xml_ = SoapEnvelope(body);
-  HttpReply reply = http_.PostSoap(service_url_, std::string(kWsfeNamespace) + operation,
-                                   request_xml_, repeatable);
+  HttpReply reply = http_.PostSoap(url, action, request_xml_, repeatable);
   response_xml_ = reply.body;
   if (!reply.delivered)
-    return FailCall("Sin respuesta de " + service_url_ + " a " + operation + ": " + reply.error);
+    return FailCall("Sin respuesta de " + url + " a " + operation + ": " + reply.error);
   *answer = ParseSoap(reply.body);
   if (!answer->parsed)
-    return FailCall("Respuesta ilegible de " + service_url_ + " a " + operation + " (HTTP " +
+    return FailCall("Respuesta ilegible de " + url + " a " + operation + " (HTTP " +
                     std::to_string(reply.status) + ")");
   if (reply.status != 200 && !answer->fault)
-    return FailCall("El servicio " + service_url_ + " respondio HTTP " +
-                    std::to_string(reply.status) + " a " + operation);
+    return FailCall("El servicio " + url + " respondio HTTP " + std::to_string(reply.status) +
+                    " a " + operation);
   return S_OK;
 }
 
@@ -348,6 +355,17 @@ HRESULT Wsfev1Object::AddOptional(const std::string& id, const std::string& valu
   if (id.empty() || value.empty())
     return Fail("AddOptional: el opcional \"" + id + "\" no tiene valor", E_INVALIDARG);
   pending_.optionals.push_back({id, value});
+  return Ok();
+}
+
+HRESULT Wsfev1Object::AssociatedPeriod(int32_t period_from, int32_t period_to) {
+  if (!has_invoice_) return Fail("AssociatedPeriod antes de AddInvoice");
+  const std::string from = std::to_string(period_from), to = std::to_string(period_to);
+  const bool none = period_from == 0 && period_to == 0;
+  if (!none && (!IsYyyymmdd(from) || !IsYyyymmdd(to) || period_from > period_to))
+    return Fail("AssociatedPeriod: " + from + " a " + to + " no es un periodo", E_INVALIDARG);
+  pending_.period_from = period_from;
+  pending_.period_to = period_to;
   return Ok();
 }
 

@@ -42,6 +42,9 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
                    SoapAnswer* answer);
   // The same without a session, for the one operation that needs none.
   HRESULT Send(const char* operation, const std::string& body, bool repeatable, SoapAnswer* answer);
+  // The same to another service's `url` with its SOAPAction `action`.
+  HRESULT SendTo(const std::string& url, const char* operation, const std::string& action,
+                 const std::string& body, bool repeatable, SoapAnswer* answer);
   // A repeatable look-up of a parameter, sent and read with `read`: *ok
   // true with `got` filled when AFIP answered without an error, false when
   // it refused (its error kept); a failing status when no usable answer
@@ -102,6 +105,10 @@ class Wsfev1Object : public ComObject<Wsfev1Native> {
   std::map<std::string, std::string> caea_fields_;
   std::vector<std::string> caea_details_;
   std::vector<CaeaItem> caea_items_;
+
+  // AFIP's register and the FCE service (wsfev1_register.cpp): the last
+  // answer's values.
+  std::map<std::string, std::string> lookup_fields_;
 };
 
 }  // namespace qorbix

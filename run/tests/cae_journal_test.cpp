@@ -93,6 +93,31 @@ TEST_F(JournalFile, ACaeLeavesOneLineInTheDocumentedLayout) {
   EXPECT_EQ(read.due, "20250112");
 }
 
+// A note's period adds two fields to its line only: every other line
+// keeps the form older runs read, and the period is part of the match.
+TEST_F(JournalFile, ANotesPeriodIsKeptAndMatched) {
+  JournalEntry note = Entry(44, "55555555555555");
+  note.voucher.tipo = 3;
+  note.sale.period_from = "20241101";
+  note.sale.period_to = "20241130";
+  CaeJournal journal(folder_);
+  journal.Append({Entry(), note});
+  const std::string text = Bytes();
+  EXPECT_EQ(text.substr(0, sizeof kLine - 1), kLine) << "a line without a period is unchanged";
+  EXPECT_NE(text.find(";27:a%3Bb;20241101;20241130;"), std::string::npos) << text;
+
+  CaeJournal next(folder_);
+  std::optional<JournalEntry> found = next.Find('H', 20111111112, note.voucher, note.sale);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->code, "55555555555555");
+  SaleRecord other_period = note.sale;
+  other_period.period_to = "20241129";
+  EXPECT_FALSE(next.Find('H', 20111111112, note.voucher, other_period).has_value());
+  SaleRecord no_period = note.sale;
+  no_period.period_from = no_period.period_to = "";
+  EXPECT_FALSE(next.Find('H', 20111111112, note.voucher, no_period).has_value());
+}
+
 TEST_F(JournalFile, ARunFindsOnlyItsEnvironmentIssuerAndSale) {
   JournalEntry production = Entry(42, "22222222222222");
   production.environment = 'P';

@@ -186,6 +186,30 @@ class OperationsTest(SandboxCase):
         self.assertGranted(self.sb.authorise(
             self.ticket, voucher(1, asoc=asoc(), **det), tipo=3))
 
+    def test_periodo_asoc(self):
+        # A note names the vouchers or the period it adjusts; only notes
+        # carry a period, its dates in order.
+        det = dict(condicion=1, doc=(80, 30500010912))
+
+        def periodo(*dates):
+            names = ("FchDesde", "FchHasta")
+            return ("<PeriodoAsoc>" + "".join(f"<{n}>{d}</{n}>" for n, d in zip(names, dates))
+                    + "</PeriodoAsoc>")
+        month = periodo(ar_day(-40), ar_day(-10))
+        for name, tipo, after, code in [
+                ("a note with neither", 8, "", 10197),
+                ("a period that ends before it starts", 3, periodo(ar_day(-10), ar_day(-40)),
+                 10247),
+                ("a period without its end", 3, periodo(ar_day(-40)), 10247),
+                ("a period on an invoice", 1, month, 10247)]:
+            with self.subTest(name):
+                self.assertObs(self.sb.authorise(self.ticket, voucher(1, after=after, **det),
+                                                 tipo=tipo), code)
+        self.assertGranted(self.sb.authorise(self.ticket, voucher(1, after=month, **det),
+                                             tipo=3))
+        c = self.sb.consult(self.ticket, 1, tipo=3)
+        self.assertEqual(c.text("ResultGet/PeriodoAsoc/FchHasta"), ar_day(-10))
+
     def test_amounts(self):
         cases = [
             ("ImpTotal off by a cent", dict(total="121.01"), 10048),

@@ -193,7 +193,9 @@ std::vector<std::string> RecordCalls(int vat, int taxes) {
                                      "FchServDesde",
                                      "FchServHasta",
                                      "CondicionIVAReceptorId",
-                                     "CanMisMonExt"};
+                                     "CanMisMonExt",
+                                     "PeriodoAsoc/FchDesde",
+                                     "PeriodoAsoc/FchHasta"};
   auto items = [&](const std::string& item, int count,
                    std::initializer_list<const char*> after_id) {
     for (int n = 1; n <= count + 1; ++n) {

@@ -116,6 +116,8 @@ class VandrelE2e : public ::testing::Test {
     if (sandbox_) {
       o.env.push_back({"VANDREL_WSAA_TEST_HOST", sandbox_->url()});
       o.env.push_back({"VANDREL_WSFE_TEST_HOST", sandbox_->url()});
+      o.env.push_back({"VANDREL_PADRON_TEST_HOST", sandbox_->url()});
+      o.env.push_back({"VANDREL_FECRED_TEST_HOST", sandbox_->url()});
     }
     o.timeout_seconds = 60;
     return o;

@@ -18,7 +18,8 @@ struct VoucherCase {
   std::vector<std::string> sent;
   // Refused before sending: the voucher's error.
   std::string error;
-  std::string console;  // a line the run prints, when it must
+  std::string console;      // a line the run prints, when it must
+  bool associated = false;  // a plain note's rows in fact_ca name its invoice
 };
 
 // Each case on a point of sale of its own, so that each is voucher 1. A
@@ -30,7 +31,8 @@ std::string Tables(const VoucherCase& c, int pos) {
                     "\", \"total\": 0, \"parcial\": 100, \"iva\": 21" +
                     (c.values.empty() ? "" : ", " + c.values) + "}";
   std::string associated;
-  if (c.tipo > 201 && c.tipo != 206 && c.tipo != 211)
+  if (c.associated) associated = "{" + key + ", \"ca_tipo\": 1, \"ca_pos\": 99, \"ca_nro\": 7}";
+  else if (c.tipo > 201 && c.tipo != 206 && c.tipo != 211)
     associated = "{" + key + ", \"ca_tipo\": 201, \"ca_pos\": 99, \"ca_nro\": 7, " +
                  "\"ca_cuit\": 30500010912, \"ca_fecha\": \"" + DayInArgentina(-20) + "\"}";
   return "{\"fact_e\": [" + row + "], \"fact_ca\": [" + associated +
@@ -50,6 +52,12 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& part
 const char kCurrency[] = "moneda C(3); cotiz N(12,6); mismon C(1)";
 const char kCredit[] = "cbu C(22); alias C(20); transfer C(3); anulacion C(1)";
 const char kCbu[] = "0170099220000067797370";
+const char kPeriod[] = "per_desde D; per_hasta D";
+
+// fact_e's values of a note's period, yyyymmdd.
+std::string PeriodValues(const std::string& from, const std::string& to) {
+  return "\"per_desde\": \"" + from + "\", \"per_hasta\": \"" + to + "\"";
+}
 
 TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
   const VoucherCase cases[] = {
@@ -177,6 +185,69 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
        "Una nota de debito o credito de Factura de Credito Electronica MiPyME (tipo 203) "
        "debe indicar si anula la factura asociada. Complete FACT_E.ANULACION con S o N.",
        ""},
+      // A debit or credit note names what it adjusts: its vouchers or a
+      // period.
+      {"credit note with a period",
+       3,
+       kPeriod,
+       PeriodValues(DayInArgentina(-40), DayInArgentina(-10)),
+       {"<CondicionIVAReceptorId>", "<PeriodoAsoc><FchDesde>" + DayInArgentina(-40) +
+                                        "</FchDesde><FchHasta>" + DayInArgentina(-10) +
+                                        "</FchHasta></PeriodoAsoc>"},
+       "",
+       ""},
+      {"debit note with its invoice",
+       7,
+       kPeriod,
+       "",
+       {"<CbtesAsoc><CbteAsoc><Tipo>1</Tipo>"},
+       "",
+       "",
+       true},
+      // The messages name the voucher's point of sale, the case's place.
+      {"credit note with neither",
+       8,
+       kPeriod,
+       "",
+       {},
+       "La nota de debito o credito tipo 8, punto de venta {pos}, nro 1 no indica que ajusta: "
+       "la AFIP exige el comprobante asociado, en FACT_CA, o el periodo, en FACT_E.PER_DESDE y "
+       "FACT_E.PER_HASTA.",
+       ""},
+      {"debit note with neither, in a table without the columns",
+       2,
+       "cond_iva N(2,0)",
+       "",
+       {},
+       "La nota de debito o credito tipo 2, punto de venta {pos}, nro 1 no indica que ajusta: "
+       "la AFIP exige el comprobante asociado, en FACT_CA, o el periodo, en las columnas "
+       "PER_DESDE y PER_HASTA (D) que FACT_E no tiene: agreguelas.",
+       ""},
+      {"credit note with half a period",
+       3,
+       kPeriod,
+       "\"per_desde\": \"" + DayInArgentina(-40) + "\"",
+       {},
+       "La nota de debito o credito tipo 3, punto de venta {pos}, nro 1 indica solo una fecha "
+       "de su periodo asociado. Complete FACT_E.PER_HASTA con el ultimo dia del periodo.",
+       ""},
+      {"credit note whose period ends before it starts",
+       3,
+       kPeriod,
+       PeriodValues(DayInArgentina(-10), DayInArgentina(-40)),
+       {},
+       "La nota de debito o credito tipo 3, punto de venta {pos}, nro 1 tiene un periodo "
+       "asociado que termina antes de empezar: FACT_E.PER_DESDE " +
+           DayInArgentina(-10) + ", FACT_E.PER_HASTA " + DayInArgentina(-40) +
+           ". Corrija las fechas.",
+       ""},
+      {"invoice of a shop that fills a period",
+       1,
+       kPeriod,
+       PeriodValues(DayInArgentina(-40), DayInArgentina(-10)),
+       {"<Iva>"},
+       "",
+       ""},
       // A plain invoice sends none of them, whatever its rows hold.
       {"plain invoice of a shop that fills them",
        1,
@@ -208,8 +279,14 @@ TEST_F(VandrelE2e, VouchersCarryWhatAfipRequires) {
       if (c.tipo < 201) {
         EXPECT_EQ(sent.find("<Opcionales>"), std::string::npos) << sent;
       }
+      if (c.tipo == 1) {
+        EXPECT_EQ(sent.find("<PeriodoAsoc>"), std::string::npos) << sent;
+      }
     } else {
-      EXPECT_EQ(rows[0][kError], c.error) << run.out;
+      std::string error = c.error;
+      const size_t at = error.find("{pos}");
+      if (at != std::string::npos) error.replace(at, 5, std::to_string(pos));
+      EXPECT_EQ(rows[0][kError], error) << run.out;
       EXPECT_EQ(rows[0][kCae], "");
       EXPECT_EQ(sandbox_->Calls("FECAESolicitar"), sent_before) << "sent although refused";
     }

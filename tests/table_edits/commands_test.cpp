@@ -216,7 +216,7 @@ TEST_F(Commands, AMissingTableIsNamed) {
 // taken as -fecha is.
 const char kHeaderColumns[] =
     "concepto N(1,0); serv_desde D; serv_hasta D; vto_pago D; moneda C(3); "
-    "cotiz N(12,6); cond_iva N(2,0)";
+    "cotiz N(12,6); cond_iva N(2,0); per_desde D; per_hasta D";
 const char kAdfRow[] = "1|2|7|20111111112|80|20241004|0.0|100.0|21.0|||";
 
 TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
@@ -233,13 +233,14 @@ TEST_F(Commands, AdfFillsTheOptionalColumnsTheTableHas) {
   EXPECT_TRUE(Rows("fact_e.dbf").empty());
   Vandrel(base +
           " -concepto 2 -serv_desde 20241001 -serv_hasta 20241031 -vto_pago 20241115"
-          " -moneda DOL -cotiz 1050.5 -cond_iva 6");
+          " -moneda DOL -cotiz 1050.5 -cond_iva 6 -per_desde 20240901 -per_hasta 20240930");
   Vandrel(base + " -MONEDA 060");  // any case; the others stay blank
   Vandrel(base);                   // none at all: the original insert
-  EXPECT_EQ(Rows("fact_e.dbf"),
-            (std::vector<std::string>{
-                std::string(kAdfRow) + "|2|20241001|20241031|20241115|DOL|1050.5|6",
-                std::string(kAdfRow) + "|||||060||", std::string(kAdfRow) + "|||||||"}));
+  EXPECT_EQ(
+      Rows("fact_e.dbf"),
+      (std::vector<std::string>{
+          std::string(kAdfRow) + "|2|20241001|20241031|20241115|DOL|1050.5|6|20240901|20240930",
+          std::string(kAdfRow) + "|||||060||||", std::string(kAdfRow) + "|||||||||"}));
 }
 
 // Each optional parameter against a table without its column: refused,
@@ -267,6 +268,8 @@ TEST_F(Commands, AdfRefusesAValueForAColumnTheTableLacks) {
       {"alias", "tienda.mipyme", "ALIAS"},
       {"transfer", "SCA", "TRANSFER"},
       {"anulacion", "N", "ANULACION"},
+      {"per_desde", "20240901", "PER_DESDE"},
+      {"per_hasta", "20240930", "PER_HASTA"},
   };
   for (const Case& c : cases) {
     std::string line = base + " -" + c.param + " " + c.value;

@@ -204,6 +204,11 @@ class Cowsfev1 : public ScriptedWsfev1 {
     invoice_[item + "Valor"] = value;
     return ScriptedWsfev1::AddOptional(id, value);
   }
+  HRESULT AssociatedPeriod(int32_t period_from, int32_t period_to) override {
+    invoice_["PeriodoAsoc/FchDesde"] = Arg(period_from);
+    invoice_["PeriodoAsoc/FchHasta"] = Arg(period_to);
+    return ScriptedWsfev1::AssociatedPeriod(period_from, period_to);
+  }
 
  private:
   static std::string Fixed(double v, int decimals) {
