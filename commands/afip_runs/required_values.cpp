@@ -116,15 +116,10 @@ std::string NeitherMessage(const VoucherKey& v, const std::vector<OptionalColumn
 }  // namespace
 
 bool IsNote(int32_t tipo) {
-  switch (tipo) {
-    case 2:
-    case 3:
-    case 7:
-    case 8:
-    case 12:
-    case 13: return true;
-    default: return IsCreditInvoiceNote(tipo);
-  }
+  const afip::VoucherType* type = afip::FindVoucherType(tipo);
+  // The notes of classes A, B and C and their FCE ones; M's are left as
+  // they always were.
+  return type != nullptr && type->kind != afip::Kind::kInvoice && type->letter != 'M';
 }
 
 void CheckNoteReference(const VoucherKey& v, const std::vector<OptionalColumn>& present,
