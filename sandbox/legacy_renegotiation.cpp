@@ -125,14 +125,11 @@ void LegacyRenegotiationTls::serve(int fd, const std::string& peer, const Connec
     log_line("%s: TLS handshake failed or timed out", peer.c_str());
   }
   if (s) gnutls_deinit(s);
-  close(fd);
 }
 
 }  // namespace sbx
 
 #else  // !SANDBOX_HAVE_GNUTLS
-
-#include <unistd.h>
 
 namespace sbx {
 
@@ -146,10 +143,8 @@ bool LegacyRenegotiationTls::load(const std::string&, const std::string&, std::s
   return false;
 }
 
-void LegacyRenegotiationTls::serve(int fd, const std::string&, const ConnectionLimits&,
-                                   const Handler&, Stats*) const {
-  close(fd);
-}
+void LegacyRenegotiationTls::serve(int, const std::string&, const ConnectionLimits&, const Handler&,
+                                   Stats*) const {}
 
 }  // namespace sbx
 

@@ -28,7 +28,8 @@ class LegacyRenegotiationTls {
   // Loads the certificate chain and key. False with a reason.
   bool load(const std::string& cert_file, const std::string& key_file, std::string* error);
 
-  // As serve_connection: the handshake, then requests. Closes `fd`.
+  // As serve_connection: the handshake, then requests. The caller closes
+  // `fd`.
   void serve(int fd, const std::string& peer, const ConnectionLimits& limits,
              const Handler& handler, Stats* stats) const;
 

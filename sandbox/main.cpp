@@ -68,10 +68,14 @@ int main(int argc, char** argv) {
 
   std::printf("listening on %s\n", server.url().c_str());
   std::fflush(stdout);
-  const bool idle = server.run(g_stop_pipe[0], outage);
-  std::fprintf(stderr, "afip-sandbox: stopped\n");
-  // Every commit is already durable; busy threads only hold answers.
-  if (!idle) _exit(0);
-  X509_STORE_free(trust);
-  return 0;
+  const size_t busy = server.run(g_stop_pipe[0], outage);
+  if (busy == 0) {
+    std::fprintf(stderr, "afip-sandbox: stopped\n");
+    X509_STORE_free(trust);
+    return 0;
+  }
+  std::fprintf(stderr, "afip-sandbox: stopped, %zu busy connection(s) cut\n", busy);
+  // Every commit is durable, and one cut halfway is rolled back on the next
+  // start as after a crash: a busy thread only loses its answer.
+  _exit(0);
 }

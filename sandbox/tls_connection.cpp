@@ -157,7 +157,6 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx, const Conne
     log_line("%s: TLS handshake failed or timed out", peer.c_str());
   }
   SSL_free(ssl);
-  close(fd);
 }
 
 }  // namespace sbx

@@ -26,7 +26,7 @@ bool wait_socket(int fd, short events, Clock::time_point deadline);
 void reset_on_close(int fd);
 
 // Serves `fd` until the peer leaves, a limit is hit or the handler asks to
-// close. Closes `fd`.
+// close. The caller closes `fd`.
 void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx, const ConnectionLimits& limits,
                       const Handler& handler, Stats* stats);
 

@@ -25,6 +25,10 @@ namespace {
 // connections than this are closed at once rather than starving the host.
 const size_t kMaxConnections = 64;
 
+// How long a stop waits for the connections it woke: a shop's demo and a
+// test both expect the sandbox gone within a second of SIGTERM.
+const auto kStopGrace = std::chrono::milliseconds(500);
+
 std::string openssl_error() {
   char buf[256];
   const unsigned long e = ERR_get_error();
@@ -54,6 +58,10 @@ TlsServer::TlsServer(Handler handler, Stats* stats, ConnectionLimits limits)
     : handler_(std::move(handler)), stats_(stats), limits_(limits) {}
 
 TlsServer::~TlsServer() {
+  // Only threads run() reported busy are left, and the process ends with
+  // them; joining would wait on a handler.
+  for (Connection& c : connections_)
+    if (c.thread.joinable()) c.thread.detach();
   if (listen_fd_ >= 0) close(listen_fd_);
   SSL_CTX_free(ctx_);
 }
@@ -138,15 +146,29 @@ void TlsServer::set_listening(bool on) {
 
 std::string TlsServer::url() const { return url_; }
 
-void TlsServer::serve(int fd, std::string peer) {
-  if (use_legacy_renegotiation_) legacy_renegotiation_.serve(fd, peer, limits_, handler_, stats_);
-  else serve_connection(fd, peer, ctx_, limits_, handler_, stats_);
+void TlsServer::serve(Connection* c, std::string peer) {
+  if (use_legacy_renegotiation_)
+    legacy_renegotiation_.serve(c->fd, peer, limits_, handler_, stats_);
+  else serve_connection(c->fd, peer, ctx_, limits_, handler_, stats_);
   std::lock_guard<std::mutex> lock(mu_);
-  open_.erase(fd);
+  // Closed under the lock: a stop never shuts down the fd's next owner.
+  close(c->fd);
+  c->done = true;
   idle_.notify_all();
 }
 
-bool TlsServer::run(int stop_fd, const Outage& outage) {
+void TlsServer::reap_locked() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (!it->done) {
+      ++it;
+      continue;
+    }
+    it->thread.join();  // the thread only has to return
+    it = connections_.erase(it);
+  }
+}
+
+size_t TlsServer::run(int stop_fd, const Outage& outage) {
   for (;;) {
     set_listening(!outage.all());
     // A socket that does not listen would poll as ready: leave it out then.
@@ -164,20 +186,33 @@ bool TlsServer::run(int stop_fd, const Outage& outage) {
     if (fd < 0) continue;
     stats_->connection_accepted();
     std::lock_guard<std::mutex> lock(mu_);
-    if (open_.size() >= kMaxConnections) {
+    reap_locked();
+    if (connections_.size() >= kMaxConnections) {
       log_line("%s: too many connections, closed", describe(ss).c_str());
       close(fd);
       continue;
     }
-    open_.insert(fd);
-    std::thread(&TlsServer::serve, this, fd, describe(ss)).detach();
+    Connection& c = connections_.emplace_back();
+    c.fd = fd;
+    c.thread = std::thread(&TlsServer::serve, this, &c, describe(ss));
   }
   close(listen_fd_);
   listen_fd_ = -1;
-  // Wake every connection thread out of its read; each then closes its own fd.
+  return end_connections();
+}
+
+size_t TlsServer::end_connections() {
   std::unique_lock<std::mutex> lock(mu_);
-  for (int fd : open_) shutdown(fd, SHUT_RDWR);
-  return idle_.wait_for(lock, std::chrono::seconds(5), [this] { return open_.empty(); });
+  // Wakes each thread out of its read or write; each then closes its own fd.
+  for (const Connection& c : connections_)
+    if (!c.done) shutdown(c.fd, SHUT_RDWR);
+  idle_.wait_for(lock, kStopGrace, [this] {
+    for (const Connection& c : connections_)
+      if (!c.done) return false;
+    return true;
+  });
+  reap_locked();
+  return connections_.size();
 }
 
 }  // namespace sbx

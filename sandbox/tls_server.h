@@ -5,9 +5,10 @@
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <list>
 #include <mutex>
-#include <set>
 #include <string>
+#include <thread>
 
 #include "http.h"
 #include "legacy_renegotiation.h"
@@ -36,14 +37,26 @@ class TlsServer {
   std::string url() const;
 
   // Accepts until `stop_fd` becomes readable, then ends every open
-  // connection and waits a little for their threads. False when some are
-  // still busy (a long delay fault): the caller must not tear down what
-  // they use. While `outage` says all is down, nothing listens: connections
-  // are refused, and the port stays held.
-  bool run(int stop_fd, const Outage& outage);
+  // connection: each is woken out of its read or write, and the thread that
+  // serves it has half a second to finish. Returns how many are still busy
+  // after that (a delay fault, a handler at work): the caller must then end
+  // the process at once rather than tear down what they use. While `outage`
+  // says all is down, nothing listens: connections are refused, and the
+  // port stays held.
+  size_t run(int stop_fd, const Outage& outage);
 
  private:
-  void serve(int fd, std::string peer);
+  struct Connection {
+    int fd;
+    bool done = false;  // its fd closed, its thread about to return
+    std::thread thread;
+  };
+
+  void serve(Connection* c, std::string peer);
+  // Joins the threads of connections that ended. Under mu_.
+  void reap_locked();
+  // Wakes every connection and waits a little for them; how many are left.
+  size_t end_connections();
   // Stops or resumes listening, keeping the port bound.
   void set_listening(bool on);
 
@@ -61,7 +74,9 @@ class TlsServer {
 
   std::mutex mu_;
   std::condition_variable idle_;
-  std::set<int> open_;  // fds of connections being served
+  // Kept by identity rather than by fd: a closed fd's number is soon
+  // another connection's, and its thread must be the one waited for.
+  std::list<Connection> connections_;
 };
 
 }  // namespace sbx

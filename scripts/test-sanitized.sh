@@ -18,7 +18,11 @@ configure() {  # DIR FLAGS
 configure build-sanitized "-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake --build build-sanitized -j2
 status=0
-ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 \
+# A leak in any of vandrel's programs fails the test that ran it; leaks that
+# belong to system libraries are suppressed, each with its reason, in
+# scripts/lsan-suppressions.txt.
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitized --output-on-failure -j2 --timeout 900 || status=1
 

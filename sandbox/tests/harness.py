@@ -24,6 +24,10 @@ WSAA_PATH = "/ws/services/LoginCms"
 WSFE_PATH = "/wsfev1/service.asmx"
 AR = datetime.timezone(datetime.timedelta(hours=-3))
 NOT_FOUND = "No existen datos en nuestros registros para los parametros ingresados."
+# The sandbox is gone within a second of SIGTERM whatever its connections
+# do; a ThreadSanitizer build and a loaded machine may add as much again.
+# One that outlives this has hung, and fails the test.
+STOP_WAIT = 5
 
 
 def ar_now():
@@ -209,6 +213,7 @@ class Sandbox:
         self.state = state
         self.log_path = state + ".log"
         self.log = open(self.log_path, "ab")
+        self.hung = False
         self.proc = subprocess.Popen(
             [SANDBOX, "--tls-cert", pki.path("server.crt"), "--tls-key", pki.path("server.key"),
              "--trust-ca", pki.ca, "--state", state, *flags],
@@ -229,8 +234,9 @@ class Sandbox:
         if self.proc.poll() is None:
             self.proc.terminate()
         try:
-            rc = self.proc.wait(10)
+            rc = self.proc.wait(STOP_WAIT)
         except subprocess.TimeoutExpired:
+            self.hung = True
             self.proc.kill()
             rc = self.proc.wait()
         self.proc.stdout.close()
@@ -318,6 +324,8 @@ class SandboxCase(unittest.TestCase):
     def tearDown(self):
         for s in self.sandboxes:
             s.stop()
+        hung = [s.stderr()[-2000:] for s in self.sandboxes if s.hung]
+        self.assertEqual(hung, [], f"still running {STOP_WAIT} s after SIGTERM")
 
     def restart(self, *flags):
         """Stops this test's sandbox and starts another on the same state."""

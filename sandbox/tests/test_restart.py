@@ -3,11 +3,12 @@ crash and a restart."""
 import os
 import signal
 import socket
+import ssl
 import subprocess
 import time
 import unittest
 
-from harness import SANDBOX, SandboxCase, voucher
+from harness import FEV1, SANDBOX, WSFE_PATH, SandboxCase, voucher, wsfe_envelope
 
 
 class RestartTest(SandboxCase):
@@ -33,13 +34,27 @@ class RestartTest(SandboxCase):
         self.assertEqual(self.sb.last_number(ticket), 1)
         self.assertEqual(self.sb.consult(ticket, 1).text("ResultGet/CodAutorizacion"), cae)
 
-    def test_sigterm_with_a_client_connected(self):
-        idle = socket.create_connection(("127.0.0.1", self.sb.port))
-        time.sleep(0.2)
-        start = time.monotonic()
+    def test_sigterm_stops_whatever_the_clients_do(self):
+        # stop() fails the test when the sandbox outlives its wait.
+        self.restart("--fault", "FEDummy:1:delay-60000")
+        silent = socket.create_connection(("127.0.0.1", self.sb.port))  # no handshake
+        tls = ssl.create_default_context(cafile=self.pki.ca)
+        tls.check_hostname = False
+        halfway = tls.wrap_socket(socket.create_connection(("127.0.0.1", self.sb.port)))
+        halfway.sendall(b"POST " + WSFE_PATH.encode() + b" HTTP/1.1\r\nContent-Length: 99\r\n")
+        held = subprocess.Popen(["curl", "-sS", "--cacert", self.pki.ca, "--data-binary",
+                                 wsfe_envelope("FEDummy", ""), "-H",
+                                 f'SOAPAction: "{FEV1}FEDummy"', self.sb.url + WSFE_PATH],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while "fault delay" not in self.sb.stderr() and time.monotonic() < deadline:
+            time.sleep(0.05)
         self.assertEqual(self.sb.stop(), 0)
-        self.assertLess(time.monotonic() - start, 8)
-        idle.close()
+        self.assertFalse(self.sb.hung)
+        self.assertIn("afip-sandbox: stopped, 1 busy connection(s) cut", self.sb.stderr())
+        held.wait()
+        silent.close()
+        halfway.close()
 
     def test_one_sandbox_per_state_folder(self):
         p = subprocess.run([SANDBOX, "--tls-cert", self.pki.path("server.crt"),

@@ -3,11 +3,13 @@
 // AFIP unreachable, informed afterwards in a batch, exactly once, whatever
 // happens to fact_e or to the answer meanwhile.
 #include <arpa/inet.h>
+#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <thread>
@@ -43,6 +45,23 @@ std::string FakeTimeLibrary() {
   return "";
 }
 
+// What LD_PRELOAD must hold for libfaketime to reach vandrel. A program
+// built with AddressSanitizer's shared runtime refuses to start unless that
+// runtime is the first library loaded: it then goes ahead of libfaketime,
+// the very one this test was built with (vandrel is built alike).
+std::string FakeTimePreload() {
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        if (!std::strstr(info->dlpi_name, "/libasan.so")) return 0;
+        *static_cast<std::string*>(found) = info->dlpi_name;
+        return 1;
+      },
+      &runtime);
+  const std::string faketime = FakeTimeLibrary();
+  return runtime.empty() ? faketime : runtime + ":" + faketime;
+}
+
 // The yyyymmdd `days` after one.
 std::string DayAfter(const std::string& date, int days) {
   std::tm t{};
@@ -76,7 +95,7 @@ class Caea : public VandrelE2e {
     if (ahead != 0) {
       // Preloaded rather than through the faketime command, so that it
       // also reaches vandrel.exe through the Windows build's launcher.
-      o.env.push_back({"LD_PRELOAD", FakeTimeLibrary()});
+      o.env.push_back({"LD_PRELOAD", FakeTimePreload()});
       o.env.push_back({"FAKETIME", "+" + std::to_string(ahead)});
       o.env.push_back({"FAKETIME_DONT_FAKE_MONOTONIC", "1"});
       o.env.push_back({"TZ", "<-03>3"});
