@@ -24,7 +24,7 @@ class WsaaProxy {
   void Check(HRESULT status) { OleCheck(status, o_); }
 
   template <class... Params, class... In>
-  auto Invoke(HRESULT (Iwsaa::*operation)(Params...), const In&... in) {
+  auto Invoke(HRESULT (STDMETHODCALLTYPE Iwsaa::*operation)(Params...), const In&... in) {
     using proxy_detail::ToCom;
     if constexpr (sizeof...(Params) == sizeof...(In)) {
       Check((o_->*operation)(ToCom(in)...));

@@ -25,7 +25,7 @@ class WsfexProxy {
   void Check(HRESULT status) { OleCheck(status, o_); }
 
   template <class... Params, class... In>
-  auto Invoke(HRESULT (Iwsfex::*operation)(Params...), const In&... in) {
+  auto Invoke(HRESULT (STDMETHODCALLTYPE Iwsfex::*operation)(Params...), const In&... in) {
     using proxy_detail::ToCom;
     if constexpr (sizeof...(Params) == sizeof...(In)) {
       Check((o_->*operation)(ToCom(in)...));
