@@ -44,6 +44,8 @@ class CurlRequest {
     const std::string* body = nullptr;
     size_t sent = 0;
   };
+  // The system's trust store read from its hashed folder, not its bundle.
+  void UseCaFolder();
   static size_t ReadBody(char* buffer, size_t size, size_t n, void* user);
 
   const CurlApi& api_;

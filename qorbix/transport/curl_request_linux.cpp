@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "qorbix/transport/tls_context.h"
 
@@ -13,6 +14,11 @@ namespace {
 size_t Collect(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
   return size * n;
+}
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Keeps the Date header's value; curl hands every header line here.
@@ -28,6 +34,16 @@ size_t CollectDate(char* data, size_t size, size_t n, void* user) {
 }
 
 }  // namespace
+
+// Parsing the whole system bundle costs tens of milliseconds a run; the
+// hashed folder holds the same certificates and OpenSSL reads from it
+// only those a chain needs. A libcurl built without a folder keeps its
+// bundle.
+void CurlRequest::UseCaFolder() {
+  char* folder = nullptr;
+  if (api_.easy_getinfo(curl_, CURLINFO_CAPATH, &folder) != CURLE_OK || !IsFolder(folder)) return;
+  api_.easy_setopt(curl_, CURLOPT_CAINFO, nullptr);
+}
 
 CurlRequest::CurlRequest(const CurlApi& api, CURL* curl, std::string* answer, std::string* date)
     : api_(api), curl_(curl) {
@@ -98,6 +114,7 @@ void CurlRequest::SetTransport(const Config& config, bool fresh) {
   api_.easy_setopt(curl_, CURLOPT_SSL_CIPHER_LIST, config.tls_ciphers.c_str());
   api_.easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
   api_.easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+  UseCaFolder();
   api_.easy_setopt(curl_, CURLOPT_SSL_CTX_FUNCTION, PrepareTlsContext);
   api_.easy_setopt(curl_, CURLOPT_SSL_CTX_DATA, &config.ca_file);
 }
