@@ -52,6 +52,7 @@ std::vector<int32_t> ConditionsOf(char letter);
 constexpr int32_t kBadTicket = 600;             // token or sign invalid or expired
 constexpr int32_t kWrongCuit = 601;             // the CUIT in Auth is not the ticket's
 constexpr int32_t kNoneFound = 602;             // "No existen datos en nuestros registros..."
+constexpr int32_t kTooManyVouchers = 10004;     // more details than FECompTotXRequest allows
 constexpr int32_t kNumberOrDate = 10016;        // number or date does not follow on
 constexpr int32_t kCaeaAlreadyGranted = 10302;  // the period's CAEA was granted before
 constexpr int32_t kCaeaPastDeadline = 10305;    // informed after the period's deadline

@@ -14,15 +14,33 @@ bool GoesAlone(int32_t tipo) { return afip::IsFce(tipo); }
 
 }  // namespace
 
-int32_t BatchLimit::Get(Wsfev1Proxy& wsfe) {
-  if (limit_ != 0) return limit_;
+BatchLimit::BatchLimit(const RunSettings& settings)
+    : kept_(settings), limit_(settings.batch_limit) {
+  if (limit_ != 0) return;
+  limit_ = kept_.Read();
+  from_kept_ = limit_ != 0;
+}
+
+int32_t BatchLimit::Get(Wsfev1Proxy& wsfe) { return limit_ != 0 ? limit_ : Ask(wsfe); }
+
+int32_t BatchLimit::Ask(Wsfev1Proxy& wsfe) {
   limit_ = 1;
   try {
-    if (wsfe.VoucherLimit()) limit_ = std::max<int32_t>(1, wsfe.VoucherLimitNumber());
+    if (wsfe.VoucherLimit()) {
+      limit_ = std::max<int32_t>(1, wsfe.VoucherLimitNumber());
+      kept_.Keep(limit_);
+    }
   } catch (const Exception&) {
     // One voucher per request is what AFIP always takes.
   }
   return limit_;
+}
+
+bool BatchLimit::AskAgain(Wsfev1Proxy& wsfe) {
+  if (!from_kept_) return false;
+  from_kept_ = false;
+  const int32_t before = limit_;
+  return Ask(wsfe) != before;
 }
 
 bool VoucherBatch::Joins(const VoucherKey& key) const {
@@ -47,5 +65,5 @@ void VoucherBatch::Send() {
   if (gathered_.empty()) return;
   std::vector<BatchVoucher> batch;
   batch.swap(gathered_);
-  SendBatch(wsfe_, batch, reporter_);
+  SendBatch(wsfe_, batch, limit_, reporter_);
 }

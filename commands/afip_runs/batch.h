@@ -14,6 +14,7 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/afip_runs/kept_limit.h"
 #include "commands/afip_runs/voucher_request.h"
 
 struct BatchVoucher {
@@ -21,18 +22,26 @@ struct BatchVoucher {
   VoucherRows rows;
 };
 
-// The limit of a run: VANDREL_LOTE when set, else FECompTotXRequest's
-// answer, asked once and only when a batch of more than one voucher is at
-// hand; 1 when AFIP does not tell.
+// The limit of a run: VANDREL_LOTE when set, else the one kept today
+// (kept_limit.h), else FECompTotXRequest's answer, asked once and only
+// when a batch of more than one voucher is at hand; 1 when AFIP does not
+// tell.
 class BatchLimit {
  public:
-  explicit BatchLimit(const RunSettings& settings) : limit_(settings.batch_limit) {}
+  explicit BatchLimit(const RunSettings& settings);
   int32_t Get(Wsfev1Proxy& wsfe);
   // The limit when known without asking; 0 otherwise.
   int32_t Known() const { return limit_; }
+  // AFIP refused a batch as too large: a limit kept from an earlier run
+  // is asked for again. True when that gave another limit to send by.
+  bool AskAgain(Wsfev1Proxy& wsfe);
 
  private:
+  int32_t Ask(Wsfev1Proxy& wsfe);
+
+  KeptLimit kept_;
   int32_t limit_;  // 0 until known
+  bool from_kept_ = false;
 };
 
 class VoucherBatch {
@@ -62,7 +71,7 @@ class VoucherBatch {
 // Sends `batch` (one type and point of sale, consecutive numbers) and
 // settles every voucher in it: its CAE recorded, or an EAfipError for the
 // first that gets none. A batch of one goes as a voucher always went.
-void SendBatch(Wsfev1Proxy& wsfe, const std::vector<BatchVoucher>& batch,
+void SendBatch(Wsfev1Proxy& wsfe, const std::vector<BatchVoucher>& batch, BatchLimit& limit,
                OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_

@@ -1,4 +1,5 @@
 // Sending a batch and settling each of its vouchers.
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -82,8 +83,8 @@ std::exception_ptr DumpDeferred(OutcomeReporter& reporter) {
 
 class BatchSender {
  public:
-  BatchSender(Wsfev1Proxy& wsfe, const Batch& batch, OutcomeReporter& reporter)
-      : wsfe_(wsfe), batch_(batch), reporter_(reporter) {}
+  BatchSender(Wsfev1Proxy& wsfe, const Batch& batch, BatchLimit& limit, OutcomeReporter& reporter)
+      : wsfe_(wsfe), batch_(batch), limit_(limit), reporter_(reporter) {}
 
   // Sends vouchers [start, end) in as many requests as they take.
   void SendAll(size_t start, size_t end);
@@ -93,18 +94,21 @@ class BatchSender {
   // still to send begin (end when none).
   size_t Send(size_t start, size_t end);
   void Feed(size_t start, size_t end);
+  bool TooMany(size_t sent);
   size_t Answered(size_t start, size_t end);
   double LastBefore(size_t start, const std::vector<Item>& items);
   size_t SettleLost(size_t start, size_t end);
 
   Wsfev1Proxy& wsfe_;
   const Batch& batch_;
+  BatchLimit& limit_;
   OutcomeReporter& reporter_;
-  int fruitless_ = 0;  // lost answers in a row that AFIP never reached
+  size_t most_ = SIZE_MAX;  // per request, once AFIP refused a batch as too large
+  int fruitless_ = 0;       // lost answers in a row that AFIP never reached
 };
 
 void BatchSender::SendAll(size_t start, size_t end) {
-  while (start < end) start = Send(start, end);
+  while (start < end) start = Send(start, end - start > most_ ? start + most_ : end);
 }
 
 // A voucher the component refuses to take (a buyer's condition out of its
@@ -140,6 +144,7 @@ size_t BatchSender::Send(size_t start, size_t end) {
   }
   std::exception_ptr dump_failure = DumpDeferred(reporter_);
   size_t next = start + 1;
+  if (!answered && TooMany(end - start)) return start;
   if (!answered) {
     // Refused as a whole: said of its first voucher, as of a voucher alone.
     RejectRefused(wsfe_, head, batch_[start].rows.sale, reporter_);
@@ -148,6 +153,17 @@ size_t BatchSender::Send(size_t start, size_t end) {
   }
   if (dump_failure) std::rethrow_exception(dump_failure);
   return next;
+}
+
+// A limit kept from an earlier day's question may be stale: AFIP's
+// refusal of the batch as too large asks again, and the vouchers go
+// again, as many per request as AFIP now says.
+bool BatchSender::TooMany(size_t sent) {
+  if (wsfe_.ErrorCode() != afip::kTooManyVouchers || !limit_.AskAgain(wsfe_)) return false;
+  const size_t most = static_cast<size_t>(limit_.Known());
+  if (most >= sent) return false;
+  most_ = most;
+  return true;
 }
 
 // Every CAE of the answer goes on record before anything else happens:
@@ -213,6 +229,7 @@ size_t BatchSender::SettleLost(size_t start, size_t end) {
 
 }  // namespace
 
-void SendBatch(Wsfev1Proxy& wsfe, const Batch& batch, OutcomeReporter& reporter) {
-  BatchSender(wsfe, batch, reporter).SendAll(0, batch.size());
+void SendBatch(Wsfev1Proxy& wsfe, const Batch& batch, BatchLimit& limit,
+               OutcomeReporter& reporter) {
+  BatchSender(wsfe, batch, limit, reporter).SendAll(0, batch.size());
 }

@@ -34,17 +34,25 @@ class Batch : public VandrelE2e {
   // unset.
   Outcome Run(const std::vector<std::string>& rows, const std::string& lote,
               std::vector<std::string> faults = {}) {
+    NewAfip(std::move(faults));
+    fs::remove(dir_ / "vandrel-lote.txt");
+    MakeTables(dir_.path(), FactE(rows));
+    return Aut(lote);
+  }
+
+  // A new sandbox and ticket cache; the journal goes, the limit kept
+  // for the day stays.
+  void NewAfip(std::vector<std::string> faults, std::vector<std::string> extra = {}) {
     ++runs_;
     SandboxOptions s;
     s.pki = pki_->path();
     s.state = dir_ / ("state" + std::to_string(runs_));
     s.faults = std::move(faults);
+    s.extra = std::move(extra);
     sandbox_.reset();
     sandbox_ = std::make_unique<Sandbox>(s);
     cache_ = dir_ / ("cache" + std::to_string(runs_));
     fs::remove(dir_ / "vandrel-cae.log");
-    MakeTables(dir_.path(), FactE(rows));
-    return Aut(lote);
   }
 
   // aut over the tables as they are, on the same sandbox.
@@ -70,9 +78,9 @@ class Batch : public VandrelE2e {
   int runs_ = 0;
 };
 
-std::vector<std::string> Vouchers(int bad_date_at = 0) {
+std::vector<std::string> Vouchers(int bad_date_at = 0, int first = 1) {
   std::vector<std::string> rows;
-  for (int nro = 1; nro <= kVouchers; ++nro)
+  for (int nro = first; nro < first + kVouchers; ++nro)
     rows.push_back(
         Row(1, nro, 100 + nro, 21, nro == bad_date_at ? DayInArgentina(-30) : TodayInArgentina()));
   return rows;
@@ -113,6 +121,30 @@ TEST_F(Batch, LimitSplitsTheSelection) {
   EXPECT_EQ(out.solicitar, 2);
   EXPECT_EQ(out.tot_x_request, 0);
   ExpectTableHoldsWhatAfipGranted(kVouchers);
+}
+
+// AFIP's limit is asked once a day: a later run sends at once, and a
+// kept limit AFIP has since lowered is refused (10004) and asked again.
+TEST_F(Batch, LimitIsKeptForTheDay) {
+  Outcome first = Run(Vouchers(), "");
+  EXPECT_EQ(first.tot_x_request, 1);
+  MakeTables(dir_.path(), FactE(Vouchers(0, kVouchers + 1)));
+  Outcome later = Aut("");
+  EXPECT_EQ(later.tot_x_request, 0);
+  EXPECT_EQ(later.solicitar, 1);
+  EXPECT_EQ(Count(later.console, "Felicitaciones"), kVouchers);
+
+  NewAfip({}, {"--reg-x-req", "4"});
+  MakeTables(dir_.path(), FactE(Vouchers()));
+  Outcome lowered = Aut("");
+  EXPECT_EQ(lowered.tot_x_request, 1);
+  EXPECT_EQ(lowered.solicitar, 3);  // refused whole, then 4 and 2
+  ExpectTableHoldsWhatAfipGranted(kVouchers);
+  EXPECT_EQ(Count(lowered.console, "Felicitaciones"), kVouchers);
+  MakeTables(dir_.path(), FactE(Vouchers(0, kVouchers + 1)));
+  Outcome next = Aut("");  // the lowered limit is the one kept
+  EXPECT_EQ(next.tot_x_request, 0);
+  EXPECT_EQ(next.solicitar, 2);
 }
 
 // AFIP got only as far as detail K, then the answer was lost: those it
