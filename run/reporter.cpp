@@ -263,6 +263,10 @@ bool OutcomeReporter::CompleteFromJournal(const VoucherKey& voucher, const SaleR
 void OutcomeReporter::RecordCae(const VoucherKey& voucher, const std::string& cae,
                                 const std::string& due, const AuthorizedSale& sale, bool journaled,
                                 bool anticipated, Source source) {
+  if (holding_) {
+    held_[voucher] = HeldRecord{cae, due, sale, journaled, anticipated, source};
+    return;
+  }
   const AfipQr qr{settings_.cuit, voucher, sale, cae, anticipated};
   bool rows_hold = rows_.Open() && StoreCae(qr, due, journaled, source);
   if (anticipated)

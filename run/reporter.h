@@ -14,6 +14,8 @@
 #define VANDREL_RUN_REPORTER_H_
 
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -113,6 +115,15 @@ class OutcomeReporter {
   // The component's last request and response, when the debug setting is 1.
   void DumpExchangeWhenDebugging();
 
+  // Several batches go before any is told (interleaved series): from
+  // here, each grant's journal line is written at once, and its rows,
+  // console line, QR code and result line wait for TellHeld.
+  void HoldRecords() { holding_ = true; }
+  // Records what was held, the vouchers in `order`, and holds no more. A
+  // grant that cannot be recorded never keeps the others from theirs: the
+  // first failure is returned.
+  std::exception_ptr TellHeld(const std::vector<VoucherKey>& order);
+
  private:
   void Report(const VoucherKey& voucher, bool of_voucher, const std::string& message,
               int32_t afip_code);
@@ -134,6 +145,15 @@ class OutcomeReporter {
   void RefuseOtherCae(const VoucherKey& voucher, const std::string& cae);
   std::string RecordQr(const AfipQr& qr, bool name_in_rows, Source source = Source::kGrant);
 
+  struct HeldRecord {
+    std::string cae;
+    std::string due;
+    AuthorizedSale sale;
+    bool journaled;
+    bool anticipated;
+    Source source;
+  };
+
   const RunSettings& settings_;
   CaeJournal journal_;
   ResultFile result_file_;
@@ -143,6 +163,8 @@ class OutcomeReporter {
   std::set<VoucherKey> recorded_;
   std::set<VoucherKey> told_;  // their own failure is in their rows
   std::optional<VoucherKey> at_hand_;
+  bool holding_ = false;
+  std::map<VoucherKey, HeldRecord> held_;
 };
 
 #endif  // VANDREL_RUN_REPORTER_H_

@@ -13,6 +13,9 @@ struct VoucherKey {
   bool operator<(const VoucherKey& o) const {
     return std::tie(tipo, pos, nro) < std::tie(o.tipo, o.pos, o.nro);
   }
+  bool operator==(const VoucherKey& o) const {
+    return tipo == o.tipo && pos == o.pos && nro == o.nro;
+  }
 };
 
 #endif  // VANDREL_SALE_VOUCHER_KEY_H_

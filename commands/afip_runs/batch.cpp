@@ -43,27 +43,35 @@ bool BatchLimit::AskAgain(Wsfev1Proxy& wsfe) {
   return Ask(wsfe) != before;
 }
 
-bool VoucherBatch::Joins(const VoucherKey& key) const {
-  const VoucherKey& last = gathered_.back().key;
-  return key.tipo == last.tipo && key.pos == last.pos && key.nro == last.nro + 1 &&
-         !GoesAlone(key.tipo);
+VoucherBatch::Series* VoucherBatch::SeriesOf(const VoucherKey& key) {
+  for (Series& series : open_)
+    if (series.back().key.tipo == key.tipo && series.back().key.pos == key.pos) return &series;
+  return nullptr;
 }
 
 void VoucherBatch::Add(const VoucherKey& key, VoucherRows rows) {
+  Series* series = GoesAlone(key.tipo) ? nullptr : SeriesOf(key);
   // The limit is asked for only once a second voucher could join.
-  if (!gathered_.empty() &&
-      (!Joins(key) || gathered_.size() >= static_cast<size_t>(limit_.Get(wsfe_))))
+  if (GoesAlone(key.tipo) ||
+      (series != nullptr && (key.nro != series->back().key.nro + 1 ||
+                             series->size() >= static_cast<size_t>(limit_.Get(wsfe_))))) {
     Send();
-  gathered_.push_back(BatchVoucher{key, std::move(rows)});
+    series = nullptr;
+  }
+  if (series == nullptr) series = &open_.emplace_back();
+  series->push_back(BatchVoucher{key, std::move(rows)});
+  order_.push_back(key);
   // A batch known to be full goes at once: with a limit of 1, every
   // voucher is sent before the next one is read, as it always was.
   int32_t known = limit_.Known();
-  if (GoesAlone(key.tipo) || (known != 0 && gathered_.size() >= static_cast<size_t>(known))) Send();
+  if (GoesAlone(key.tipo) || (known != 0 && series->size() >= static_cast<size_t>(known))) Send();
 }
 
 void VoucherBatch::Send() {
-  if (gathered_.empty()) return;
-  std::vector<BatchVoucher> batch;
-  batch.swap(gathered_);
-  SendBatch(wsfe_, batch, limit_, reporter_);
+  std::vector<Series> open;
+  std::vector<VoucherKey> order;
+  open.swap(open_);
+  order.swap(order_);
+  if (open.size() == 1) SendBatch(wsfe_, open.front(), limit_, reporter_);
+  if (open.size() > 1) SendSeries(wsfe_, open, order, limit_, reporter_);
 }

@@ -44,6 +44,9 @@ class BatchLimit {
   bool from_kept_ = false;
 };
 
+// Vouchers gathered per type and point of sale, each series in number
+// order, so that series selected interleaved (an A and a B with the same
+// numbers) still share their requests.
 class VoucherBatch {
  public:
   // `limit` is the run's: informing the CAEA vouchers after the run's own
@@ -52,7 +55,7 @@ class VoucherBatch {
       : wsfe_(wsfe), limit_(limit), reporter_(reporter) {}
 
   // Adds the voucher, sending the vouchers gathered before when it cannot
-  // join them, and the batch once it is full.
+  // join its series, and once its series is full.
   void Add(const VoucherKey& key, VoucherRows rows);
   // Sends what is gathered, if anything: before any voucher that is not
   // sent (one refused before sending, one whose CAE stands), and at the
@@ -60,12 +63,14 @@ class VoucherBatch {
   void Send();
 
  private:
-  bool Joins(const VoucherKey& key) const;
+  using Series = std::vector<BatchVoucher>;
+  Series* SeriesOf(const VoucherKey& key);
 
   Wsfev1Proxy& wsfe_;
   BatchLimit& limit_;
   OutcomeReporter& reporter_;
-  std::vector<BatchVoucher> gathered_;
+  std::vector<Series> open_;       // in the order of their first voucher
+  std::vector<VoucherKey> order_;  // every voucher gathered, as selected
 };
 
 // Sends `batch` (one type and point of sale, consecutive numbers) and
@@ -73,5 +78,13 @@ class VoucherBatch {
 // first that gets none. A batch of one goes as a voucher always went.
 void SendBatch(Wsfev1Proxy& wsfe, const std::vector<BatchVoucher>& batch, BatchLimit& limit,
                OutcomeReporter& reporter);
+
+// Sends several series, one request after another, and tells their
+// outcomes in `order`, the selection's, once all are sent: each CAE is
+// journaled as its answer comes. After a failure, only the vouchers
+// selected before the failing one are still sent; the failure is raised
+// last.
+void SendSeries(Wsfev1Proxy& wsfe, const std::vector<std::vector<BatchVoucher>>& series,
+                const std::vector<VoucherKey>& order, BatchLimit& limit, OutcomeReporter& reporter);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_

@@ -123,6 +123,46 @@ TEST_F(Batch, LimitSplitsTheSelection) {
   ExpectTableHoldsWhatAfipGranted(kVouchers);
 }
 
+// Two points of sale with the same numbers are selected interleaved
+// (1-1, 2-1, 1-2, ...): each series still goes in one request, and every
+// outcome is told where the one-by-one run tells it.
+TEST_F(Batch, InterleavedSeriesShareTheirRequests) {
+  struct Case {
+    const char* name;
+    int bad_date_at;  // on the second point of sale; 0: none
+    long solicitar;
+  } cases[] = {
+      {"all granted", 0, 2},
+      {"one refused: the run ends there", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> rows;
+    for (int nro = 1; nro <= 3; ++nro)
+      for (int pos : {1, 2})
+        rows.push_back(
+            Row(pos, nro, 100 + 10 * pos + nro, 21,
+                pos == 2 && nro == c.bad_date_at ? DayInArgentina(-30) : TodayInArgentina()));
+    Outcome alone = Run(rows, "1");
+    Outcome batched = Run(rows, "");
+    EXPECT_EQ(batched.solicitar, c.solicitar);
+    if (c.bad_date_at == 0) {
+      EXPECT_EQ(batched.console, alone.console);
+      EXPECT_EQ(batched.result_file, alone.result_file);
+      EXPECT_EQ(batched.rows, alone.rows);
+      continue;
+    }
+    // The first series went whole before the second's refusal: its last
+    // voucher's CAE is granted too, and told after the outcomes the
+    // one-by-one run tells before the refusal.
+    const std::string before_refusal = alone.console.substr(0, alone.console.find("La fecha"));
+    EXPECT_EQ(batched.console.substr(0, before_refusal.size()), before_refusal);
+    EXPECT_EQ(sandbox_->Granted().size(), 4u);
+    EXPECT_EQ(Count(batched.console, "Felicitaciones"), 4);
+    EXPECT_NE(batched.console.find("La fecha no es correcta"), std::string::npos);
+  }
+}
+
 // AFIP's limit is asked once a day: a later run sends at once, and a
 // kept limit AFIP has since lowered is refused (10004) and asked again.
 TEST_F(Batch, LimitIsKeptForTheDay) {
