@@ -214,18 +214,22 @@ void File::CheckWritable() const {
   if (!refusal.empty()) Fail(refusal);
 }
 
+// The header as long as the last one was is read at once: one read per
+// statement, a second only when the header grew.
 void File::Refresh() {
-  std::string bytes(kHeaderPrefix, '\0');
+  std::string bytes(std::max<size_t>(kHeaderPrefix, header_.header_length), '\0');
   int64_t n = file_->ReadAt(0, &bytes[0], bytes.size());
   if (n < 0) FailIo("leer el encabezado");
   bytes.resize(n);
   uint16_t length = 0;
   std::string fault = ParseHeaderLength(bytes, &length);
   if (!fault.empty()) FailFormat(fault);
-  bytes.assign(length, '\0');
-  n = file_->ReadAt(0, &bytes[0], bytes.size());
-  if (n < 0) FailIo("leer el encabezado");
-  bytes.resize(n);
+  if (length > bytes.size()) {
+    bytes.assign(length, '\0');
+    n = file_->ReadAt(0, &bytes[0], bytes.size());
+    if (n < 0) FailIo("leer el encabezado");
+  }
+  bytes.resize(std::min<size_t>(n, length));
   Header h;
   fault = ParseHeader(bytes, &h);
   if (!fault.empty()) FailFormat(fault);

@@ -245,4 +245,10 @@ void LocalDate(int* year, int* month, int* day) {
   *day = now.wDay;
 }
 
+int64_t StampClockNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return Nanoseconds(now);
+}
+
 }  // namespace dbf

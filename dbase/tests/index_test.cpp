@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,6 +244,27 @@ TEST_F(IndexAnswers, StaleInEveryWayAnotherProgramCanMakeIt) {
     EXPECT_EQ(FreshAnswers(), Truth()) << "a new connection";
     // And once more, now that the index has been made again.
     EXPECT_EQ(FreshAnswers(), Truth());
+  }
+}
+
+// Records read stay cached from one statement to the next while the
+// file's times say nothing changed. Another program's rewrite of a
+// column in place, on a file last changed long before, is still read
+// anew: at once, and with its modification time put back.
+TEST_F(IndexAnswers, ARecordRewrittenBetweenStatementsIsReadAnew) {
+  for (bool times_put_back : {false, true}) {
+    SCOPED_TRACE(times_put_back ? "times put back" : "as written");
+    MakeVouchers();
+    usleep(300000);  // the file's last change is well in the past
+    EXPECT_EQ(Answers(), Truth());
+    struct stat before;
+    ASSERT_EQ(stat(Path("fact_e.dbf").c_str(), &before), 0);
+    PyDbf({"set", Path("fact_e.dbf"), "4", "parcial", "777"});
+    if (times_put_back) {
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, Path("fact_e.dbf").c_str(), times, 0), 0);
+    }
+    EXPECT_EQ(Answers(), Truth());
   }
 }
 
