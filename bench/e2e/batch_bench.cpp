@@ -4,6 +4,8 @@
 // tables, with libqorbix.so over HTTPS:
 //   - N vouchers of one type and point of sale, in batches (and, for the
 //     first N, one by one with VANDREL_LOTE=1, the run before batches);
+//   - for the first N of several, N more vouchers in the same shop: the
+//     day's second run, its access ticket and AFIP's limit kept;
 //   - one new voucher appended with `vandrel adf` to a fact_e holding the
 //     largest N's vouchers, authorised by the run before (their CAEs stand
 //     in the journal).
@@ -27,8 +29,8 @@ namespace ts = testing_support;
 
 namespace {
 
-std::string Rows(int vouchers) {
-  return bench_support::FinalConsumerVouchers(vouchers, e2e::TodayInArgentina());
+std::string Rows(int vouchers, int first = 1) {
+  return bench_support::FinalConsumerVouchers(vouchers, e2e::TodayInArgentina(), first);
 }
 
 // BENCH_WRAP's words, split at spaces.
@@ -82,20 +84,32 @@ class Shop {
     if (!lote.empty()) o.env.push_back({"VANDREL_LOTE", lote});
     long solicitar = sandbox_->Calls("FECAESolicitar");
     long consultar = sandbox_->Calls("FECompConsultar");
+    long others = OtherCalls();
     std::vector<std::string> argv = Wrapper();
     argv.insert(argv.end(), {dir_ / "vandrel", "aut", "-cuit", e2e::kIssuerCuit});
     auto start = std::chrono::steady_clock::now();
     ts::ProcessResult r = ts::RunProcess(argv, o);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int approved = Count(r.out, "Felicitaciones");
-    std::printf("%-58s %7.2f s  %5d approved  %4ld FECAESolicitar  %4ld FECompConsultar%s\n", what,
-                s, approved, sandbox_->Calls("FECAESolicitar") - solicitar,
-                sandbox_->Calls("FECompConsultar") - consultar,
-                approved == expected ? "" : "  (NOT ALL APPROVED)");
+    std::printf(
+        "%-62s %7.3f s  %5d approved  %4ld FECAESolicitar  %4ld FECompConsultar  %ld other "
+        "requests%s\n",
+        what, s, approved, sandbox_->Calls("FECAESolicitar") - solicitar,
+        sandbox_->Calls("FECompConsultar") - consultar, OtherCalls() - others,
+        approved == expected ? "" : "  (NOT ALL APPROVED)");
     std::fflush(stdout);
   }
 
  private:
+  // The requests a run makes besides authorising and looking up: the
+  // login, AFIP's limit, the last numbers.
+  long OtherCalls() const {
+    long n = 0;
+    for (const char* call : {"LoginCms", "FECompTotXRequest", "FECompUltimoAutorizado"})
+      n += sandbox_->Calls(call);
+    return n;
+  }
+
   ts::TempDir dir_;
   std::unique_ptr<e2e::Sandbox> sandbox_;
   ts::ProcessOptions options_;
@@ -123,6 +137,10 @@ int main(int argc, char** argv) {
     Shop shop(pki.path(), latency);
     shop.Tables(Rows(n));
     shop.Aut((label + ", in batches").c_str(), n);
+    if (i == 0 && counts.size() > 1) {
+      shop.Tables(Rows(n, n + 1));
+      shop.Aut((label + ", the day's second run (ticket and limit kept)").c_str(), n);
+    }
     if (i + 1 == counts.size()) {
       shop.Append(n + 1);
       shop.Aut(("1 new voucher over " + std::to_string(n) + " authorised").c_str(), n + 1);

@@ -76,10 +76,10 @@ void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro) {
   file->ReleaseExclusive();
 }
 
-std::string FinalConsumerVouchers(int vouchers, const std::string& fecha) {
+std::string FinalConsumerVouchers(int vouchers, const std::string& fecha, int first) {
   std::string json = "{\"fact_e\": [";
-  for (int n = 1; n <= vouchers; ++n) {
-    json += (n > 1 ? ", " : "");
+  for (int n = first; n < first + vouchers; ++n) {
+    json += (n > first ? ", " : "");
     json += "{\"tipo_comp\": 6, \"pos\": 1, \"nro\": " + std::to_string(n) +
             ", \"cuit\": 0, \"tipodoc\": 99, \"fecha\": \"" + fecha +
             "\", \"total\": 0, \"parcial\": 100, \"iva\": 21}";

@@ -32,9 +32,9 @@ void MakeShopTables(const std::string& folder, const Vouchers& vouchers);
 void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro);
 
 // The tables of `vouchers` one-row vouchers ("B" 6, point of sale 1,
-// numbered from 1, to a final consumer, 100 at 21 % VAT, dated `fecha`) as
-// the test support's MakeTables takes them.
-std::string FinalConsumerVouchers(int vouchers, const std::string& fecha);
+// numbered from `first`, to a final consumer, 100 at 21 % VAT, dated
+// `fecha`) as the test support's MakeTables takes them.
+std::string FinalConsumerVouchers(int vouchers, const std::string& fecha, int first = 1);
 
 }  // namespace bench_support
 
