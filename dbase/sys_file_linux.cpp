@@ -10,7 +10,9 @@
 #include <cstring>
 #include <ctime>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 int64_t Nanoseconds(const timespec& t) {
@@ -201,4 +203,4 @@ int64_t StampClockNow() {
   return Nanoseconds(now);
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

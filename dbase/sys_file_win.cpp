@@ -10,7 +10,9 @@
 
 #include "platform/wide_win.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 thread_local DWORD last_error = 0;
@@ -251,4 +253,4 @@ int64_t StampClockNow() {
   return Nanoseconds(now);
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

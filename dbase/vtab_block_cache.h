@@ -13,7 +13,9 @@
 
 #include "dbase/dbf_file.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 class BlockCache {
  public:
@@ -42,6 +44,6 @@ class BlockCache {
   bool settled_ = false;  // every block read well after the file's last change
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_BLOCK_CACHE_H_

@@ -8,6 +8,9 @@
 
 #include "platform/append_file.h"
 #include "platform/code_page.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -154,3 +157,5 @@ std::optional<JournalEntry> CaeJournal::FindLast(char environment, double issuer
   if (range.first == range.second) return std::nullopt;
   return std::prev(range.second)->second;
 }
+
+}  // namespace vandrel::run

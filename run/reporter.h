@@ -30,6 +30,9 @@
 #include "run/settings.h"
 #include "sale/voucher_key.h"
 #include "run/fact_e_writer.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class OutcomeReporter {
  public:
@@ -166,5 +169,7 @@ class OutcomeReporter {
   bool holding_ = false;
   std::map<VoucherKey, HeldRecord> held_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_REPORTER_H_

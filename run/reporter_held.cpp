@@ -1,6 +1,9 @@
 // Grants held while several batches are sent, told in the selection's
 // order once all are.
 #include "run/reporter.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 std::exception_ptr OutcomeReporter::TellHeld(const std::vector<VoucherKey>& order) {
   holding_ = false;
@@ -24,3 +27,5 @@ std::exception_ptr OutcomeReporter::TellHeld(const std::vector<VoucherKey>& orde
   for (const auto& [voucher, record] : held) tell(voucher, record);
   return first_failure;
 }
+
+}  // namespace vandrel::run

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 namespace {
 
@@ -252,3 +255,5 @@ bool ParseSaleRecord(const std::vector<std::string>& f, SaleRecord* s) {
 bool SameSaleRecord(const SaleRecord& a, const SaleRecord& b) {
   return SaleRecordFields(a) == SaleRecordFields(b);
 }
+
+}  // namespace vandrel::sale

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <tuple>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 struct VoucherKey {
   int32_t tipo = 0;
@@ -17,5 +20,7 @@ struct VoucherKey {
     return tipo == o.tipo && pos == o.pos && nro == o.nro;
   }
 };
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_VOUCHER_KEY_H_

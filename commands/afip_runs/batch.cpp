@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "afip/facts.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -75,3 +78,5 @@ void VoucherBatch::Send() {
   if (open.size() == 1) SendBatch(wsfe_, open.front(), limit_, reporter_);
   if (open.size() > 1) SendSeries(wsfe_, open, order, limit_, reporter_);
 }
+
+}  // namespace vandrel::afip_runs

@@ -16,6 +16,9 @@
 #include "run/settings.h"
 #include "commands/afip_runs/kept_limit.h"
 #include "commands/afip_runs/voucher_request.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 struct BatchVoucher {
   VoucherKey key;
@@ -86,5 +89,7 @@ void SendBatch(Wsfev1Proxy& wsfe, const std::vector<BatchVoucher>& batch, BatchL
 // last.
 void SendSeries(Wsfev1Proxy& wsfe, const std::vector<std::vector<BatchVoucher>>& series,
                 const std::vector<VoucherKey>& order, BatchLimit& limit, OutcomeReporter& reporter);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_

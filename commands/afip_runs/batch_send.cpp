@@ -10,6 +10,9 @@
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/rejection.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -233,3 +236,5 @@ void SendBatch(Wsfev1Proxy& wsfe, const Batch& batch, BatchLimit& limit,
                OutcomeReporter& reporter) {
   BatchSender(wsfe, batch, limit, reporter).SendAll(0, batch.size());
 }
+
+}  // namespace vandrel::afip_runs

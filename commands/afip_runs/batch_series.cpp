@@ -4,6 +4,9 @@
 #include <exception>
 
 #include "commands/afip_runs/batch.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -49,3 +52,5 @@ void SendSeries(Wsfev1Proxy& wsfe, const std::vector<Batch>& series,
   }
   if (untold) std::rethrow_exception(untold);
 }
+
+}  // namespace vandrel::afip_runs

@@ -9,6 +9,9 @@
 #include "platform/line_splitter.h"
 #include "platform/whole_file.h"
 #include "run/caea_files.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -77,3 +80,5 @@ void KeptLimit::Keep(int32_t limit) const {
     // The next run asks AFIP again.
   }
 }
+
+}  // namespace vandrel::afip_runs

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 class KeptLimit {
  public:
@@ -30,5 +33,7 @@ class KeptLimit {
 
   const RunSettings& settings_;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_KEPT_LIMIT_H_

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "afip/facts.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -183,3 +186,5 @@ CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& s) {
     return CheckLine::Problem(e.what());
   }
 }
+
+}  // namespace vandrel::diagnosis

@@ -11,6 +11,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "dbase/db.h"
 #include "run/settings.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 // The vouchers of one type and point of sale in fact_e.
 struct TableSeries {
@@ -36,5 +39,7 @@ CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings)
 
 // FECompUltimoAutorizado against the series' next number.
 CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& series);
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_TABLE_CHECKS_H_
