@@ -8,6 +8,7 @@
 
 #include "platform/append_file.h"
 #include "platform/code_page.h"
+#include "platform/crc32.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ const size_t kHeadFields = 9;  // time to due date
 // it always did.
 const size_t kFields = kHeadFields + kSaleRecordFields + 1;  // and the check
 const size_t kPeriodFields = kHeadFields + kPeriodSaleRecordFields + 1;
-
-// CRC-32 as zlib and PNG compute it.
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
 
 std::string Check(const std::string& line_so_far) {
   char hex[16];

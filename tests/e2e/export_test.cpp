@@ -1,0 +1,243 @@
+// Export vouchers (types 19, 20, 21) as a shop issues them: real tables
+// with fact_it and fact_pe, vandrel and the real component, AFIP's WSFEXv1
+// in the sandbox.
+#include "tests/e2e/vandrel_fixture.h"
+
+namespace e2e {
+namespace {
+
+const char kCountryCuit[] = "50000000016";
+
+// Each voucher is one JSON object per table, keyed by table name.
+struct ExportTables {
+  std::vector<std::string> fact_e, fact_it, fact_pe, fact_ca;
+
+  std::string Json() const {
+    auto list = [](const std::vector<std::string>& rows) {
+      std::string json;
+      for (size_t i = 0; i < rows.size(); ++i) json += (i ? ", " : "") + rows[i];
+      return "[" + json + "]";
+    };
+    return "{\"fact_e\": " + list(fact_e) + ", \"fact_it\": " + list(fact_it) +
+           ", \"fact_pe\": " + list(fact_pe) + ", \"fact_ca\": " + list(fact_ca) +
+           ", \"columns\": {\"fact_e\": \"dst_pais N(3,0); cliente C(60); tipo_expo N(1,0); "
+           "idioma N(1,0); domicilio C(60); id_impos C(20); incoterms C(3); incot_ds C(20); "
+           "permiso C(1); fecha_pago D; forma_pago C(30); obs_com C(60); obs C(60); moneda "
+           "C(3); cotiz N(12,6); mismon C(1)\", \"fact_ca\": \"ca_cuit N(11,0)\"}}";
+  }
+};
+
+std::string Key(int tipo, int pos, int nro) {
+  return "\"tipo_comp\": " + std::to_string(tipo) + ", \"pos\": " + std::to_string(pos) +
+         ", \"nro\": " + std::to_string(nro);
+}
+
+// fact_e's row: `extra` holds the export columns as JSON members.
+std::string Header(int tipo, int nro, double total, const std::string& extra) {
+  std::ostringstream r;
+  r << "{" << Key(tipo, 3, nro) << ", \"cuit\": " << kCountryCuit
+    << ", \"tipodoc\": 80, \"fecha\": \"" << TodayInArgentina() << "\", \"total\": " << total
+    << ", \"parcial\": " << total << ", \"iva\": 0, \"dst_pais\": 203, \"cliente\": "
+    << "\"Importadora Sul Ltda\", \"idioma\": 1, \"moneda\": \"DOL\", \"cotiz\": 1180.5"
+    << (extra.empty() ? "" : ", " + extra) << "}";
+  return r.str();
+}
+
+std::string Item(int tipo, int nro, double qty, double price, double importe) {
+  std::ostringstream r;
+  r << "{" << Key(tipo, 3, nro)
+    << ", \"codigo\": \"A1\", \"descrip\": \"Lana\", \"cantidad\": " << qty
+    << ", \"umed\": 1, \"precio\": " << price << ", \"bonif\": 0, \"importe\": " << importe << "}";
+  return r.str();
+}
+
+std::string Permit(int nro, const std::string& id = "26001EC01000123A") {
+  return "{" + Key(19, 3, nro) + ", \"permiso\": \"" + id + "\", \"dst_merc\": 203}";
+}
+
+// Goods, 10 x 12.50, with their shipping permit.
+ExportTables Goods(int nro = 1) {
+  ExportTables t;
+  t.fact_e = {Header(19, nro, 125, "\"tipo_expo\": 1, \"permiso\": \"S\", \"incoterms\": \"FOB\"")};
+  t.fact_it = {Item(19, nro, 10, 12.5, 125)};
+  t.fact_pe = {Permit(nro)};
+  return t;
+}
+
+class ExportE2e : public VandrelE2e {
+ protected:
+  ProcessResult Aut() { return Vandrel({"aut", "-cuit", kIssuerCuit, "-salida", "r.txt"}); }
+
+  std::map<std::string, std::vector<std::string>> RowsByVoucher() {
+    std::map<std::string, std::vector<std::string>> rows;
+    for (const auto& r : FactERows()) rows[r[kTipo] + "|" + r[kPos] + "|" + r[kNro]] = r;
+    return rows;
+  }
+};
+
+TEST_F(ExportE2e, GoodsServicesAndANoteAreAuthorisedAmongOtherVouchers) {
+  Start();
+  ExportTables t = Goods(1);
+  // Services, paid in 30 days.
+  t.fact_e.push_back(
+      Header(19, 2, 33.33, "\"tipo_expo\": 2, \"fecha_pago\": \"" + DayInArgentina(30) + "\""));
+  t.fact_it.push_back(Item(19, 2, 3, 11.11, 33.33));
+  // A credit note for one unit of the goods.
+  t.fact_e.push_back(Header(21, 1, 12.5, "\"tipo_expo\": 1"));
+  t.fact_it.push_back(Item(21, 1, 1, 12.5, 12.5));
+  t.fact_ca.push_back("{" + Key(21, 3, 1) + ", \"ca_tipo\": 19, \"ca_pos\": 3, \"ca_nro\": 1, " +
+                      "\"ca_cuit\": " + kIssuerCuit + "}");
+  // A WSFEv1 voucher between them keeps going its own way.
+  t.fact_e.push_back(Row(1, 2, 100, 21));
+  MakeTables(dir_.path(), t.Json());
+
+  ProcessResult run = Aut();
+  EXPECT_EQ(Count(run.out, "Felicitaciones: CAE "), 4) << run.out << sandbox_->Log();
+  std::map<std::string, std::string> exports = sandbox_->GrantedExports();
+  ASSERT_EQ(exports.size(), 3u) << run.out;
+  EXPECT_EQ(sandbox_->Granted().size(), 1u);
+  for (auto& [key, row] : RowsByVoucher()) {
+    EXPECT_EQ(row[kError], "") << key;
+    if (row[kTipo] != "6") EXPECT_EQ(row[kCae], exports[key]) << key;
+  }
+  // The journal holds each export CAE, with the sale as sent.
+  std::string journal = ReadFile(dir_ / "vandrel-cae.log");
+  EXPECT_NE(journal.find(";19;3;1;CAE;" + exports["19|3|1"] + ";"), std::string::npos) << journal;
+  // The buyer abroad has no Argentine document: the QR code leaves it out.
+  DecodedQr qr = ReadAfipQr(dir_ / "qr/20111111112-19-3-1.png");
+  ASSERT_EQ(qr.error, "");
+  for (const auto& [name, value] : qr.members) {
+    EXPECT_NE(name, "tipoDocRec");
+    EXPECT_NE(name, "nroDocRec");
+  }
+  EXPECT_NE(qr.json.find("\"importe\":125"), std::string::npos) << qr.json;
+
+  // Run again, the vouchers stand: nothing more is authorised.
+  ProcessResult again = Aut();
+  EXPECT_EQ(sandbox_->GrantedExports(), exports) << again.out;
+  EXPECT_EQ(sandbox_->Calls("FEXAuthorize"), 3);
+}
+
+// Each check a voucher fails before it is sent, named in Spanish with its
+// table and column; nothing reaches FEXAuthorize.
+TEST_F(ExportE2e, VouchersFailingAChecksAreNeverSent) {
+  struct Case {
+    const char* what;
+    ExportTables tables;
+    const char* says;
+  };
+  auto with = [](void (*change)(ExportTables*)) {
+    ExportTables t = Goods();
+    change(&t);
+    return t;
+  };
+  const Case cases[] = {
+      {"items that do not add up", with([](ExportTables* t) {
+         t->fact_it[0] = Item(19, 1, 10, 12.5, 125) + ", " + Item(19, 1, 1, 1, 1);
+       }),
+       "FACT_IT.IMPORTE"},
+      {"an importe that is not qty x price",
+       with([](ExportTables* t) { t->fact_it = {Item(19, 1, 10, 12.5, 124.99)}; }),
+       "CANTIDAD x PRECIO - BONIF"},
+      {"a required column blank", with([](ExportTables* t) {
+         t->fact_e = {Header(19, 1, 125, "\"permiso\": \"S\"")};  // no tipo_expo
+       }),
+       "FACT_E.TIPO_EXPO"},
+      {"no items", with([](ExportTables* t) { t->fact_it.clear(); }), "FACT_IT no tiene items"},
+      {"services without fecha_pago", with([](ExportTables* t) {
+         t->fact_e = {Header(19, 1, 125, "\"tipo_expo\": 2")};
+         t->fact_pe.clear();
+       }),
+       "FACT_E.FECHA_PAGO esta en blanco"},
+      {"goods with fecha_pago", with([](ExportTables* t) {
+         t->fact_e = {Header(19, 1, 125,
+                             "\"tipo_expo\": 1, \"permiso\": \"S\", \"fecha_pago\": \"" +
+                                 TodayInArgentina() + "\"")};
+       }),
+       "FACT_E.FECHA_PAGO"},
+      {"permiso S without permits", with([](ExportTables* t) { t->fact_pe.clear(); }),
+       "FACT_E.PERMISO es S pero FACT_PE"},
+      {"a permit on services", with([](ExportTables* t) {
+         t->fact_e = {Header(19, 1, 125,
+                             "\"tipo_expo\": 2, \"fecha_pago\": \"" + DayInArgentina(30) + "\"")};
+       }),
+       "solo se informan en facturas de exportacion de bienes"},
+      {"a note naming no voucher", with([](ExportTables* t) {
+         t->fact_e = {Header(21, 1, 125, "\"tipo_expo\": 1")};
+         t->fact_it = {Item(21, 1, 10, 12.5, 125)};
+         t->fact_pe.clear();
+       }),
+       "FACT_CA"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf"})
+      fs::remove(dir_ / table);
+    MakeTables(dir_.path(), c.tables.Json());
+    ProcessResult run = Aut();
+    std::vector<std::vector<std::string>> rows = FactERows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0][kError].find(c.says), std::string::npos) << rows[0][kError] << run.out;
+    EXPECT_NE(rows[0][kError].find("nro 1"), std::string::npos) << rows[0][kError];
+    EXPECT_EQ(rows[0][kCae], "");
+  }
+  EXPECT_EQ(sandbox_->Calls("FEXAuthorize"), 0);
+}
+
+TEST_F(ExportE2e, AWrongNumberIsToldTheNextOne) {
+  Start();
+  MakeTables(dir_.path(), Goods(4).Json());
+  Aut();
+  std::vector<std::vector<std::string>> rows = FactERows();
+  EXPECT_NE(rows[0][kError].find("Proximo comprobante esperado:1"), std::string::npos)
+      << rows[0][kError];
+  EXPECT_EQ(ReadFile(dir_ / "r.txt").rfind("codigo=10016\r\n", 0), 0u) << ReadFile(dir_ / "r.txt");
+}
+
+// A lost answer, twice in a row: the run ends asking to run again; the
+// next run sends the same request with the same Id and records the CAE
+// AFIP stored for it. One authorisation, one Id.
+TEST_F(ExportE2e, ALostAnswerIsSettledByTheSameIdOnTheNextRun) {
+  Start({"FEXAuthorize:1:lose-answer", "FEXAuthorize:2:lose-answer"});
+  MakeTables(dir_.path(), Goods().Json());
+  ProcessResult lost = Aut();
+  EXPECT_NE(FactERows()[0][kError].find("no ha respondido"), std::string::npos) << lost.out;
+  std::map<std::string, std::string> granted = sandbox_->GrantedExports();
+  ASSERT_EQ(granted.size(), 1u);
+
+  ProcessResult settled = Aut();
+  EXPECT_EQ(Count(settled.out, "Felicitaciones: CAE " + granted["19|3|1"]), 1) << settled.out;
+  EXPECT_EQ(FactERows()[0][kCae], granted["19|3|1"]);
+  EXPECT_EQ(FactERows()[0][kError], "");
+  EXPECT_EQ(sandbox_->GrantedExports(), granted);
+  EXPECT_EQ(sandbox_->Calls("FEXGetLast_ID"), 1);
+}
+
+// cmp finds a CAE the rows lost, once AFIP's record is the rows' sale.
+TEST_F(ExportE2e, QueryCompletesAClearedCae) {
+  Start();
+  MakeTables(dir_.path(), Goods().Json());
+  Aut();
+  const std::string cae = sandbox_->GrantedExports()["19|3|1"];
+  ASSERT_FALSE(cae.empty());
+  for (const char* table : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf"})
+    fs::remove(dir_ / table);
+  ExportTables changed = Goods();
+  changed.fact_it = {Item(19, 1, 5, 25, 125)};  // another split of the same total
+  MakeTables(dir_.path(), changed.Json());
+  ProcessResult other = Vandrel({"cmp", "-cuit", kIssuerCuit});
+  EXPECT_EQ(FactERows()[0][kCae], "") << other.out;
+  EXPECT_NE(FactERows()[0][kError].find("FACT_IT item 1 CANTIDAD"), std::string::npos)
+      << FactERows()[0][kError];
+
+  for (const char* table : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf"})
+    fs::remove(dir_ / table);
+  MakeTables(dir_.path(), Goods().Json());
+  ProcessResult query = Vandrel({"cmp", "-cuit", kIssuerCuit});
+  EXPECT_EQ(FactERows()[0][kCae], cae) << query.out;
+  EXPECT_EQ(sandbox_->Calls("FEXAuthorize"), 1);
+}
+
+}  // namespace
+}  // namespace e2e
