@@ -64,6 +64,7 @@ void ExportIds::Load() {
       return;
     VoucherKey v{std::atoi(f[2].c_str()), std::atoi(f[3].c_str()), std::atoi(f[4].c_str())};
     last_[v] = KeptExportId{std::strtod(f[5].c_str(), nullptr), f[6] == "R", f[7]};
+    if (last_[v].id > highest_) highest_ = last_[v].id;
   });
 }
 
@@ -74,8 +75,14 @@ std::optional<KeptExportId> ExportIds::Find(const VoucherKey& voucher) {
   return it->second;
 }
 
+double ExportIds::Highest() {
+  if (!loaded_) Load();
+  return highest_;
+}
+
 void ExportIds::Keep(const VoucherKey& voucher, const KeptExportId& kept) {
   if (!loaded_) Load();
   AppendLineDurably(path_, Line(voucher, kept) + "\r\n");
   last_[voucher] = kept;
+  if (kept.id > highest_) highest_ = kept.id;
 }

@@ -39,6 +39,9 @@ class ExportIds {
   // The last line of the voucher; empty when it has none. The file is read
   // at the first call; EInOutError when it cannot be.
   std::optional<KeptExportId> Find(const VoucherKey& voucher);
+  // The highest Id kept for any voucher; 0 when none. A new Id goes past
+  // it, so that no voucher's kept Id is ever another's.
+  double Highest();
   // Appended and on the disk, or EInOutError.
   void Keep(const VoucherKey& voucher, const KeptExportId& kept);
 
@@ -51,6 +54,7 @@ class ExportIds {
   std::string cuit_;
   bool loaded_ = false;
   std::map<VoucherKey, KeptExportId> last_;
+  double highest_ = 0;
 };
 
 #endif  // VANDREL_RUN_EXPORT_IDS_H_

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
@@ -127,7 +128,7 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   for (selection.First(); !selection.Eof(); selection.Next()) {
     voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
-    if (IsExportVoucher(voucher.tipo)) {
+    if (afip::IsExport(voucher.tipo)) {
       AuthorizeExport(exports, voucher, work, batch, contingency, reporter);
       continue;
     }

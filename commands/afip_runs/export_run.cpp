@@ -1,5 +1,6 @@
 #include "commands/afip_runs/export_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -61,8 +62,6 @@ std::string RefusalText(WsfexProxy& fex) {
 }
 
 }  // namespace
-
-bool IsExportVoucher(int32_t tipo) { return tipo >= 19 && tipo <= 21; }
 
 ExportRun::ExportRun(const RunSettings& settings, DbConnection& tables, OutcomeReporter& reporter)
     : settings_(settings),
@@ -156,33 +155,55 @@ bool ExportRun::SettledAtAfip(const ExportVoucher& voucher, const SaleRecord& sa
   return true;
 }
 
-// The Id kept for this very request, not yet refused, goes again: AFIP
-// answers what it stored for it. Otherwise an Id kept for another request
-// (the rows changed after it, or AFIP refused it) may still hold the
-// number at AFIP, which is asked first; a new Id is then kept on the disk
-// before anything is sent.
-double ExportRun::RequestId(const ExportVoucher& voucher, const SaleRecord& sale,
-                            const std::string& fingerprint) {
+// A new Id goes past AFIP's last and past every Id kept here, so that no
+// voucher's kept Id is ever another's; it is on the disk before the
+// request leaves.
+double ExportRun::NewId(const ExportVoucher& voucher, const std::string& fingerprint) {
   const VoucherKey& v = voucher.key;
-  std::optional<KeptExportId> kept = ids_.Find(v);
-  if (kept && !kept->spent && kept->fingerprint == fingerprint) return kept->id;
   WsfexProxy& fex = Service(v);
-  if (kept && SettledAtAfip(voucher, sale)) return 0;
   if (!fex.LastId()) Fail(v, RefusalText(fex), fex.ErrorCode());
-  double id = fex.LastIdValue() + 1;
+  double id = std::max(fex.LastIdValue(), ids_.Highest()) + 1;
   ids_.Keep(v, KeptExportId{id, false, fingerprint});
   return id;
+}
+
+// The Id kept for this very request, not yet refused, goes again
+// (`*replay`): AFIP answers what it stored for it. Otherwise an Id kept
+// for another request (the rows changed after it, or AFIP refused it) may
+// still hold the number at AFIP, which is asked first (0: settled by
+// AFIP's record); else a new Id.
+double ExportRun::RequestId(const ExportVoucher& voucher, const SaleRecord& sale,
+                            const std::string& fingerprint, bool* replay) {
+  std::optional<KeptExportId> kept = ids_.Find(voucher.key);
+  *replay = kept && !kept->spent && kept->fingerprint == fingerprint;
+  if (*replay) return kept->id;
+  if (kept && SettledAtAfip(voucher, sale)) return 0;
+  return NewId(voucher, fingerprint);
+}
+
+void ExportRun::SendWith(const ExportVoucher& voucher, double id) {
+  WsfexProxy& fex = Service(voucher.key);
+  AddExportRequest(fex, id, voucher);
+  if (!Answered(voucher.key)) Fail(voucher.key, kNoAnswer);
+  Dump();
 }
 
 void ExportRun::Send(const ExportVoucher& voucher, const SaleRecord& sale) {
   const VoucherKey& v = voucher.key;
   const std::string fingerprint = RequestFingerprint(ExportRequestText(voucher));
-  double id = RequestId(voucher, sale, fingerprint);
-  if (id == 0) return;  // settled by AFIP's record
-  WsfexProxy& fex = Service(v);
-  AddExportRequest(fex, id, voucher);
-  if (!Answered(v)) Fail(v, kNoAnswer);
-  Dump();
+  bool replay = false;
+  double id = RequestId(voucher, sale, fingerprint, &replay);
+  if (id == 0) return;
+  SendWith(voucher, id);
+  WsfexProxy& fex = *fex_;
+  // A kept Id that never reached AFIP (the run ended before sending it)
+  // and that AFIP no longer takes as new was never stored: it is spent,
+  // and the request goes under a new one.
+  if (replay && fex.CaeResult() != "A" && fex.ErrorCode() == afip::kExportIdNotNew) {
+    ids_.Keep(v, KeptExportId{id, true, fingerprint});
+    id = NewId(voucher, fingerprint);
+    SendWith(voucher, id);
+  }
   if (fex.CaeResult() != "A") {
     ids_.Keep(v, KeptExportId{id, true, fingerprint});
     return Refused(voucher, sale);

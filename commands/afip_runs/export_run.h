@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "com/com.h"
 #include "commands/afip_runs/export_voucher.h"
@@ -23,9 +24,6 @@
 #include "run/export_ids.h"
 #include "run/reporter.h"
 #include "run/settings.h"
-
-// Types 19, 20 and 21.
-bool IsExportVoucher(int32_t tipo);
 
 class ExportRun {
  public:
@@ -43,7 +41,9 @@ class ExportRun {
   ExportVoucher Read(const VoucherKey& voucher, DbQuery& work);
   void Send(const ExportVoucher& voucher, const SaleRecord& sale);
   double RequestId(const ExportVoucher& voucher, const SaleRecord& sale,
-                   const std::string& fingerprint);
+                   const std::string& fingerprint, bool* replay);
+  double NewId(const ExportVoucher& voucher, const std::string& fingerprint);
+  void SendWith(const ExportVoucher& voucher, double id);
   bool Answered(const VoucherKey& voucher);
   void Refused(const ExportVoucher& voucher, const SaleRecord& sale);
   void DiagnoseNumber(const ExportVoucher& voucher, const SaleRecord& sale);

@@ -46,7 +46,7 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey v = TakeVoucher(selection, reporter);
     if (!taken.insert(v).second) continue;  // see OpenVoucherSelection
-    if (IsExportVoucher(v.tipo)) {
+    if (afip::IsExport(v.tipo)) {
       exports.Query(v, work);
       continue;
     }
