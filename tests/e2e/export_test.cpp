@@ -31,7 +31,7 @@ TEST_F(ExportE2e, GoodsServicesAndANoteAreAuthorisedAmongOtherVouchers) {
   t.fact_ca.push_back("{" + Key(21, 3, 1) + ", \"ca_tipo\": 19, \"ca_pos\": 3, \"ca_nro\": 1, " +
                       "\"ca_cuit\": " + kIssuerCuit + "}");
   // A WSFEv1 voucher between them keeps going its own way.
-  t.fact_e.push_back(Row(1, 2, 100, 21));
+  t.fact_e.push_back(Row(1, 1, 100, 21));
   MakeTables(dir_.path(), t.Json());
 
   ProcessResult run = Aut();
@@ -41,7 +41,9 @@ TEST_F(ExportE2e, GoodsServicesAndANoteAreAuthorisedAmongOtherVouchers) {
   EXPECT_EQ(sandbox_->Granted().size(), 1u);
   for (auto& [key, row] : RowsByVoucher()) {
     EXPECT_EQ(row[kError], "") << key;
-    if (row[kTipo] != "6") EXPECT_EQ(row[kCae], exports[key]) << key;
+    if (row[kTipo] != "6") {
+      EXPECT_EQ(row[kCae], exports[key]) << key;
+    }
   }
   // The journal holds each export CAE, with the sale as sent.
   std::string journal = ReadFile(dir_ / "vandrel-cae.log");
