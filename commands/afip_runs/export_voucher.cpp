@@ -206,13 +206,15 @@ SaleRecord ExportSale(const ExportVoucher& voucher) {
 
 std::string ExportRequestText(const ExportVoucher& voucher) {
   const ExportHeader& h = voucher.header;
-  std::string text = h.date + "|" + Amount(h.total, 2) + "|" + Amount(h.country_cuit, 0) + "|" +
-                     std::to_string(h.destination) + "|" + h.client + "|" +
-                     std::to_string(h.export_type) + "|" + std::to_string(h.language) + "|" +
-                     h.address + "|" + h.tax_id + "|" + h.incoterms + "|" + h.incoterms_text + "|" +
-                     h.permit_exists + "|" + h.payment_date + "|" + h.payment_form + "|" +
-                     h.commercial_remarks + "|" + h.remarks + "|" + h.currency + "|" +
-                     Amount(h.rate, 6) + "|" + h.same_currency;
+  const VoucherKey& v = voucher.key;
+  std::string text = std::to_string(v.tipo) + "|" + std::to_string(v.pos) + "|" +
+                     std::to_string(v.nro) + "|" + h.date + "|" + Amount(h.total, 2) + "|" +
+                     Amount(h.country_cuit, 0) + "|" + std::to_string(h.destination) + "|" +
+                     h.client + "|" + std::to_string(h.export_type) + "|" +
+                     std::to_string(h.language) + "|" + h.address + "|" + h.tax_id + "|" +
+                     h.incoterms + "|" + h.incoterms_text + "|" + h.permit_exists + "|" +
+                     h.payment_date + "|" + h.payment_form + "|" + h.commercial_remarks + "|" +
+                     h.remarks + "|" + h.currency + "|" + Amount(h.rate, 6) + "|" + h.same_currency;
   for (const ExportItem& i : voucher.items)
     text += "|I" + i.code + "|" + i.description + "|" + Amount(i.quantity, 6) + "|" +
             std::to_string(i.unit) + "|" + Amount(i.price, 6) + "|" + Amount(i.discount, 2) + "|" +

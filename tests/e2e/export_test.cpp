@@ -184,5 +184,37 @@ TEST_F(ExportE2e, QueryCompletesAClearedCae) {
   EXPECT_EQ(sandbox_->Calls("FEXAuthorize"), 1);
 }
 
+// diag checks WSFEXv1 when fact_e holds export vouchers: the service, the
+// login for "wsfex", the export points of sale and their numbering.
+TEST_F(ExportE2e, DiagChecksTheExportService) {
+  struct Case {
+    const char* point;  // the sandbox's export point of sale
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"3:fex",
+       {"Servidores de AFIP para exportacion: OK\n", "Ingreso a AFIP para exportacion: OK\n",
+        "Puntos de venta de exportacion: OK (habilitados: 3)\n",
+        "Numeracion tipo 19, punto de venta 3: OK (ultimo autorizado en AFIP: 0; proximo en "
+        "FACT_E: 1)\n"}},
+      {"4:fex",
+       {"Puntos de venta de exportacion: El punto de venta 3 de FACT_E no esta habilitado para "
+        "exportacion."}},
+  };
+  MakeTables(dir_.path(), Goods().Json());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    SandboxOptions o;
+    o.extra = {"--pto-vta", c.point};
+    StartWith(o);
+    ProcessResult diag = Vandrel({"diag", "-cuit", kIssuerCuit});
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = diag.out.find(line, at);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << diag.out;
+    }
+    sandbox_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace e2e
