@@ -212,7 +212,9 @@ TEST_F(ExportE2e, DiagChecksTheExportService) {
       at = diag.out.find(line, at);
       ASSERT_NE(at, std::string::npos) << line << "\n" << diag.out;
     }
+    // A sandbox of its own for each case: its tickets are its own.
     sandbox_.reset();
+    fs::remove_all(dir_ / "state");
   }
 }
 
