@@ -9,6 +9,7 @@
 #include "platform/append_file.h"
 #include "platform/code_page.h"
 #include "platform/crc32.h"
+#include "platform/rtl.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ bool ReadNumber(const std::string& text, int32_t* out) {
     return false;
   *out = std::atoi(text.c_str());
   return true;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t at; (at = line.find(';', start)) != std::string::npos; start = at + 1)
-    fields.push_back(line.substr(start, at - start));
-  fields.push_back(line.substr(start));
-  return fields;
 }
 
 bool ReadHead(const std::vector<std::string>& f, JournalEntry* e) {
@@ -94,7 +86,7 @@ bool ParseJournalLine(const std::string& line, JournalEntry* e) {
   size_t last = line.rfind(';');
   if (last == std::string::npos || line.substr(last + 1) != Check(line.substr(0, last + 1)))
     return false;
-  std::vector<std::string> f = Split(line);
+  std::vector<std::string> f = SplitFields(line, ';');
   if ((f.size() != kFields && f.size() != kPeriodFields) || !ReadHead(f, e)) return false;
   std::vector<std::string> sale(f.begin() + kHeadFields, f.end() - 1);
   return ParseSaleRecord(sale, &e->sale);

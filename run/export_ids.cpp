@@ -6,6 +6,7 @@
 
 #include "platform/append_file.h"
 #include "platform/crc32.h"
+#include "platform/rtl.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ std::string Whole(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", value);
   return text;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t at; (at = line.find(';', start)) != std::string::npos; start = at + 1)
-    fields.push_back(line.substr(start, at - start));
-  fields.push_back(line.substr(start));
-  return fields;
 }
 
 bool Digits(const std::string& text, size_t most) {
@@ -57,7 +49,7 @@ void ExportIds::Load() {
     size_t last = line.rfind(';');
     if (last == std::string::npos || line.substr(last + 1) != Hex(Crc32(line.substr(0, last + 1))))
       return;
-    std::vector<std::string> f = Split(line);
+    std::vector<std::string> f = SplitFields(line, ';');
     if (f.size() != kFields || f[0] != std::string(1, environment_) || f[1] != cuit_) return;
     if (!Digits(f[2], 9) || !Digits(f[3], 9) || !Digits(f[4], 9) || !Digits(f[5], 15) ||
         (f[6] != "E" && f[6] != "R"))
