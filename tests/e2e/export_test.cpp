@@ -159,6 +159,43 @@ TEST_F(ExportE2e, ALostAnswerIsSettledByTheSameIdOnTheNextRun) {
   EXPECT_EQ(sandbox_->Calls("FEXGetLast_ID"), 1);
 }
 
+// Rows changed after a request whose answer was lost: AFIP is asked
+// first. A number AFIP granted to the request before is named, never sent
+// again; one AFIP never saw goes under a new Id.
+TEST_F(ExportE2e, RowsChangedAfterALostAnswerAreCheckedAtAfipFirst) {
+  struct Case {
+    const char* fault;  // of both tries of the first run
+    size_t granted;     // export vouchers AFIP holds at the end
+    const char* error;  // the rows' error at the end; "" with the CAE
+  } cases[] = {{"lose-answer", 1, "La AFIP ya autorizo el nro 1"}, {"drop", 1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Start({std::string("FEXAuthorize:1:") + c.fault, std::string("FEXAuthorize:2:") + c.fault});
+    for (const char* f : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf"})
+      fs::remove(dir_ / f);
+    MakeTables(dir_.path(), Goods().Json());
+    Aut();
+    ExportTables changed = Goods();
+    changed.fact_it = {Item(19, 1, 5, 25, 125)};
+    for (const char* f : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf"})
+      fs::remove(dir_ / f);
+    MakeTables(dir_.path(), changed.Json());
+    ProcessResult again = Aut();
+    std::map<std::string, std::string> granted = sandbox_->GrantedExports();
+    EXPECT_EQ(granted.size(), c.granted) << again.out;
+    std::vector<std::string> row = FactERows()[0];
+    if (*c.error == 0) {
+      EXPECT_EQ(row[kCae], granted["19|3|1"]) << again.out;
+    } else {
+      EXPECT_NE(row[kError].find(c.error), std::string::npos) << row[kError];
+      EXPECT_EQ(row[kCae], "");
+    }
+    sandbox_.reset();
+    fs::remove_all(dir_ / "state");
+    fs::remove(dir_ / "vandrel-fex.log");
+  }
+}
+
 // cmp finds a CAE the rows lost, once AFIP's record is the rows' sale.
 TEST_F(ExportE2e, QueryCompletesAClearedCae) {
   Start();
