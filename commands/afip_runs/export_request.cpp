@@ -50,7 +50,7 @@ std::vector<Compared> HeaderCompared(const ExportVoucher& v) {
       {"FACT_E.MONEDA", "Moneda_Id", h.currency, -1},
       {"FACT_E.COTIZ", "Moneda_ctz", Fixed(h.rate, 6), 6},
   };
-  if (!h.date.empty()) values.push_back({"FACT_E.FECHA", "Fecha_cbte", h.date, -1});
+  values.push_back({"FACT_E.FECHA", "Fecha_cbte", h.date, -1});
   return values;
 }
 

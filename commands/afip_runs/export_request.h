@@ -16,8 +16,7 @@ void AddExportRequest(WsfexProxy& fex, double request_id, const ExportVoucher& v
 // After a Query that found the voucher: where AFIP's record differs from
 // the rows, one "what: FACT_x y, AFIP z" per value, joined by "; "; empty
 // when it is the rows' very sale (header, items, permits and associated
-// vouchers), which alone may take AFIP's CAE. A date the rows leave blank
-// is AFIP's to give.
+// vouchers), which alone may take AFIP's CAE.
 std::string ExportRecordDifferences(WsfexProxy& fex, const ExportVoucher& voucher);
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_EXPORT_REQUEST_H_

@@ -208,9 +208,7 @@ void ExportRun::Send(const ExportVoucher& voucher, const SaleRecord& sale) {
     ids_.Keep(v, KeptExportId{id, true, fingerprint});
     return Refused(voucher, sale);
   }
-  SaleRecord granted = sale;
-  if (granted.date.empty()) granted.date = fex.VoucherDate();
-  reporter_.ReportCae(v.tipo, v.pos, v.nro, fex.Cae(), fex.CaeDue(), granted);
+  reporter_.ReportCae(v.tipo, v.pos, v.nro, fex.Cae(), fex.CaeDue(), sale);
 }
 
 // A lost answer is asked for once more at once, with the same request
@@ -263,6 +261,5 @@ void ExportRun::Query(const VoucherKey& v, DbQuery& work) {
                 " no se anota en FACT_E. Restaure las filas como se autorizaron, o de otro "
                 "numero a esta venta.");
   SaleRecord sale = ExportSale(voucher);
-  if (sale.date.empty()) sale.date = fex.QueriedField("Fecha_cbte");
   reporter_.ReportCae(v.tipo, v.pos, v.nro, cae, fex.QueriedField("Fch_venc_Cae"), sale);
 }

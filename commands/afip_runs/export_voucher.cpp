@@ -99,6 +99,9 @@ void ReadOwnColumns(DbConnection& tables, DbQuery& work, const VoucherKey& v, Ex
   for (work.First(); !work.Eof(); work.Next()) parcial += work.FieldByName("parcial").AsFloat();
   work.First();
   h->date = DateText(work.FieldByName("fecha"));
+  // The date is the sale's: one AFIP gave would leave the journal's line
+  // of the grant unlike the rows.
+  if (h->date.empty()) h->missing.push_back(ColumnLabel("fact_e", "fecha"));
   h->country_cuit = work.FieldByName("cuit").AsFloat();
   if (h->total == 0) h->total = std::round(parcial * 100) / 100;
   for (const ExportColumn& c : kExportColumns) {

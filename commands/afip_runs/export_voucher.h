@@ -40,7 +40,7 @@ struct ExportAssociated {
 // "not given"; `missing` names the required columns the table lacks or
 // the row leaves blank, as FACT_E.COLUMNA.
 struct ExportHeader {
-  std::string date;  // yyyymmdd; "" lets AFIP date it today
+  std::string date;  // yyyymmdd; required
   double total = 0;  // Imp_total: total, else the sum of parcial
   double country_cuit = 0;
   int32_t destination = 0;  // dst_pais

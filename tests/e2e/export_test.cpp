@@ -88,6 +88,10 @@ TEST_F(ExportE2e, VouchersFailingAChecksAreNeverSent) {
          t->fact_e = {Header(19, 1, 125, "\"permiso\": \"S\"")};  // no tipo_expo
        }),
        "FACT_E.TIPO_EXPO"},
+      {"no date", with([](ExportTables* t) {
+         t->fact_e = {Header(19, 1, 125, "\"tipo_expo\": 1, \"permiso\": \"S\", \"fecha\": null")};
+       }),
+       "FACT_E.FECHA"},
       {"no items", with([](ExportTables* t) { t->fact_it.clear(); }), "FACT_IT no tiene items"},
       {"services without fecha_pago", with([](ExportTables* t) {
          t->fact_e = {Header(19, 1, 125, "\"tipo_expo\": 2")};
