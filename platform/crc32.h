@@ -4,6 +4,7 @@
 #define VANDREL_PLATFORM_CRC32_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 inline uint32_t Crc32(const std::string& bytes) {
@@ -13,6 +14,13 @@ inline uint32_t Crc32(const std::string& bytes) {
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return crc ^ 0xFFFFFFFFu;
+}
+
+// The check as the lines carry it: eight upper-case hex digits.
+inline std::string Crc32Hex(const std::string& bytes) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(Crc32(bytes)));
+  return hex;
 }
 
 #endif  // VANDREL_PLATFORM_CRC32_H_

@@ -24,10 +24,7 @@ const size_t kFields = kHeadFields + kSaleRecordFields + 1;  // and the check
 const size_t kPeriodFields = kHeadFields + kPeriodSaleRecordFields + 1;
 
 std::string Check(const std::string& line_so_far) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08X",
-                static_cast<unsigned>(Crc32(FromUtf8(line_so_far, kJournalCodePage))));
-  return hex;
+  return Crc32Hex(FromUtf8(line_so_far, kJournalCodePage));
 }
 
 std::string Cuit(double cuit) {

@@ -12,12 +12,6 @@ namespace {
 
 const size_t kFields = 9;
 
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-  return text;
-}
-
 std::string Whole(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f", value);
@@ -31,7 +25,7 @@ bool Digits(const std::string& text, size_t most) {
 
 }  // namespace
 
-std::string RequestFingerprint(const std::string& request_text) { return Hex(Crc32(request_text)); }
+std::string RequestFingerprint(const std::string& request_text) { return Crc32Hex(request_text); }
 
 ExportIds::ExportIds(const std::string& folder, char environment, double issuer_cuit)
     : path_(folder + kExportIdsName), environment_(environment), cuit_(Whole(issuer_cuit)) {}
@@ -40,14 +34,14 @@ std::string ExportIds::Line(const VoucherKey& v, const KeptExportId& kept) const
   std::string line = std::string(1, environment_) + ";" + cuit_ + ";" + std::to_string(v.tipo) +
                      ";" + std::to_string(v.pos) + ";" + std::to_string(v.nro) + ";" +
                      Whole(kept.id) + ";" + (kept.spent ? "R" : "E") + ";" + kept.fingerprint + ";";
-  return line + Hex(Crc32(line));
+  return line + Crc32Hex(line);
 }
 
 void ExportIds::Load() {
   loaded_ = true;
   ForEachLine(path_, [&](const std::string& line) {
     size_t last = line.rfind(';');
-    if (last == std::string::npos || line.substr(last + 1) != Hex(Crc32(line.substr(0, last + 1))))
+    if (last == std::string::npos || line.substr(last + 1) != Crc32Hex(line.substr(0, last + 1)))
       return;
     std::vector<std::string> f = SplitFields(line, ';');
     if (f.size() != kFields || f[0] != std::string(1, environment_) || f[1] != cuit_) return;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/rtl.h"
+
 namespace {
 
 std::string Fixed(double value, int decimals) {
@@ -59,15 +61,6 @@ bool Unescape(const std::string& text, std::string* out) {
     i += 2;
   }
   return true;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
 template <class Entry>
@@ -151,8 +144,8 @@ bool ReadList(const std::string& text, size_t parts,
               std::vector<Entry>* out) {
   out->clear();
   if (text.empty()) return true;
-  for (const std::string& item : Split(text, ',')) {
-    std::vector<std::string> p = Split(item, ':');
+  for (const std::string& item : SplitFields(text, ',')) {
+    std::vector<std::string> p = SplitFields(item, ':');
     Entry entry;
     if (p.size() != parts || !read(p, &entry)) return false;
     out->push_back(entry);
