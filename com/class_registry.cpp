@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "com/layer.h"
+
+namespace com {
 
 namespace fs = std::filesystem;
 
@@ -153,3 +156,5 @@ std::string UnregisterClasses(const ClassRegistryPaths& paths,
 }
 
 }  // namespace class_registry
+
+}  // namespace com

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "com/class_registry_paths.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace class_registry {
 
@@ -45,5 +48,7 @@ std::string UnregisterClasses(const ClassRegistryPaths& paths,
                               const std::string& library_path, KeptClass* kept = nullptr);
 
 }  // namespace class_registry
+
+}  // namespace com
 
 #endif  // VANDREL_COM_CLASS_REGISTRY_H_

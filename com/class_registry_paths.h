@@ -5,6 +5,9 @@
 #define VANDREL_COM_CLASS_REGISTRY_PATHS_H_
 
 #include <string>
+#include "com/layer.h"
+
+namespace com {
 
 struct ClassRegistryPaths {
   std::string override_file;  // when set, the only file looked up and written
@@ -25,5 +28,7 @@ inline ClassRegistryPaths MakeClassRegistryPaths(const std::string& registry,
   else if (!home.empty() && home[0] == '/') paths.user_file = home + "/.config/vandrel/classes";
   return paths;
 }
+
+}  // namespace com
 
 #endif  // VANDREL_COM_CLASS_REGISTRY_PATHS_H_

@@ -11,6 +11,9 @@
 #include "com/unknown.h"
 #include "platform/exception.h"
 #include "com/com_text.h"
+#include "com/layer.h"
+
+namespace com {
 
 // Raises EOleException when `status` is a failure: the object's error text,
 // else a text for the status.
@@ -118,5 +121,7 @@ ComPtr<T> CreateComInstance(const ClassId& class_id, const InterfaceId& iid) {
   return ComPtr<T>(static_cast<T*>(CreateComObject(class_id, iid)));
 }
 #endif
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_H_

@@ -9,6 +9,9 @@
 #define VANDREL_COM_COM_DISPATCH_H_
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 // The type information of the dual interface `iid` in this server's type
 // library: its dispatch side, or its vtable side (the one ITypeInfo::Invoke
@@ -70,5 +73,7 @@ class DispatchOf : public Dual {
   IID iid_;
   ITypeInfo* vtable_info_ = nullptr;
 };
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_DISPATCH_H_

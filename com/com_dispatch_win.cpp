@@ -1,6 +1,9 @@
 #include "com/com_dispatch.h"
 
 #include "com/com_server.h"
+#include "com/layer.h"
+
+namespace com {
 
 HRESULT ServerTypeInfo(REFIID iid, bool vtable_side, ITypeInfo** info) {
   *info = nullptr;
@@ -25,3 +28,5 @@ HRESULT ServerTypeInfo(REFIID iid, bool vtable_side, ITypeInfo** info) {
   dispatch->Release();
   return status;
 }
+
+}  // namespace com

@@ -8,6 +8,9 @@
 
 #include "com/class_registry.h"
 #include "com/com_status.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -117,3 +120,5 @@ std::vector<std::string> LoadedModulePaths() {
       &paths);
   return paths;
 }
+
+}  // namespace com

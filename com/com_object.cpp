@@ -6,6 +6,9 @@
 
 #include "com/class_registry.h"
 #include "com/regsvr_notice.h"
+#include "com/layer.h"
+
+namespace com {
 
 std::atomic<int>& LiveComObjects() {
   static std::atomic<int> live{0};
@@ -29,3 +32,5 @@ HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
   TellRegsvrUser(KeptRegistrationText(kept.class_name, full, kept.library));
   return SELFREG_E_CLASS;
 }
+
+}  // namespace com

@@ -15,6 +15,9 @@
 
 #include "com/class_registry_paths.h"
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 // Counts the live objects of a library, for DllCanUnloadNow.
 std::atomic<int>& LiveComObjects();
@@ -70,6 +73,8 @@ class ComObject : public Interface {
 HRESULT RegisterServerClasses(const ClassRegistryPaths& registry,
                               const std::vector<std::string>& classes, const void* anchor,
                               bool unregister);
+
+}  // namespace com
 
 #endif  // _WIN32
 

@@ -9,6 +9,9 @@
 #include <string>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 template <class Native>
 class ComObject : public Native {
@@ -37,5 +40,7 @@ class ComObject : public Native {
  private:
   std::string error_info_;
 };
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_OBJECT_WIN_H_

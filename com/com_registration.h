@@ -7,6 +7,9 @@
 #include <string>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 // "{XXXXXXXX-...}" as the registry writes a GUID.
 std::wstring GuidText(REFGUID guid);
@@ -46,5 +49,7 @@ bool SameFile(const std::wstring& a, const std::wstring& b);
 
 // The folder of a path, without its trailing separator.
 std::wstring FolderOf(const std::wstring& path);
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_REGISTRATION_H_

@@ -1,4 +1,7 @@
 #include "com/com_registration.h"
+#include "com/layer.h"
+
+namespace com {
 
 std::wstring GuidText(REFGUID guid) {
   wchar_t text[40];
@@ -78,3 +81,5 @@ std::wstring FolderOf(const std::wstring& path) {
   size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? L"" : path.substr(0, slash);
 }
+
+}  // namespace com

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 // Objects and factories alive, and LockServer locks held: the server may
 // be unloaded when both are zero.
@@ -133,5 +136,7 @@ const ServedClasses& ServerClasses();
 // into each server, so the module holding it is the server), its file named
 // as on the disk; empty when it cannot be told.
 std::wstring ServerPath();
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_SERVER_H_

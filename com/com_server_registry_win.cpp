@@ -14,6 +14,9 @@
 #include "com/com_registration.h"
 #include "com/com_server_typelib.h"
 #include "com/regsvr_notice.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -134,3 +137,5 @@ STDAPI DllInstall(BOOL install, LPCWSTR command_line) {
   else return E_INVALIDARG;
   return install ? Register(root) : Unregister(root);
 }
+
+}  // namespace com

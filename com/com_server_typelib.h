@@ -8,6 +8,9 @@
 #include <string>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 // The universal marshaler's class (oleaut32's PSOAInterface).
 extern const wchar_t kUniversalMarshaler[];
@@ -25,5 +28,7 @@ LONG WriteTypeLibKeys(HKEY root, const std::wstring& server);
 // Removes those keys when the TypeLib key names `server`; another copy's
 // registration, which the interfaces' keys serve as well, stays.
 LONG RemoveTypeLibKeys(HKEY root, const std::wstring& server);
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_SERVER_TYPELIB_H_

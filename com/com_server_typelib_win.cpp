@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "com/com_registration.h"
+#include "com/layer.h"
+
+namespace com {
 
 const wchar_t kUniversalMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
 
@@ -136,3 +139,5 @@ LONG RemoveTypeLibKeys(HKEY root, const std::wstring& server) {
   }
   return rc;
 }
+
+}  // namespace com

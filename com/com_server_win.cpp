@@ -4,6 +4,9 @@
 #include "com/com_server.h"
 
 #include "com/com_text.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -70,3 +73,5 @@ STDAPI DllGetClassObject(REFCLSID class_id, REFIID iid, void** object) {
 }
 
 STDAPI DllCanUnloadNow() { return live_objects == 0 && server_locks == 0 ? S_OK : S_FALSE; }
+
+}  // namespace com

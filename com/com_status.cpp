@@ -1,6 +1,9 @@
 #include "com/com_status.h"
 
 #include <cstdio>
+#include "com/layer.h"
+
+namespace com {
 
 std::string KnownStatusText(HRESULT status) {
   switch (status) {
@@ -19,3 +22,5 @@ std::string StatusCodeText(HRESULT status) {
   std::snprintf(text, sizeof text, "Error 0x%08X", static_cast<unsigned>(status));
   return text;
 }
+
+}  // namespace com

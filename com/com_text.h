@@ -11,6 +11,9 @@
 #include <string>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 #ifdef _WIN32
 
@@ -72,5 +75,7 @@ class ComTextResult {
 };
 
 #endif  // _WIN32
+
+}  // namespace com
 
 #endif  // VANDREL_COM_COM_TEXT_H_

@@ -1,4 +1,7 @@
 #include "com/com_text.h"
+#include "com/layer.h"
+
+namespace com {
 
 BSTR Utf8ToBstr(const std::string& text) {
   if (text.empty()) return SysAllocStringLen(L"", 0);
@@ -23,3 +26,5 @@ std::string WideToUtf8(const wchar_t* text, size_t length) {
 std::string BstrToUtf8(BSTR text) {
   return text == nullptr ? std::string() : WideToUtf8(text, SysStringLen(text));
 }
+
+}  // namespace com

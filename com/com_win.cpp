@@ -4,6 +4,9 @@
 #include "com/com.h"
 #include "com/com_registration.h"
 #include "com/com_status.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -164,3 +167,5 @@ void* CreateComObjectPreferring(const std::string& folder, REFCLSID class_id, RE
     *other_folder = WideToUtf8(used.c_str(), used.size());
   return object;
 }
+
+}  // namespace com

@@ -9,6 +9,9 @@
 
 #include "com/com.h"
 #include "com/com_text.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -43,3 +46,5 @@ std::vector<std::string> LoadedModulePaths() {
   CloseHandle(snapshot);
   return paths;
 }
+
+}  // namespace com

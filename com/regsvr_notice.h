@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "com/unknown.h"
+#include "com/layer.h"
+
+namespace com {
 
 #ifdef _WIN32
 // Whether `command_line` (the process's own, GetCommandLineW) is regsvr32's
@@ -37,5 +40,7 @@ std::string KeptRegistrationText(const std::string& class_name, const std::strin
                                  const std::string& registered);
 void TellRegsvrUser(const std::string& text);
 #endif
+
+}  // namespace com
 
 #endif  // VANDREL_COM_REGSVR_NOTICE_H_

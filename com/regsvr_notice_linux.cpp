@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -46,3 +49,5 @@ std::string KeptRegistrationText(const std::string& class_name, const std::strin
 void TellRegsvrUser(const std::string& text) {
   if (RegsvrShowsMessages(OwnArguments())) std::fprintf(stderr, "%s\n", text.c_str());
 }
+
+}  // namespace com

@@ -3,6 +3,9 @@
 #include <shellapi.h>
 
 #include "com/com_registration.h"
+#include "com/layer.h"
+
+namespace com {
 
 namespace {
 
@@ -46,3 +49,5 @@ void TellRegsvrUser(const std::wstring& server, const std::wstring& text) {
   MessageBoxW(nullptr, text.c_str(), FileName(server.c_str()),
               MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
+
+}  // namespace com

@@ -18,6 +18,9 @@
 #include "dbase/sql_text.h"
 #include "dbase/sys_file.h"
 #include "platform/code_page.h"
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 namespace {
 
@@ -29,7 +32,7 @@ std::string ConnectionValue(const std::string& text, const std::string& key) {
     if (end == std::string::npos) end = text.size();
     std::string part = text.substr(start, end - start);
     size_t eq = part.find('=');
-    if (eq != std::string::npos && dbf::SameName(Trim(part.substr(0, eq)), key))
+    if (eq != std::string::npos && dbase::SameName(Trim(part.substr(0, eq)), key))
       return Trim(part.substr(eq + 1));
     start = end + 1;
   }
@@ -81,8 +84,8 @@ struct DbConnection::Impl {
   std::string default_code_page;
   sqlite3* db = nullptr;
   std::map<std::string, std::string> files;  // table name -> its file
-  dbf::LockPatience patience;                // shared with every file
-  dbf::DamagedRecordTold damaged;            // shared with every table
+  dbase::LockPatience patience;              // shared with every file
+  dbase::DamagedRecordTold damaged;          // shared with every table
   std::set<std::pair<std::string, uint32_t>> damaged_seen;
   // The statements PrepareKept made, the last one used first: a run's
   // per-voucher statements are a few texts run once a voucher, and
@@ -98,8 +101,8 @@ struct DbConnection::Impl {
   std::vector<std::string> FilesFor(const std::string& table) const {
     std::vector<std::string> found;
     const std::string wanted = table + ".dbf";
-    for (const std::string& name : dbf::FolderEntries(folder))
-      if (dbf::SameName(name, wanted)) found.push_back(name);
+    for (const std::string& name : dbase::FolderEntries(folder))
+      if (dbase::SameName(name, wanted)) found.push_back(name);
     return found;
   }
 
@@ -109,11 +112,11 @@ struct DbConnection::Impl {
       std::string expected = table;
       for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       throw EDatabaseError("No se encuentra el archivo '" + folder + expected +
-                           ".dbf' de la tabla " + dbf::TableOfPath(expected) +
+                           ".dbf' de la tabla " + dbase::TableOfPath(expected) +
                            ": cree las tablas en la carpeta de vandrel.");
     }
     if (found.size() > 1)
-      throw EDatabaseError("La tabla " + dbf::TableOfPath(table) + " esta dos veces: existen '" +
+      throw EDatabaseError("La tabla " + dbase::TableOfPath(table) + " esta dos veces: existen '" +
                            folder + found[0] + "' y '" + folder + found[1] + "'. Deje uno solo.");
     std::string sql = "CREATE VIRTUAL TABLE temp." + Quoted(table, '"') + " USING dbf(" +
                       Quoted(found[0], '\'') + ")";
@@ -133,7 +136,7 @@ struct DbConnection::Impl {
     if (column.empty()) return message;
     std::string in;
     for (const auto& [table, file] : files)
-      if (dbf::MentionsWord(sql, table)) in += (in.empty() ? "" : ", ") + file;
+      if (dbase::MentionsWord(sql, table)) in += (in.empty() ? "" : ", ") + file;
     return "Falta la columna " + column + (in.empty() ? "" : " en " + in) +
            ": agreguela a la tabla con el nombre y el tipo que indica la guia, y ejecute "
            "lo mismo de nuevo.";
@@ -143,10 +146,10 @@ struct DbConnection::Impl {
 std::vector<DbConnection::Column> DbConnection::Columns(const std::string& table) {
   Open();
   if (impl_->files.count(table) == 0) impl_->Attach(table);
-  std::unique_ptr<dbf::File> file = dbf::File::Open(impl_->files[table], &impl_->patience);
+  std::unique_ptr<dbase::File> file = dbase::File::Open(impl_->files[table], &impl_->patience);
   file->LockShared();
   std::vector<Column> columns;
-  for (const dbf::Field& f : file->GetHeader().fields)
+  for (const dbase::Field& f : file->GetHeader().fields)
     columns.push_back(Column{f.name, f.type, f.length, f.decimals});
   file->ReleaseShared();
   return columns;
@@ -156,12 +159,12 @@ std::string DbConnection::WriteRefusal(const std::string& table) {
   Open();
   if (impl_->files.count(table) == 0) impl_->Attach(table);
   const std::string& path = impl_->files[table];
-  std::unique_ptr<dbf::File> file = dbf::File::Open(path, &impl_->patience);
+  std::unique_ptr<dbase::File> file = dbase::File::Open(path, &impl_->patience);
   file->LockShared();
   std::string refusal = file->WriteRefusal();
   file->ReleaseShared();
   if (refusal.empty()) return "";
-  return "La tabla " + dbf::TableOfPath(path) + " (" + path + ") " + refusal;
+  return "La tabla " + dbase::TableOfPath(path) + " (" + path + ") " + refusal;
 }
 
 void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
@@ -169,7 +172,7 @@ void DbConnection::SetLockWait(int seconds, LockWaitTold told) {
   impl_->patience.on_wait = nullptr;
   if (told)
     impl_->patience.on_wait = [told](const std::string& path, uint32_t record, std::time_t since) {
-      told(dbf::TableOfPath(path), record, since);
+      told(dbase::TableOfPath(path), record, since);
     };
 }
 
@@ -178,13 +181,13 @@ void DbConnection::SetDamagedRecordTold(DamagedRecordTold told) {
   if (!told) return;
   auto* seen = &impl_->damaged_seen;
   impl_->damaged = [told, seen](const std::string& path, uint32_t record) {
-    if (seen->insert({path, record}).second) told(dbf::TableOfPath(path), record);
+    if (seen->insert({path, record}).second) told(dbase::TableOfPath(path), record);
   };
 }
 
 bool DbConnection::FindColumn(const std::string& table, const std::string& name, Column* out) {
   for (const Column& c : Columns(table)) {
-    if (!dbf::SameName(c.name, name)) continue;
+    if (!dbase::SameName(c.name, name)) continue;
     if (out != nullptr) *out = c;
     return true;
   }
@@ -197,7 +200,7 @@ DbConnection::DbConnection(const std::string& connection_string,
   impl_->connection_string = connection_string;
   impl_->default_code_page = default_code_page.empty() ? SystemAnsiCodePage() : default_code_page;
   impl_->folder = ConnectionValue(connection_string, "Data Source");
-  if (!impl_->folder.empty() && !dbf::IsPathSeparator(impl_->folder.back())) impl_->folder += '/';
+  if (!impl_->folder.empty() && !dbase::IsPathSeparator(impl_->folder.back())) impl_->folder += '/';
 }
 
 DbConnection::~DbConnection() { Close(); }
@@ -214,7 +217,7 @@ void DbConnection::Open() {
   if (impl_->db != nullptr) return;
   const std::string& folder = impl_->folder;
   if (folder.empty()) throw EDatabaseError("The connection names no data source folder.");
-  if (!dbf::IsFolder(folder))
+  if (!dbase::IsFolder(folder))
     throw EDatabaseError("No existe la carpeta de las tablas '" + folder + "'.");
   sqlite3* db = nullptr;
   // One thread uses a connection, and nothing reads SQLite's memory
@@ -224,8 +227,8 @@ void DbConnection::Open() {
   int rc = sqlite3_open_v2(
       ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK)
-    rc = dbf::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience,
-                             &impl_->damaged);
+    rc = dbase::RegisterModule(db, folder, impl_->default_code_page, &impl_->patience,
+                               &impl_->damaged);
   if (rc != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
@@ -286,3 +289,5 @@ sqlite3_stmt* DbConnection::PrepareKept(const std::string& sql) {
   kept.emplace_front(sql, stmt);
   return stmt;
 }
+
+}  // namespace vandrel::dbase

@@ -17,9 +17,12 @@
 
 #include "platform/exception.h"
 #include "platform/rtl.h"
+#include "dbase/layer.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace vandrel::dbase {
 
 class DbConnection {
  public:
@@ -170,5 +173,7 @@ class DbQuery {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_DB_H_

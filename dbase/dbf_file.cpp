@@ -7,7 +7,9 @@
 
 #include "platform/exception.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // A wait shorter than this is the ordinary give and take of two programs
@@ -375,4 +377,4 @@ void File::Touch() {
   WriteAt(1, EncodeDateAndCount(year, month, day, header_.record_count).substr(0, 3));
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -38,7 +38,9 @@
 #include "dbase/dbf_format.h"
 #include "dbase/sys_file.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // How long a lock is waited for while another program holds the file, and
 // whom that is told. Shared by the files of one connection, which sets it.
@@ -141,6 +143,6 @@ class File {
   int exclusive_ = 0;
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_DBF_FILE_H_

@@ -8,7 +8,9 @@
 
 #include "platform/rtl.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 uint16_t Le16(const std::string& b, size_t at) {
@@ -349,4 +351,4 @@ std::string EncodeField(const Field& f, const Value& v, std::string* out) {
   }
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

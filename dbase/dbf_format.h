@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 constexpr size_t kHeaderPrefix = 32;
 constexpr size_t kDescriptorSize = 32;
@@ -88,6 +90,6 @@ bool ParseNumber(const char* text, size_t length, double* out);
 // "YYYY-MM-DD", a real calendar date) into "YYYYMMDD".
 bool NormalizeDate(const std::string& text, std::string* out);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_DBF_FORMAT_H_

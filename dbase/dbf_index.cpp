@@ -4,7 +4,9 @@
 
 #include "dbase/large_array.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // Reads of the whole table go in chunks of about this size: large enough
@@ -435,4 +437,4 @@ void Index::EndWrite(const File& file) {
     appendable_ = false;  // the file stays behind the table: others check it
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -48,7 +48,9 @@
 #include "dbase/index_file.h"
 #include "dbase/index_key.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // The records whose key in `column` lies in [low, high].
 struct KeyRange {
@@ -129,6 +131,6 @@ class Index {
   LogEntry write_;
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_DBF_INDEX_H_

@@ -20,7 +20,9 @@
 #include "dbase/vtab_write.h"
 #include "platform/exception.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 namespace {
 
@@ -225,4 +227,4 @@ int RegisterModule(sqlite3* db, const std::string& folder, const std::string& de
                                   [](void* p) { delete static_cast<vtab::ModuleAux*>(p); });
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -19,7 +19,9 @@
 
 struct sqlite3;
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // Hears of a record whose flag byte says neither live nor deleted (a
 // record of NUL bytes, an end marker in the middle): the table's file and
@@ -35,6 +37,6 @@ using DamagedRecordTold = std::function<void(const std::string& path, uint32_t r
 int RegisterModule(sqlite3* db, const std::string& folder, const std::string& default_code_page,
                    const LockPatience* patience, const DamagedRecordTold* damaged);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_DBF_VTAB_H_

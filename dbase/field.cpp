@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "dbase/db.h"
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 namespace {
 
@@ -130,3 +133,5 @@ void DbParameter::AsByte(uint8_t v) {
   value_ = DbField::Integer(v);
   is_date_ = false;
 }
+
+}  // namespace vandrel::dbase

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 constexpr uint64_t kWorthRowsPerKey = 64;
@@ -237,4 +239,4 @@ void ColumnKeys::Release() {
   KeyEntries().swap(all_);
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -15,7 +15,9 @@
 #include "dbase/index_key.h"
 #include "dbase/index_sort.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // Records per sum: a block whose sum no longer matches has all of them
 // read again from the table.
@@ -104,6 +106,6 @@ class ColumnKeys {
   bool kept_ = false;
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_INDEX_BUILD_H_

@@ -4,7 +4,9 @@
 
 #include "dbase/index_build.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // The last byte is the version: a file of another is made anew.
@@ -354,4 +356,4 @@ bool AppendLogEntry(const std::string& path, const IndexReader& reader, uint64_t
   return ok;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

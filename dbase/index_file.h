@@ -32,7 +32,9 @@
 #include "dbase/index_key.h"
 #include "dbase/sys_file.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 constexpr uint32_t kPageEntries = 4096;
 
@@ -140,6 +142,6 @@ class IndexWriter {
 bool AppendLogEntry(const std::string& path, const IndexReader& reader, uint64_t offset,
                     const LogEntry& entry, uint64_t* end);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_INDEX_FILE_H_

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\0'; }
@@ -59,4 +61,4 @@ bool FieldKey(const Field& field, const char* bytes, Key* key) {
   }
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -12,7 +12,9 @@
 
 #include "dbase/dbf_format.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 using Key = uint64_t;
 
@@ -26,6 +28,6 @@ Key TextKey(const char* bytes, size_t length);
 // equals nothing) and for bytes that are no value of the field's type.
 bool FieldKey(const Field& field, const char* bytes, Key* key);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_INDEX_KEY_H_

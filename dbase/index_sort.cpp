@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // Eleven bits a pass: the counts stay in the first-level cache, and the
@@ -57,4 +59,4 @@ void SortByNumber(const LargeVector<uint32_t>& numbers, uint32_t low, uint32_t h
     if (numbers[r] != kNoNumber) (*order)[at[numbers[r] - low]++] = r;  // and now where it ends
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

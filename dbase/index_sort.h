@@ -10,7 +10,9 @@
 #include "dbase/index_key.h"
 #include "dbase/large_array.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 #pragma pack(push, 4)
 struct KeyEntry {  // 12 bytes: a million records of a column in 12 MB
@@ -35,6 +37,6 @@ constexpr uint32_t kNoNumber = UINT32_MAX;
 void SortByNumber(const LargeVector<uint32_t>& numbers, uint32_t low, uint32_t high,
                   LargeVector<uint32_t>* order, LargeVector<uint32_t>* ends);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_INDEX_SORT_H_

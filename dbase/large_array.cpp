@@ -7,7 +7,9 @@
 #include <sys/mman.h>
 #endif
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 constexpr size_t kLargeBytes = size_t{512} << 10;
@@ -39,4 +41,4 @@ void FreeLarge(void* memory, size_t) { ::operator delete(memory); }
 
 #endif
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

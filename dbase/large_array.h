@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* memory, size_t bytes);
@@ -36,6 +38,6 @@ struct LargeAllocator {
 template <typename T>
 using LargeVector = std::vector<T, LargeAllocator<T>>;
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_LARGE_ARRAY_H_

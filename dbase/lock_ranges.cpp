@@ -1,6 +1,8 @@
 #include "dbase/lock_ranges.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 constexpr uint64_t kClipper = 1000000000;
@@ -33,4 +35,4 @@ const std::vector<LockConvention>& LockConventions() {
   return conventions;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

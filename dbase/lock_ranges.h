@@ -31,7 +31,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 struct ByteRange {
   uint64_t start = 0;
@@ -54,6 +56,6 @@ struct LockConvention {
 
 const std::vector<LockConvention>& LockConventions();
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_LOCK_RANGES_H_

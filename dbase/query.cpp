@@ -12,6 +12,9 @@
 
 #include "dbase/db.h"
 #include "dbase/sql_text.h"
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 namespace {
 
@@ -95,7 +98,7 @@ void Bind(sqlite3_stmt* stmt, const std::vector<DbParameter>& params) {
     const char* name = sqlite3_bind_parameter_name(stmt, i);
     const DbParameter* p = nullptr;
     for (const DbParameter& candidate : params)
-      if (name != nullptr && dbf::SameName(candidate.Name(), name + 1)) p = &candidate;
+      if (name != nullptr && dbase::SameName(candidate.Name(), name + 1)) p = &candidate;
     if (p == nullptr) continue;  // stays NULL
     const DbField& v = p->Value();
     switch (v.GetKind()) {
@@ -162,7 +165,7 @@ void DbQuery::SetSQL(const std::string& sql) {
   Close();
   impl_->sql = sql;
   impl_->params.clear();
-  for (const std::string& name : dbf::ParameterNames(sql)) {
+  for (const std::string& name : dbase::ParameterNames(sql)) {
     DbParameter p;
     p.name_ = name;
     impl_->params.push_back(p);
@@ -171,7 +174,7 @@ void DbQuery::SetSQL(const std::string& sql) {
 
 DbParameter& DbQuery::ParamByName(const std::string& name) {
   for (DbParameter& p : impl_->params)
-    if (dbf::SameName(p.name_, name)) return p;
+    if (dbase::SameName(p.name_, name)) return p;
   throw EDatabaseError("Parameter '" + name + "' not found");
 }
 
@@ -230,7 +233,7 @@ bool DbQuery::Eof() const { return impl_->current >= impl_->rows; }
 
 const DbField& DbQuery::FieldByName(const std::string& name) const {
   for (size_t i = 0; i < impl_->columns.size(); ++i)
-    if (dbf::SameName(impl_->columns[i], name)) return impl_->At(i);
+    if (dbase::SameName(impl_->columns[i], name)) return impl_->At(i);
   throw EDatabaseError("Field '" + name + "' not found");
 }
 
@@ -239,3 +242,5 @@ const DbField& DbQuery::Fields(int index) const {
     throw EDatabaseError("Field index out of range: " + std::to_string(index));
   return impl_->At(index);
 }
+
+}  // namespace vandrel::dbase

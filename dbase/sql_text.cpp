@@ -2,7 +2,9 @@
 
 #include <cctype>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 bool WordChar(char c) {
@@ -74,4 +76,4 @@ bool MentionsWord(const std::string& sql, const std::string& word) {
   return false;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

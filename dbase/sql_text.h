@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // The ":NAME" parameters, in order of first appearance, outside string
 // literals, quoted identifiers and comments. Names compare in any case.
@@ -18,6 +20,6 @@ bool MentionsWord(const std::string& sql, const std::string& word);
 // ASCII case-insensitive equality.
 bool SameName(const std::string& a, const std::string& b);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_SQL_TEXT_H_

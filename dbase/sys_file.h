@@ -14,7 +14,9 @@
 
 #include "dbase/lock_ranges.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // Identifies one state of a file's bytes as far as the system tells: any
 // write by any process changes the size or a time stamp.
@@ -96,6 +98,6 @@ bool RemovePath(const std::string& path);
 // Today in the local time zone.
 void LocalDate(int* year, int* month, int* day);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_SYS_FILE_H_

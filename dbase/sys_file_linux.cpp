@@ -10,7 +10,9 @@
 #include <cstring>
 #include <ctime>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 int64_t Nanoseconds(const timespec& t) {
@@ -195,4 +197,4 @@ void LocalDate(int* year, int* month, int* day) {
   *day = local.tm_mday;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

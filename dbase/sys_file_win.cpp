@@ -10,7 +10,9 @@
 
 #include "platform/wide_win.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 thread_local DWORD last_error = 0;
@@ -245,4 +247,4 @@ void LocalDate(int* year, int* month, int* day) {
   *day = now.wDay;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

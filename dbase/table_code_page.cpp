@@ -5,7 +5,9 @@
 
 #include "platform/code_page.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // Language-driver bytes of single-byte code pages, as dBase and its
@@ -50,7 +52,7 @@ size_t Utf8Length(const std::string& s, size_t i) {
 CodePage::CodePage(const std::string& name) : name_(name) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     std::string one(1, static_cast<char>(b));
-    std::string utf8 = ::ToUtf8(one, name);
+    std::string utf8 = platform::ToUtf8(one, name);
     if (utf8 == "?") utf8.clear();  // no character at this byte
     high_[b - 0x80] = utf8;
     if (!utf8.empty()) reverse_.emplace(utf8, static_cast<char>(b));
@@ -102,4 +104,4 @@ std::string CodePage::FromUtf8(const std::string& utf8) const {
   return out;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -8,7 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 class CodePage {
  public:
@@ -31,6 +33,6 @@ class CodePage {
   std::unordered_map<std::string, char> reverse_;
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_TABLE_CODE_PAGE_H_

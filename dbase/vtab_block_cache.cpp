@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 constexpr size_t kCacheBlockBytes = 64 * 1024;
@@ -31,4 +33,4 @@ void BlockCache::Clear() {
   next_ = 0;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -12,7 +12,9 @@
 
 #include "dbase/dbf_file.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 class BlockCache {
  public:
@@ -29,6 +31,6 @@ class BlockCache {
   size_t next_ = 0;
 };
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_BLOCK_CACHE_H_

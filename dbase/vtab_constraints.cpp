@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace {
 
 // kUnknown: a value the keys cannot place (a text that is no number, for
@@ -145,4 +147,4 @@ bool KeyRanges(const Header& header, const CodePage& code_page,
   return true;
 }
 
-}  // namespace dbf
+}  // namespace vandrel::dbase

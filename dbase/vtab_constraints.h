@@ -14,7 +14,9 @@
 #include "dbase/dbf_format.h"
 #include "dbase/dbf_index.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 
 // One usable constraint: a column and = < <= > >=.
 struct Constraint {
@@ -36,6 +38,6 @@ bool KeyRanges(const Header& header, const CodePage& code_page,
                const std::vector<Constraint>& constraints, sqlite3_value** values,
                std::vector<KeyRange>* ranges);
 
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_CONSTRAINTS_H_

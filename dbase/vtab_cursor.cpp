@@ -4,7 +4,9 @@
 
 #include "dbase/vtab_constraints.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 namespace {
 
@@ -83,4 +85,4 @@ bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv) {
 }
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -15,7 +15,9 @@
 #include "dbase/dbf_index.h"
 #include "dbase/vtab_table.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 
 // Walks the records the index names, in ascending order.
@@ -61,6 +63,6 @@ bool UseIndex(Cursor* c, const char* idx_str, int argc, sqlite3_value** argv);
 void Advance(Cursor* c);
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_CURSOR_H_

@@ -1,7 +1,9 @@
 // The lock protocol of a dbf table (vtab_table.h).
 #include "dbase/vtab_table.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 
 void Table::ForgetReads() {
@@ -50,4 +52,4 @@ void Table::EndStatement() {
 }
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -20,7 +20,9 @@
 #include "dbase/vtab_block_cache.h"
 #include "dbase/vtab_constraints.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 
 struct Table : sqlite3_vtab {
@@ -72,6 +74,6 @@ inline int Failed(sqlite3_vtab* vtab, const char* message) {
 }
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_TABLE_H_

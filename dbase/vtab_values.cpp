@@ -1,6 +1,8 @@
 #include "dbase/vtab_values.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 namespace {
 
@@ -77,4 +79,4 @@ void EncodeInto(const Table& t, const Field& f, sqlite3_value* v, std::string* r
 }
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -14,7 +14,9 @@
 #include "dbase/dbf_format.h"
 #include "dbase/vtab_table.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 
 // The CREATE TABLE statement that declares the columns of `h`.
@@ -30,6 +32,6 @@ int ResultField(const Table& t, const Field& f, const char* record, uint32_t rec
 void EncodeInto(const Table& t, const Field& f, sqlite3_value* v, std::string* record);
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_VALUES_H_

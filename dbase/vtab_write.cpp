@@ -7,7 +7,9 @@
 #include "dbase/vtab_table.h"
 #include "dbase/vtab_values.h"
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 namespace {
 
@@ -144,4 +146,4 @@ int Rollback(sqlite3_vtab* vtab) {
 }
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase

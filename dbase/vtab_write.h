@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
-namespace dbf {
+#include "dbase/layer.h"
+
+namespace vandrel::dbase {
 namespace vtab {
 
 int UpdateRow(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid);
@@ -16,6 +18,6 @@ int Commit(sqlite3_vtab* vtab);
 int Rollback(sqlite3_vtab* vtab);
 
 }  // namespace vtab
-}  // namespace dbf
+}  // namespace vandrel::dbase
 
 #endif  // VANDREL_DBASE_VTAB_WRITE_H_

@@ -2,6 +2,9 @@
 
 #include "platform/code_page.h"
 #include "platform/rtl.h"
+#include "entry/layer.h"
+
+namespace vandrel::entry {
 
 namespace {
 
@@ -48,3 +51,5 @@ std::string BuildCommandLine(const std::vector<std::string>& arguments,
   }
   return Trim(line);
 }
+
+}  // namespace vandrel::entry

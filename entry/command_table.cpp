@@ -8,6 +8,9 @@
 #include "commands/diagnosis/diagnosis.h"
 #include "commands/table_edits/commands.h"
 #include "entry/entry.h"
+#include "entry/layer.h"
+
+namespace vandrel::entry {
 
 namespace {
 
@@ -59,3 +62,5 @@ void ApplyCommandFlags(const Command* command, RunSettings* settings) {
   settings->reports_in_rows = command->reports_in_rows;
   settings->takes_informar = command->takes_informar;
 }
+
+}  // namespace vandrel::entry

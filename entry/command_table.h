@@ -11,6 +11,9 @@
 #include "run/parameter_parser.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "entry/layer.h"
+
+namespace vandrel::entry {
 
 // What a command runs on. `tables` and `component` are null for a command
 // that does not need the component: it makes what it uses itself.
@@ -47,5 +50,7 @@ const Command* FindCommand(const std::string& name);
 // The row's flags into the settings, before the command line's parameters
 // are read (ReadRunSettings). A name no command has sets none.
 void ApplyCommandFlags(const Command* command, RunSettings* settings);
+
+}  // namespace vandrel::entry
 
 #endif  // VANDREL_ENTRY_COMMAND_TABLE_H_

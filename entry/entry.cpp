@@ -1,4 +1,7 @@
 #include "entry/entry.h"
+#include "entry/layer.h"
+
+namespace vandrel::entry {
 
 namespace {
 
@@ -54,3 +57,5 @@ std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
   std::string text = kConnectionString;
   return std::make_unique<DbConnection>(text.replace(text.find("%s"), 2, app_dir), ansi_code_page);
 }
+
+}  // namespace vandrel::entry

@@ -13,6 +13,9 @@
 #include "run/reporter.h"
 #include "run/settings.h"
 #include "run/parameter_parser.h"
+#include "entry/layer.h"
+
+namespace vandrel::entry {
 
 // Joins the arguments after the program name into the line the parameter
 // parser splits again, one blank between them, trimmed; blank arguments
@@ -48,5 +51,7 @@ ComPtr<Iwsfev1> CreateComponent(const RunSettings& settings);
 // `ansi_code_page`.
 std::unique_ptr<DbConnection> ConnectTables(const std::string& app_dir,
                                             const std::string& ansi_code_page);
+
+}  // namespace vandrel::entry
 
 #endif  // VANDREL_ENTRY_ENTRY_H_

@@ -9,7 +9,9 @@
 #include "entry/entry.h"
 #include "run/afip_error.h"
 #include "run/ansi_file.h"
+#include "entry/layer.h"
 
+namespace vandrel::entry {
 namespace {
 
 // What one start of vandrel owns, from the command line to the end.
@@ -83,7 +85,7 @@ void Pause(const RunSettings& settings) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // Numbers and dates are never read in the user's locale.
   std::setlocale(LC_ALL, "C");
   try {
@@ -111,3 +113,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace vandrel::entry
+
+int main(int argc, char** argv) { return vandrel::entry::Main(argc, argv); }

@@ -6,6 +6,9 @@
 
 #include <ctime>
 #include <string>
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 struct CertificateFacts {
   std::string cuit;  // from the subject's serialNumber "CUIT n"; "" if none
@@ -16,5 +19,7 @@ struct CertificateFacts {
 // False when `pem` holds no PEM certificate. Raises Exception when the
 // crypto library cannot be loaded.
 bool ReadCertificate(const std::string& pem, CertificateFacts* facts);
+
+}  // namespace vandrel::key_pair
 
 #endif  // VANDREL_KEY_PAIR_CERTIFICATE_H_

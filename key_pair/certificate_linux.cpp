@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "key_pair/crypto_api_linux.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 namespace {
 
@@ -51,3 +54,5 @@ bool ReadCertificate(const std::string& pem, CertificateFacts* facts) {
   facts->not_after = Seconds(c.X509_get0_notAfter(cert.get()));
   return true;
 }
+
+}  // namespace vandrel::key_pair

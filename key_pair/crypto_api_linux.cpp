@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 namespace {
 
@@ -42,3 +45,5 @@ const CryptoApi& Crypto() {
   if (!loaded.error.empty()) throw Exception(loaded.error);
   return loaded.api;
 }
+
+}  // namespace vandrel::key_pair

@@ -32,6 +32,10 @@
   X(ASN1_TIME_to_tm) X(X509_get0_notBefore) X(X509_get0_notAfter) X(CRYPTO_free)
 // clang-format on
 
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
+
 struct CryptoApi {
 #define VANDREL_CRYPTO_ENTRY(name) decltype(&::name) name;
   VANDREL_CRYPTO_FUNCTIONS(VANDREL_CRYPTO_ENTRY)
@@ -42,5 +46,7 @@ struct CryptoApi {
 // Raises Exception naming the library or the missing function when that
 // fails. The library is never unloaded.
 const CryptoApi& Crypto();
+
+}  // namespace vandrel::key_pair
 
 #endif  // VANDREL_KEY_PAIR_CRYPTO_API_LINUX_H_

@@ -8,6 +8,9 @@
 
 #include <memory>
 #include <string>
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 // The subject AFIP asks for, in this order: C=AR, O=organization,
 // CN=common_name, serialNumber=serial_number ("CUIT n"). The texts are
@@ -53,5 +56,7 @@ class KeyPair {
 
 // Overwrites a text that held a private key, then empties it.
 void WipeSecret(std::string* text);
+
+}  // namespace vandrel::key_pair
 
 #endif  // VANDREL_KEY_PAIR_KEY_PAIR_H_

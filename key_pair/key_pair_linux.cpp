@@ -2,6 +2,9 @@
 
 #include "key_pair/crypto_api_linux.h"
 #include "platform/exception.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 namespace {
 
@@ -116,3 +119,5 @@ void WipeSecret(std::string* text) {
   for (size_t i = 0; i < text->size(); ++i) p[i] = 0;
   text->clear();
 }
+
+}  // namespace vandrel::key_pair

@@ -16,6 +16,9 @@
 #include "key_pair/pkix.h"
 #include "platform/exception.h"
 #include "platform/wide_win.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 namespace {
 
@@ -261,3 +264,5 @@ void WipeSecret(std::string* text) {
   if (!text->empty()) SecureZeroMemory(&(*text)[0], text->size());
   text->clear();
 }
+
+}  // namespace vandrel::key_pair

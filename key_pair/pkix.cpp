@@ -1,6 +1,9 @@
 #include "key_pair/pkix.h"
 
 #include "der/der.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 namespace {
 
@@ -62,3 +65,5 @@ std::string SignedRequestDer(const std::string& info, const std::string& signatu
   return der::Element(der::kSequence, info + AlgorithmWithNull(kSha256WithRsa) +
                                           der::Element(der::kBitString, '\0' + signature));
 }
+
+}  // namespace vandrel::key_pair

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "key_pair/key_pair.h"
+#include "key_pair/layer.h"
+
+namespace vandrel::key_pair {
 
 struct RsaKeyParts {
   std::string modulus, public_exponent, private_exponent;
@@ -25,5 +28,7 @@ std::string RequestInfoDer(const RequestSubject& subject, const std::string& pub
 
 // CertificationRequest: `info` and its sha256WithRSAEncryption signature.
 std::string SignedRequestDer(const std::string& info, const std::string& signature);
+
+}  // namespace vandrel::key_pair
 
 #endif  // VANDREL_KEY_PAIR_PKIX_H_

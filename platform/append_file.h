@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+
 // Appends `line` (its own line end included) to `path`, creating the file
 // when missing, and returns once it is on the disk (fsync, and the folder's
 // entry too when the file is new; FlushFileBuffers on Windows). When the
@@ -19,5 +21,7 @@ void AppendLineDurably(const std::string& path, const std::string& line);
 // line is passed too when it lacks its line end. A missing file has no
 // lines. Raises EInOutError naming `path` when it cannot be read.
 void ForEachLine(const std::string& path, const std::function<void(const std::string&)>& line);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_APPEND_FILE_H_

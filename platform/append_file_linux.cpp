@@ -10,6 +10,8 @@
 #include "platform/exception.h"
 #include "platform/line_splitter.h"
 
+namespace platform {
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
@@ -80,3 +82,5 @@ void ForEachLine(const std::string& path, const std::function<void(const std::st
   }
   lines.Finish();
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include "platform/line_splitter.h"
 #include "platform/wide_win.h"
 
+namespace platform {
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::string& path) {
@@ -74,3 +76,5 @@ void ForEachLine(const std::string& path, const std::function<void(const std::st
   }
   lines.Finish();
 }
+
+}  // namespace platform

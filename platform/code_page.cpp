@@ -4,6 +4,8 @@
 
 #include "platform/code_page_converter.h"
 
+namespace platform {
+
 namespace {
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is invalid.
@@ -65,3 +67,5 @@ std::string ToUtf8(const std::string& bytes, const std::string& codepage) {
   }
   return out;
 }
+
+}  // namespace platform

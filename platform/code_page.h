@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform {
+
 // True when `text` is well-formed UTF-8 (plain ASCII is).
 bool IsUtf8(const std::string& text);
 
@@ -22,5 +24,7 @@ std::string FromUtf8(const std::string& utf8, const std::string& codepage);
 
 // `codepage` to UTF-8; bytes with no mapping become "?".
 std::string ToUtf8(const std::string& bytes, const std::string& codepage);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_CODE_PAGE_H_

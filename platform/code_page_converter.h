@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+namespace platform {
+
 class CodePageConverter {
  public:
   enum Direction { kFromUtf8, kToUtf8 };
@@ -24,5 +26,7 @@ class CodePageConverter {
   void* state_;                           // the system converter's
   [[maybe_unused]] Direction direction_;  // iconv knows it from its state
 };
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_CODE_PAGE_CONVERTER_H_

@@ -4,6 +4,8 @@
 #include "platform/code_page_converter.h"
 #include "platform/exception.h"
 
+namespace platform {
+
 CodePageConverter::CodePageConverter(const std::string& codepage, Direction direction)
     : direction_(direction) {
   iconv_t cd = direction == kFromUtf8 ? iconv_open(codepage.c_str(), "UTF-8")
@@ -29,3 +31,5 @@ bool CodePageConverter::Convert(const char* in, size_t length, std::string* out)
 // Without a system setting, the code page the calling application's
 // Windows writes in.
 std::string SystemAnsiCodePage() { return "CP1252"; }
+
+}  // namespace platform

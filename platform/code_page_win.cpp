@@ -11,6 +11,8 @@
 #include "platform/code_page_converter.h"
 #include "platform/exception.h"
 
+namespace platform {
+
 namespace {
 
 struct State {
@@ -84,3 +86,5 @@ bool CodePageConverter::Convert(const char* in, size_t length, std::string* out)
 }
 
 std::string SystemAnsiCodePage() { return "CP" + std::to_string(GetACP()); }
+
+}  // namespace platform

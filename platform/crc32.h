@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace platform {
+
 inline uint32_t Crc32(const std::string& bytes) {
   uint32_t crc = 0xFFFFFFFFu;
   for (unsigned char b : bytes) {
@@ -22,5 +24,7 @@ inline std::string Crc32Hex(const std::string& bytes) {
   std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(Crc32(bytes)));
   return hex;
 }
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_CRC32_H_

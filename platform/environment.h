@@ -7,9 +7,13 @@
 
 #include <string>
 
+namespace platform {
+
 // The variable's value as UTF-8, "" when it is unset. Windows keeps the
 // environment in UTF-16 and it is read so, so that a folder named with
 // characters outside the ANSI code page survives.
 std::string EnvironmentValue(const char* name);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_ENVIRONMENT_H_

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace platform {
+
 // GetEnvironmentVariableW reads the process's own block, which the narrow
 // run-time copy may have lost characters of.
 std::string EnvironmentValue(const char* name) {
@@ -22,3 +24,5 @@ std::string EnvironmentValue(const char* name) {
                         nullptr);
   return utf8;
 }
+
+}  // namespace platform

@@ -7,6 +7,8 @@
 #include <exception>
 #include <string>
 
+namespace platform {
+
 class Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -45,5 +47,7 @@ class EInOutError : public Exception {
  public:
   using Exception::Exception;
 };
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_EXCEPTION_H_

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+
 class LineSplitter {
  public:
   explicit LineSplitter(const std::function<void(const std::string&)>& line) : line_(line) {}
@@ -32,5 +34,7 @@ class LineSplitter {
   const std::function<void(const std::string&)>& line_;
   std::string pending_;
 };
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_LINE_SPLITTER_H_

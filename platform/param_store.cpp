@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+namespace platform {
+
 int ParamStore::IndexOf(const std::string& name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (strcasecmp(entries_[i].first.c_str(), name.c_str()) == 0) return static_cast<int>(i);
@@ -23,3 +25,5 @@ std::string ParamStore::Get(const std::string& name) const {
   int i = IndexOf(name);
   return i >= 0 ? entries_[i].second : std::string();
 }
+
+}  // namespace platform

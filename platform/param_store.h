@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+
 class ParamStore {
  public:
   void Set(const std::string& name, const std::string& value);
@@ -19,5 +21,7 @@ class ParamStore {
   int IndexOf(const std::string& name) const;
   std::vector<std::pair<std::string, std::string>> entries_;
 };
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_PARAM_STORE_H_

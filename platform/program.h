@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // The folder of the running program's own file, with a trailing separator.
 std::string ProgramFolder();
 
@@ -17,5 +19,7 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // (WriteConsoleW) when standard output is a console, else `ansi_code_page`
 // and CR LF, as a console program there writes to a file or a pipe.
 void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_PROGRAM_H_

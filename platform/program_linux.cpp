@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace platform {
+
 std::string ProgramFolder() {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -22,3 +24,5 @@ void ConsoleWriteLine(const std::string& text, const std::string&) {
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
+
+}  // namespace platform

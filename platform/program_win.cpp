@@ -10,6 +10,8 @@
 #include "platform/program.h"
 #include "platform/wide_win.h"
 
+namespace platform {
+
 std::string ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -78,3 +80,5 @@ void ConsoleWriteLine(const std::string& text, const std::string& ansi_code_page
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
+
+}  // namespace platform

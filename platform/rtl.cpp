@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace platform {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -177,3 +179,5 @@ int64_t RoundBankers(double value) {
   // program never changes.
   return static_cast<int64_t>(std::nearbyint(value));
 }
+
+}  // namespace platform

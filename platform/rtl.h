@@ -10,6 +10,8 @@
 
 #include "platform/exception.h"
 
+namespace platform {
+
 // Days since 1899-12-30, the fraction being the time of day.
 typedef double TDateTime;
 
@@ -45,5 +47,7 @@ std::string IntToStr(int64_t value);
 
 // Rounds to the nearest integer, halves to the even neighbour.
 int64_t RoundBankers(double value);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_RTL_H_

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+
 // Writes `bytes` beside `path`, then renames the new file over it. (Not
 // "ReplaceFile": <windows.h> takes that name for a macro.) Raises
 // EInOutError naming `path` on failure, leaving no temporary file behind.
@@ -35,5 +37,7 @@ void RemoveFile(const std::string& path);
 // file. Raises EInOutError naming `path` when it is there but cannot be
 // read, or holds more than `limit` bytes.
 bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_WHOLE_FILE_H_

@@ -12,6 +12,8 @@
 
 #include "platform/exception.h"
 
+namespace platform {
+
 namespace {
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -118,3 +120,5 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {
   if (done > limit) throw EInOutError("File \"" + path + "\" is too large");
   return true;
 }
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 #include "platform/whole_file.h"
 #include "platform/wide_win.h"
 
+namespace platform {
+
 namespace {
 
 std::string LastError() { return SystemErrorText(GetLastError()); }
@@ -184,3 +186,5 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes) {
   if (done > limit) throw EInOutError("File \"" + path + "\" is too large");
   return true;
 }
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace platform {
+
 std::wstring Widen(const std::string& utf8) {
   if (utf8.empty()) return std::wstring();
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -40,3 +42,5 @@ std::string SystemErrorText(unsigned long code) {
   if (message.empty()) return "error " + std::to_string(code);
   return Narrow(message);
 }
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform {
+
 // UTF-8 to UTF-16; bytes that are not UTF-8 become U+FFFD.
 std::wstring Widen(const std::string& utf8);
 // UTF-16 to UTF-8.
@@ -13,5 +15,7 @@ std::string Narrow(const std::wstring& wide);
 std::wstring WidePath(const std::string& utf8);
 // The system's text for a GetLastError() code, without its line end.
 std::string SystemErrorText(unsigned long code);
+
+}  // namespace platform
 
 #endif  // VANDREL_PLATFORM_WIDE_WIN_H_

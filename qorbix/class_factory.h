@@ -12,6 +12,8 @@
 #include "component/api/iwsfex.h"
 #include "com/unknown.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 // WsfexClass void: the caller serves no Cowsfex.

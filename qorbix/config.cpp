@@ -5,6 +5,8 @@
 
 #include "platform/environment.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 namespace {
 

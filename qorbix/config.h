@@ -9,6 +9,8 @@
 
 #include "com/class_registry_paths.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 struct Config {

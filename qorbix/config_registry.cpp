@@ -3,6 +3,8 @@
 
 #include "platform/environment.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 ClassRegistryPaths ReadRegistryPaths() {

@@ -19,4 +19,6 @@ std::unique_ptr<WsfexNative> MakeWsfex() { return std::make_unique<qorbix::Wsfex
 
 }  // namespace
 
-const ServedClasses& ServerClasses() { return ComponentClasses<MakeWsfev1, MakeWsaa, MakeWsfex>(); }
+const com::ServedClasses& com::ServerClasses() {
+  return component::ComponentClasses<MakeWsfev1, MakeWsaa, MakeWsfex>();
+}

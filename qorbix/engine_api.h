@@ -5,6 +5,8 @@
 
 #include "com/unknown.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 // Must not contain "libqorbix.so": the registration dialog recognises the

@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "platform/exception.h"
+#include "qr/layer.h"
+
+namespace vandrel::qr {
 
 namespace {
 
@@ -67,3 +70,5 @@ std::string EncodePng(const BitImage& image, uint32_t per_metre) {
                     (sink.full ? "Out of memory." : sink.error));
   return std::move(sink.bytes);
 }
+
+}  // namespace vandrel::qr

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "qr/layer.h"
+
+namespace vandrel::qr {
 
 // Rows of one bit per pixel, 1 white, most significant bit first.
 struct BitImage {
@@ -23,5 +26,7 @@ struct BitImage {
 // The PNG, declaring `per_metre` pixels per metre both ways. Raises
 // Exception when it cannot be made.
 std::string EncodePng(const BitImage& image, uint32_t per_metre);
+
+}  // namespace vandrel::qr
 
 #endif  // VANDREL_QR_PNG_WRITE_H_

@@ -5,6 +5,9 @@
 #include <array>
 
 #include "qr/png_write.h"
+#include "qr/layer.h"
+
+namespace vandrel::qr {
 
 namespace {
 
@@ -89,3 +92,5 @@ std::string EncodePng(const BitImage& image, uint32_t per_metre) {
   Chunk(&png, "IEND", "");
   return png;
 }
+
+}  // namespace vandrel::qr

@@ -9,6 +9,9 @@
 
 #include "platform/exception.h"
 #include "qr/png_write.h"
+#include "qr/layer.h"
+
+namespace vandrel::qr {
 
 namespace {
 
@@ -55,3 +58,5 @@ std::string QrPng(const std::string& text) {
   BitImage image = Draw(*code);
   return EncodePng(image, static_cast<uint32_t>(std::lround(image.pixels / kQrPrintMetres)));
 }
+
+}  // namespace vandrel::qr

@@ -5,6 +5,9 @@
 #define VANDREL_QR_QR_PNG_H_
 
 #include <string>
+#include "qr/layer.h"
+
+namespace vandrel::qr {
 
 // The quiet zone a reader needs around the symbol, in modules.
 constexpr int kQrQuietModules = 4;
@@ -19,5 +22,7 @@ constexpr double kQrPrintMetres = 0.03;
 // pixels. Raises Exception when the text does not fit in a QR code or the
 // image cannot be made.
 std::string QrPng(const std::string& text);
+
+}  // namespace vandrel::qr
 
 #endif  // VANDREL_QR_QR_PNG_H_

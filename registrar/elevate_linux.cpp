@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "registrar/registration.h"
+#include "registrar/layer.h"
 
-extern char** environ;
+extern char** environ;  // the C library's, not the namespace's
+
+namespace registrar {
 
 namespace {
 
@@ -80,3 +83,5 @@ Elevation RunElevated(const std::string& file, const std::string& parameters) {
     default: return Elevation::kUnavailable;
   }
 }
+
+}  // namespace registrar

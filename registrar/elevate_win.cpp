@@ -5,6 +5,9 @@
 
 #include "registrar/registration.h"
 #include "platform/wide_win.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 Elevation RunElevated(const std::string& file, const std::string& parameters) {
   std::wstring wide_file = Widen(file);
@@ -20,3 +23,5 @@ Elevation RunElevated(const std::string& file, const std::string& parameters) {
   if (ShellExecuteExW(&info)) return Elevation::kDone;
   return GetLastError() == ERROR_CANCELLED ? Elevation::kRefused : Elevation::kUnavailable;
 }
+
+}  // namespace registrar

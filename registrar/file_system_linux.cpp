@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include "registrar/registration.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -74,3 +77,5 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
+
+}  // namespace registrar

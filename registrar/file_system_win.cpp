@@ -4,6 +4,9 @@
 
 #include "registrar/registration.h"
 #include "platform/wide_win.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -61,3 +64,5 @@ std::string OwnExecutable() {
 bool SameFolder(const std::string& a, const std::string& b) {
   return FoldAsciiCase(a) == FoldAsciiCase(b);
 }
+
+}  // namespace registrar

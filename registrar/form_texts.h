@@ -1,6 +1,9 @@
 // The texts the registration dialog shows, the same on every system.
 #ifndef VANDREL_REGISTRAR_FORM_TEXTS_H_
 #define VANDREL_REGISTRAR_FORM_TEXTS_H_
+#include "registrar/layer.h"
+
+namespace registrar {
 
 constexpr char kCaption[] = "Registrar QORBIX";
 constexpr char kNotRegistered[] = "QORBIX NO REGISTRADO";
@@ -21,5 +24,7 @@ constexpr char kUserScopeNote[] =
 
 // The title of the dialog's messages: the program's name.
 constexpr char kMessageTitle[] = "registrar";
+
+}  // namespace registrar
 
 #endif  // VANDREL_REGISTRAR_FORM_TEXTS_H_

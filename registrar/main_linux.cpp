@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace registrar;
+
 namespace {
 
 // Opens the X display, or says on the console why there is none.

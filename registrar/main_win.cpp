@@ -9,6 +9,8 @@
 
 #include "registrar/registrar_form_win.h"
 
+using namespace registrar;
+
 namespace {
 
 // Whether this process runs with an administrator's full rights.

@@ -9,6 +9,9 @@
 
 #include "registrar/form_texts.h"
 #include "registrar/registrar_form_linux.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -52,3 +55,5 @@ void ShowMessage(const std::string& text) {
   box.show();
   while (box.shown()) Fl::wait();
 }
+
+}  // namespace registrar

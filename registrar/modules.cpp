@@ -6,6 +6,9 @@
 #include "com/com.h"
 #include "platform/environment.h"
 #include "registrar/registration.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -48,3 +51,5 @@ std::string FindRegisteredFolder(const std::string& own_folder) {
     return "";
   }
 }
+
+}  // namespace registrar

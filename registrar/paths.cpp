@@ -2,6 +2,9 @@
 // the file system answers about each component lives in file_system.cpp
 // (file_system_win.cpp on Windows).
 #include "registrar/registration.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 std::string ExpandLongPath(const std::string& path) {
   std::string prefix;
@@ -31,3 +34,5 @@ std::string FolderPart(const std::string& path) {
 }
 
 std::string OwnFolder() { return FolderPart(OwnExecutable()); }
+
+}  // namespace registrar

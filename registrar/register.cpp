@@ -3,6 +3,9 @@
 #include "com/com.h"
 #include "registrar/form_texts.h"
 #include "registrar/registration.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 const char kRegsvrNotStarted[] = "No se pudo ejecutar Regsvr32.exe";
 
@@ -44,3 +47,5 @@ std::string RegisterComponent(const std::string& own_folder, const std::function
   return scope == Scope::kUser ? RegisteredForUserMessage(own_folder)
                                : RegisteredMessage(own_folder);
 }
+
+}  // namespace registrar

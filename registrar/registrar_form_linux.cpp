@@ -4,6 +4,9 @@
 #include <FL/fl_draw.H>
 
 #include "registrar/form_texts.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -84,7 +87,7 @@ RegistrarForm::RegistrarForm() : Fl_Double_Window(388, 229, kCaption) {
 
 void RegistrarForm::OnCreate() { ShowRegistrationState(); }
 
-std::string RegistrarForm::FindRegisteredFolder() { return ::FindRegisteredFolder(); }
+std::string RegistrarForm::FindRegisteredFolder() { return registrar::FindRegisteredFolder(); }
 
 void RegistrarForm::ShowRegistrationState() {
   std::string folder = FindRegisteredFolder();
@@ -122,3 +125,5 @@ void RegistrarForm::OnRegisterClick() {
   ShowMessage(message);
   register_button_->activate();
 }
+
+}  // namespace registrar

@@ -17,6 +17,9 @@
 
 #include "registrar/registration.h"
 #include "registrar/trace.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 // The dialog's font: Tahoma at 11 pixels, or the nearest there is. Set up
 // once before any window.
@@ -66,5 +69,7 @@ void CentreOnScreen(Fl_Window* window);
 
 // A plain modal message with an OK button, centred on the screen.
 void ShowMessage(const std::string& text);
+
+}  // namespace registrar
 
 #endif  // VANDREL_REGISTRAR_REGISTRAR_FORM_LINUX_H_

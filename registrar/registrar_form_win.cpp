@@ -4,6 +4,9 @@
 
 #include "registrar/form_texts.h"
 #include "platform/wide_win.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -137,7 +140,7 @@ void RegistrarForm::PlaceOnScreen() {
 
 void RegistrarForm::OnCreate() { ShowRegistrationState(); }
 
-std::string RegistrarForm::FindRegisteredFolder() { return ::FindRegisteredFolder(); }
+std::string RegistrarForm::FindRegisteredFolder() { return registrar::FindRegisteredFolder(); }
 
 void RegistrarForm::ShowRegistrationState() {
   std::string folder = FindRegisteredFolder();
@@ -188,3 +191,5 @@ void ShowMessage(const std::string& text) {
   Trace("message", text);
   MessageBoxW(GetActiveWindow(), Widen(text).c_str(), Widen(kMessageTitle).c_str(), MB_OK);
 }
+
+}  // namespace registrar

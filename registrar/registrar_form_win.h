@@ -14,6 +14,9 @@
 
 #include "registrar/registration.h"
 #include "registrar/trace.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 class RegistrarForm {
  public:
@@ -54,5 +57,7 @@ class RegistrarForm {
 
 // A plain modal message with an OK button, over the active window.
 void ShowMessage(const std::string& text);
+
+}  // namespace registrar
 
 #endif  // VANDREL_REGISTRAR_REGISTRAR_FORM_WIN_H_

@@ -11,6 +11,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "registrar/layer.h"
+
+namespace registrar {
 
 // What differs between systems is named once, in names.cpp and
 // names_win.cpp.
@@ -111,5 +114,7 @@ enum class Elevation {
 // end; on Windows through the shell's "runas", returning once the shell
 // has started it.
 Elevation RunElevated(const std::string& file, const std::string& parameters);
+
+}  // namespace registrar
 
 #endif  // VANDREL_REGISTRAR_REGISTRATION_H_

@@ -10,8 +10,11 @@
 #include <thread>
 
 #include "registrar/registration.h"
+#include "registrar/layer.h"
 
-extern char** environ;
+extern char** environ;  // the C library's, not the namespace's
+
+namespace registrar {
 
 namespace {
 
@@ -55,3 +58,5 @@ bool RunRegsvr(const std::string& own_folder, const std::function<void(bool)>& b
   busy(false);
   return true;
 }
+
+}  // namespace registrar

@@ -4,6 +4,9 @@
 
 #include "registrar/registration.h"
 #include "platform/wide_win.h"
+#include "registrar/layer.h"
+
+namespace registrar {
 
 namespace {
 
@@ -48,3 +51,5 @@ bool RunRegsvr(const std::string& own_folder, const std::function<void(bool)>& b
   busy(false);
   return true;
 }
+
+}  // namespace registrar

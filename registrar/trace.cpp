@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "registrar/layer.h"
+
+namespace registrar {
 
 void Trace(const char* what, const std::string& text) {
   const char* trace = std::getenv("VANDREL_REGISTRAR_TRACE");
@@ -10,3 +13,5 @@ void Trace(const char* what, const std::string& text) {
   std::printf("%s: %s\n", what, text.c_str());
   std::fflush(stdout);
 }
+
+}  // namespace registrar

@@ -4,7 +4,12 @@
 #define VANDREL_REGISTRAR_TRACE_H_
 
 #include <string>
+#include "registrar/layer.h"
+
+namespace registrar {
 
 void Trace(const char* what, const std::string& text);
+
+}  // namespace registrar
 
 #endif  // VANDREL_REGISTRAR_TRACE_H_

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "platform/exception.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class EAfipError : public Exception {
  public:
@@ -38,5 +41,7 @@ class ECaeNotStored : public EAfipError {
  public:
   using EAfipError::EAfipError;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_AFIP_ERROR_H_

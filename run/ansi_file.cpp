@@ -8,6 +8,9 @@
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/whole_file.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // Cuts a document into lines at CR LF, CR or LF, as a string list does: a
 // line break at the very end adds no empty line.
@@ -76,3 +79,5 @@ std::string DeclaringEncoding(const std::string& xml, const std::string& encodin
 void WriteXmlDump(const std::string& path, const std::string& xml, const std::string& codepage) {
   WriteAnsiLines(path, SplitLines(DeclaringEncoding(xml, XmlEncodingName(codepage))), codepage);
 }
+
+}  // namespace vandrel::run

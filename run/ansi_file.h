@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/program.h"  // ConsoleWriteLine
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // Cuts a text into lines at CR LF, CR or LF, as a string list does: a line
 // break at the very end adds no empty line.
@@ -23,5 +26,7 @@ void WriteAnsiLines(const std::string& path, const std::vector<std::string>& lin
 // declaration naming that code page so that XML tools read its accents.
 void WriteXmlDump(const std::string& path, const std::string& xml,
                   const std::string& ansi_code_page);
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_ANSI_FILE_H_

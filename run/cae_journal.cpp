@@ -10,6 +10,9 @@
 #include "platform/code_page.h"
 #include "platform/crc32.h"
 #include "platform/rtl.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -134,3 +137,5 @@ std::optional<JournalEntry> CaeJournal::FindLast(char environment, double issuer
   if (range.first == range.second) return std::nullopt;
   return std::prev(range.second)->second;
 }
+
+}  // namespace vandrel::run

@@ -24,6 +24,9 @@
 
 #include "sale/sale_record.h"
 #include "sale/voucher_key.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 struct JournalEntry {
   std::string time;        // yyyymmddhhmmss, local time
@@ -80,5 +83,7 @@ class CaeJournal {
   std::optional<Owner> loaded_for_;
   std::multimap<VoucherKey, JournalEntry> entries_;  // in file order per key
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_CAE_JOURNAL_H_

@@ -10,6 +10,9 @@
 #include "platform/code_page.h"
 #include "platform/whole_file.h"
 #include "run/cae_journal.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -288,3 +291,5 @@ int32_t JournalHighest(const std::string& folder, char environment, double cuit,
   });
   return highest;
 }
+
+}  // namespace vandrel::run

@@ -22,6 +22,9 @@
 
 #include "sale/sale_record.h"
 #include "sale/voucher_key.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // A half-month period: yyyymm and its order.
 struct CaeaPeriod {
@@ -112,5 +115,7 @@ class CaeaVoucherStore {
 // of this environment and issuer; 0 when none.
 int32_t JournalHighest(const std::string& folder, char environment, double cuit, int32_t pos,
                        int32_t tipo);
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_CAEA_FILES_H_

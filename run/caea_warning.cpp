@@ -4,6 +4,9 @@
 
 #include "platform/program.h"
 #include "run/caea_files.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -76,3 +79,5 @@ void TellCaeaState(const RunSettings& settings) try {
 } catch (const std::exception&) {
   // As for the warning.
 }
+
+}  // namespace vandrel::run

@@ -6,6 +6,9 @@
 #define VANDREL_RUN_CAEA_WARNING_H_
 
 #include "run/settings.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // On the console; nothing when nothing is pending that soon. Never raises.
 void WarnCaeaDeadline(const RunSettings& settings);
@@ -14,5 +17,7 @@ void WarnCaeaDeadline(const RunSettings& settings);
 // validity, and how many vouchers issued under a CAEA are pending (with
 // the nearest deadline) or expired; nothing when none is held or kept.
 void TellCaeaState(const RunSettings& settings);
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_CAEA_WARNING_H_

@@ -5,6 +5,9 @@
 
 #include "platform/append_file.h"
 #include "platform/whole_file.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -84,3 +87,5 @@ void DrawnQrImages::Save() {
     // The next run draws what this one did not note.
   }
 }
+
+}  // namespace vandrel::run

@@ -15,6 +15,9 @@
 #include <utility>
 
 #include "run/qr_image.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // FNV-1a, 64 bits: enough to tell a changed image or URL from the one
 // drawn, which is all it is asked.
@@ -45,5 +48,7 @@ class DrawnQrImages {
   bool changed_ = false;
   std::map<std::string, Hashes> drawn_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_DRAWN_QR_H_

@@ -1,4 +1,7 @@
 #include "run/endpoints.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -40,3 +43,5 @@ std::string FcredEndpoint(const AfipHosts& hosts, int32_t modo) {
                     : Host(hosts.fcred_test, "https://fwshomo.afip.gov.ar")) +
          "/wsfecred/FECredService";
 }
+
+}  // namespace vandrel::run

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // Scheme, host and port of each service; "" stands for AFIP's own host.
 struct AfipHosts {
@@ -25,5 +28,7 @@ std::string WsfexEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string PadronEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string FcredEndpoint(const AfipHosts& hosts, int32_t modo);
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_ENDPOINTS_H_

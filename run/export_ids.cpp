@@ -7,6 +7,9 @@
 #include "platform/append_file.h"
 #include "platform/crc32.h"
 #include "platform/rtl.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -72,3 +75,5 @@ void ExportIds::Keep(const VoucherKey& voucher, const KeptExportId& kept) {
   last_[voucher] = kept;
   if (kept.id > highest_) highest_ = kept.id;
 }
+
+}  // namespace vandrel::run

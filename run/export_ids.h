@@ -19,6 +19,9 @@
 #include <string>
 
 #include "sale/voucher_key.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 struct KeptExportId {
   double id = 0;
@@ -56,5 +59,7 @@ class ExportIds {
   std::map<VoucherKey, KeptExportId> last_;
   double highest_ = 0;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_EXPORT_IDS_H_

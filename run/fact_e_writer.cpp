@@ -4,6 +4,9 @@
 
 #include "sale/qr_column.h"
 #include "sale/voucher_statement.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -102,3 +105,5 @@ const DbConnection::Column* FactEWriter::QrColumn() {
   }
   return *qr_column_ ? &**qr_column_ : nullptr;
 }
+
+}  // namespace vandrel::run

@@ -11,6 +11,9 @@
 
 #include "dbase/db.h"
 #include "sale/voucher_key.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class FactEWriter {
  public:
@@ -56,5 +59,7 @@ class FactEWriter {
   DbConnection* tables_;
   std::optional<std::optional<DbConnection::Column>> qr_column_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_FACT_E_WRITER_H_

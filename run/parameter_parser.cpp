@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "platform/rtl.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -103,3 +106,5 @@ std::string WithParameterLine(const std::string& message, const std::string& nam
                                 : "El parametro -" + name + " (" + Trim(value) + ")";
   return message + "\r\n" + which + " debe ser " + form + ".";
 }
+
+}  // namespace vandrel::run

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/param_store.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 // The conversion's own text, as the calling application has always seen
 // it, and after it a line that names the parameter and the form it takes:
@@ -37,5 +40,7 @@ class ParameterParser {
   ParamStore parametros_;
   std::string comando_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_CONTEXT_UPARSERPARAMETROS_H_

@@ -2,6 +2,9 @@
 
 #include "platform/whole_file.h"
 #include "qr/qr_png.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 std::string QrImage::Write(const std::string& url) const {
   MakeFolder(app_dir_ + "qr");
@@ -9,3 +12,5 @@ std::string QrImage::Write(const std::string& url) const {
   WriteWholeFile(Path(), png);
   return png;
 }
+
+}  // namespace vandrel::run

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "sale/afip_qr.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class QrImage {
  public:
@@ -23,5 +26,7 @@ class QrImage {
   std::string app_dir_;
   std::string name_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_QR_IMAGE_H_

@@ -8,6 +8,9 @@
 #include "run/exchange_dump.h"
 #include "run/qr_image.h"
 #include "platform/program.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -330,3 +333,5 @@ void OutcomeReporter::TellCaeNotStored(const AfipQr& qr, const std::string& due,
 void OutcomeReporter::DumpExchangeWhenDebugging() {
   if (settings_.debug == 1) DumpExchange(component_, settings_.ansi_code_page);
 }
+
+}  // namespace vandrel::run

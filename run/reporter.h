@@ -28,6 +28,9 @@
 #include "run/settings.h"
 #include "sale/voucher_key.h"
 #include "run/fact_e_writer.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class OutcomeReporter {
  public:
@@ -144,5 +147,7 @@ class OutcomeReporter {
   std::set<VoucherKey> told_;  // their own failure is in their rows
   std::optional<VoucherKey> at_hand_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_REPORTER_H_

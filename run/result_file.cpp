@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "run/ansi_file.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -28,3 +31,5 @@ void ResultFile::WriteCae(const std::string& cae, const std::string& due, const 
   AddLine(&lines, "error", error);
   WriteAnsiLines(path_, lines, ansi_code_page_);
 }
+
+}  // namespace vandrel::run

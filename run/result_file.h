@@ -6,6 +6,9 @@
 #define VANDREL_RUN_RESULT_FILE_H_
 
 #include <string>
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class ResultFile {
  public:
@@ -27,5 +30,7 @@ class ResultFile {
   const std::string& path_;
   const std::string& ansi_code_page_;
 };
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_RESULT_FILE_H_

@@ -8,6 +8,9 @@
 #include "platform/environment.h"
 #include "platform/whole_file.h"
 #include "run/parameter_parser.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 namespace {
 
@@ -144,3 +147,5 @@ std::string RunSettings::RangeCondition() const {
                 desde, hasta);
   return range;
 }
+
+}  // namespace vandrel::run

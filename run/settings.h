@@ -12,6 +12,9 @@
 #include "com/class_registry_paths.h"
 #include "run/endpoints.h"
 #include "sale/voucher_key.h"
+#include "run/layer.h"
+
+namespace vandrel::run {
 
 class ParameterParser;
 
@@ -99,5 +102,7 @@ std::string LockWaitMessage(const std::string& table, uint32_t record, std::time
 // The line that names a damaged record of `table` (from 1), which no
 // statement reads: said on the console once per record and run.
 std::string DamagedRecordMessage(const std::string& table, uint32_t record);
+
+}  // namespace vandrel::run
 
 #endif  // VANDREL_RUN_SETTINGS_H_

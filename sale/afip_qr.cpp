@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "platform/exception.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 namespace {
 
@@ -146,3 +149,5 @@ std::string AfipQrImageName(double issuer_cuit, const VoucherKey& v) {
   std::snprintf(name, sizeof name, "qr/%.0f-%d-%d-%d.png", issuer_cuit, v.tipo, v.pos, v.nro);
   return name;
 }
+
+}  // namespace vandrel::sale

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "sale/voucher_key.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 // The sale as AFIP authorised it: what was sent when AFIP granted it, or
 // what AFIP's look-up of the voucher returns.
@@ -40,5 +43,7 @@ std::string AfipQrUrl(const AfipQr& qr);
 // "qr/<cuit>-<tipo>-<pos>-<nro>.png", relative to the program's folder,
 // numbers without padding.
 std::string AfipQrImageName(double issuer_cuit, const VoucherKey& voucher);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_AFIP_QR_H_

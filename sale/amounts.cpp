@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 double RoundAmount(double x) {
   double y = x * 100;
@@ -14,3 +17,5 @@ double SumOfRoundedParts(const std::vector<double>& parts) {
   for (double part : parts) cents += std::llround(RoundAmount(part) * 100);
   return static_cast<double>(cents) / 100;
 }
+
+}  // namespace vandrel::sale

@@ -7,11 +7,16 @@
 #define VANDREL_SALE_AMOUNTS_H_
 
 #include <vector>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 double RoundAmount(double x);
 
 // The sum of `parts`, each rounded with RoundAmount, added in whole cents
 // so that no binary remainder moves the total by a cent.
 double SumOfRoundedParts(const std::vector<double>& parts);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_AMOUNTS_H_

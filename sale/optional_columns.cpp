@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 const std::vector<OptionalColumn>& InvoiceHeaderColumns() {
   static const std::vector<OptionalColumn> columns = {
@@ -45,3 +48,5 @@ std::string MissingColumnMessage(const std::string& table, const std::string& co
   return "La tabla " + UpperName(table) + " no tiene la columna " + UpperName(column) +
          ": agreguela a la tabla o no indique -" + column;
 }
+
+}  // namespace vandrel::sale

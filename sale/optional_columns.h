@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "dbase/db.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 enum class ColumnKind {
   Integer,  // N(n,0)
@@ -42,5 +45,7 @@ std::string MissingColumnMessage(const std::string& table, const std::string& co
 // "FACT_E.CONCEPTO": how the messages name a column, as the shop's
 // application knows it.
 std::string ColumnLabel(const std::string& table, const std::string& column);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_OPTIONAL_COLUMNS_H_

@@ -1,4 +1,7 @@
 #include "sale/qr_column.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 bool QrColumnTakes(DbConnection& tables, const std::string& image_name) {
   DbConnection::Column column;
@@ -20,3 +23,5 @@ bool QrColumnTakes(const DbConnection::Column* found, const std::string& image_n
                     name + " a " + std::to_string(image_name.size()) + " caracteres como minimo.");
   return true;
 }
+
+}  // namespace vandrel::sale

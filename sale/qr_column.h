@@ -8,6 +8,9 @@
 #include <string>
 
 #include "dbase/db.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 // False when fact_e has no qr column (any case). Raises Exception, naming
 // the column, when it is not a text column at least as wide as
@@ -15,5 +18,7 @@
 bool QrColumnTakes(DbConnection& tables, const std::string& image_name);
 // The same for the column as found (null: there is none).
 bool QrColumnTakes(const DbConnection::Column* column, const std::string& image_name);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_QR_COLUMN_H_

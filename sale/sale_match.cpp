@@ -5,6 +5,9 @@
 #include <map>
 
 #include "sale/vat_rates.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 namespace {
 
@@ -127,3 +130,5 @@ std::string SaleDifferences(const SaleRecord& rows, const SaleRecord& afip) {
   d.Text("periodo asociado hasta", rows.period_to, afip.period_to);
   return d.Joined();
 }
+
+}  // namespace vandrel::sale

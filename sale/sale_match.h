@@ -9,6 +9,9 @@
 #include <string>
 
 #include "sale/sale_record.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 // Where AFIP's record differs from the rows' sale, one "what: FACT_E x,
 // AFIP y" per field, joined by "; "; empty when the record is this sale.
@@ -18,5 +21,7 @@
 // the rows give one, and CanMisMonExt and Opcionales only when both sides
 // carry them. A note's period counts always.
 std::string SaleDifferences(const SaleRecord& rows, const SaleRecord& afip);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_SALE_MATCH_H_

@@ -7,6 +7,9 @@
 #include <map>
 
 #include "platform/rtl.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 namespace {
 
@@ -245,3 +248,5 @@ bool ParseSaleRecord(const std::vector<std::string>& f, SaleRecord* s) {
 bool SameSaleRecord(const SaleRecord& a, const SaleRecord& b) {
   return SaleRecordFields(a) == SaleRecordFields(b);
 }
+
+}  // namespace vandrel::sale

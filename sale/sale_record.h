@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "sale/afip_qr.h"
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 // The base holds date, total, currency, quote and buyer, as the QR code
 // tells them. An amount that is NaN, a text that is empty and a number
@@ -81,5 +84,7 @@ bool ParseSaleRecord(const std::vector<std::string>& fields, SaleRecord* sale);
 // True when the two sales read the same in every field of the text form
 // (amounts to the cent).
 bool SameSaleRecord(const SaleRecord& a, const SaleRecord& b);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_SALE_RECORD_H_

@@ -1,6 +1,9 @@
 #include "sale/vat_rates.h"
 
 #include <cstdio>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 namespace {
 
@@ -36,3 +39,5 @@ std::string VatRateLabel(int32_t id) {
   }
   return "id " + std::to_string(id);
 }
+
+}  // namespace vandrel::sale

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 // True with AFIP's identifier for `rate` (exact match), false for a rate
 // AFIP does not know.
@@ -11,5 +14,7 @@ bool VatIdForRate(double rate, int32_t* id);
 
 // "21 %" for AFIP's identifier of a rate; "id N" for one it is not.
 std::string VatRateLabel(int32_t id);
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_VAT_RATES_H_

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <tuple>
+#include "sale/layer.h"
+
+namespace vandrel::sale {
 
 struct VoucherKey {
   int32_t tipo = 0;
@@ -14,5 +17,7 @@ struct VoucherKey {
     return std::tie(tipo, pos, nro) < std::tie(o.tipo, o.pos, o.nro);
   }
 };
+
+}  // namespace vandrel::sale
 
 #endif  // VANDREL_SALE_VOUCHER_KEY_H_

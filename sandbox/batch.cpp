@@ -1,8 +1,8 @@
-#include "batch.h"
+#include "sandbox/batch.h"
 
-#include "fields.h"
-#include "wsfe_answer.h"
-#include "xml.h"
+#include "sandbox/fields.h"
+#include "sandbox/wsfe_answer.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

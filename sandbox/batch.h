@@ -2,7 +2,8 @@
 // FeCAEARegInfReq. One point of sale and type, up to RegXReq details that
 // AFIP takes in order, each against the number and date of the last one
 // granted before it; and the answer, one detail response each.
-#pragma once
+#ifndef VANDREL_SANDBOX_BATCH_H_
+#define VANDREL_SANDBOX_BATCH_H_
 
 #include <pugixml.hpp>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "voucher.h"
+#include "sandbox/voucher.h"
 
 namespace sbx {
 
@@ -58,3 +59,5 @@ std::string batch_answer(const std::string& cuit, const BatchRequest& req,
                          std::string* outcome);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_BATCH_H_

@@ -1,13 +1,13 @@
-#include "caea.h"
+#include "sandbox/caea.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "batch.h"
-#include "clock.h"
-#include "codes.h"
-#include "fields.h"
-#include "xml.h"
+#include "sandbox/batch.h"
+#include "sandbox/clock.h"
+#include "sandbox/codes.h"
+#include "sandbox/fields.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

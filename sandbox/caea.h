@@ -4,18 +4,19 @@
 // (FECAEARegInformativo), and a CAEA point of sale that issued nothing is
 // reported (FECAEASinMovimientoInformar / Consultar). Every window follows
 // the sandbox's clock.
-#pragma once
+#ifndef VANDREL_SANDBOX_CAEA_H_
+#define VANDREL_SANDBOX_CAEA_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "http.h"
-#include "options.h"
-#include "points.h"
-#include "soap_call.h"
-#include "store.h"
-#include "wsfe_answer.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/points.h"
+#include "sandbox/soap_call.h"
+#include "sandbox/store.h"
+#include "sandbox/wsfe_answer.h"
 
 namespace sbx {
 
@@ -38,3 +39,5 @@ class Caea {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_CAEA_H_

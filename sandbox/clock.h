@@ -1,5 +1,6 @@
 // Dates and times as AFIP reckons them: Argentina's time, UTC-03:00 all year.
-#pragma once
+#ifndef VANDREL_SANDBOX_CLOCK_H_
+#define VANDREL_SANDBOX_CLOCK_H_
 
 #include <string>
 
@@ -34,3 +35,5 @@ std::string http_date(long long unix_time);
 bool parse_xs_datetime(const std::string& text, long long* unix_time);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_CLOCK_H_

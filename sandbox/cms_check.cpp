@@ -1,4 +1,4 @@
-#include "cms_check.h"
+#include "sandbox/cms_check.h"
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>

@@ -1,6 +1,7 @@
 // Checks a base64 CMS SignedData as WSAA does: the signature, the signer's
 // certificate chain up to the trusted CA, and who the signer is.
-#pragma once
+#ifndef VANDREL_SANDBOX_CMS_CHECK_H_
+#define VANDREL_SANDBOX_CMS_CHECK_H_
 
 #include <openssl/x509.h>
 
@@ -24,3 +25,5 @@ X509_STORE* load_trust(const std::string& file, std::string* error);
 SignedContent check_cms(const std::string& base64, X509_STORE* trust);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_CMS_CHECK_H_

@@ -1,4 +1,4 @@
-#include "codes.h"
+#include "sandbox/codes.h"
 
 #include <openssl/rand.h>
 

@@ -1,9 +1,10 @@
 // CAE and CAEA codes: 14 random digits that no code given out before has.
-#pragma once
+#ifndef VANDREL_SANDBOX_CODES_H_
+#define VANDREL_SANDBOX_CODES_H_
 
 #include <string>
 
-#include "store.h"
+#include "sandbox/store.h"
 
 namespace sbx {
 
@@ -11,3 +12,5 @@ namespace sbx {
 bool fresh_code(Store* store, std::string* code);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_CODES_H_

@@ -1,4 +1,4 @@
-#include "fault_plan.h"
+#include "sandbox/fault_plan.h"
 
 namespace sbx {
 

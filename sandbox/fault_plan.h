@@ -1,12 +1,13 @@
 // Which of the command line's faults act on one call. Only the Nth call of
 // the operation a fault names is touched; the others are served as asked.
-#pragma once
+#ifndef VANDREL_SANDBOX_FAULT_PLAN_H_
+#define VANDREL_SANDBOX_FAULT_PLAN_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "sandbox/options.h"
 
 namespace sbx {
 
@@ -24,3 +25,5 @@ CallFaults faults_for_call(const std::vector<FaultSpec>& faults, const std::stri
                            long long n);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_FAULT_PLAN_H_

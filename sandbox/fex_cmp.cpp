@@ -1,8 +1,8 @@
-#include "fex_cmp.h"
+#include "sandbox/fex_cmp.h"
 
-#include "fex_params.h"
-#include "fields.h"
-#include "xml.h"
+#include "sandbox/fex_params.h"
+#include "sandbox/fields.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 

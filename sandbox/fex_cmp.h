@@ -1,6 +1,7 @@
 // A WSFEXv1 voucher (Cmp, ClsFEXRequest) as the sandbox reads it, and
 // AFIP's rules for it.
-#pragma once
+#ifndef VANDREL_SANDBOX_FEX_CMP_H_
+#define VANDREL_SANDBOX_FEX_CMP_H_
 
 #include <pugixml.hpp>
 
@@ -56,3 +57,5 @@ struct FexRefusal {
 FexRefusal check_fex_cmp(const FexCmp& c);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_FEX_CMP_H_

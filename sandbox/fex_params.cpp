@@ -1,6 +1,6 @@
-#include "fex_params.h"
+#include "sandbox/fex_params.h"
 
-#include "xml.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

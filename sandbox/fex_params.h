@@ -1,6 +1,7 @@
 // WSFEXv1's parameter tables, seeded with AFIP's published codes the shops
 // and tests use, and the answers of the FEXGetPARAM_* operations.
-#pragma once
+#ifndef VANDREL_SANDBOX_FEX_PARAMS_H_
+#define VANDREL_SANDBOX_FEX_PARAMS_H_
 
 #include <string>
 
@@ -26,3 +27,5 @@ bool fex_listed(const char* op, const std::string& id);
 std::string fex_table_xml(const FexTable& table);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_FEX_PARAMS_H_

@@ -1,8 +1,8 @@
-#include "fields.h"
+#include "sandbox/fields.h"
 
 #include <cstdlib>
 
-#include "xml.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 

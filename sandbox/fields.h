@@ -1,7 +1,8 @@
 // Reads the typed fields of a WSFEv1 request as ASP.NET would: a missing
 // element takes its type's default, a present one must parse or the whole
 // request is refused ("Server was unable to read request").
-#pragma once
+#ifndef VANDREL_SANDBOX_FIELDS_H_
+#define VANDREL_SANDBOX_FIELDS_H_
 
 #include <pugixml.hpp>
 
@@ -47,3 +48,5 @@ bool parse_amount(const std::string& text, Amount* out);
 std::string format_amount(long long cents);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_FIELDS_H_

@@ -1,4 +1,4 @@
-#include "http.h"
+#include "sandbox/http.h"
 
 namespace sbx {
 

@@ -1,5 +1,6 @@
 // What the HTTPS layer hands to the services and what it gets back.
-#pragma once
+#ifndef VANDREL_SANDBOX_HTTP_H_
+#define VANDREL_SANDBOX_HTTP_H_
 
 #include <functional>
 #include <string>
@@ -37,3 +38,5 @@ using Handler = std::function<Reply(const HttpRequest&)>;
 const char* status_text(int status);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_HTTP_H_

@@ -1,4 +1,4 @@
-#include "http_reader.h"
+#include "sandbox/http_reader.h"
 
 namespace sbx {
 namespace {

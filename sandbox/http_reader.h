@@ -1,12 +1,13 @@
 // Reading HTTP/1.1 requests from a byte stream: the head, the framing
 // (Content-Length or chunked), the limits. Apart from TLS, so that any
 // source of bytes can feed it: the connection, or a test.
-#pragma once
+#ifndef VANDREL_SANDBOX_HTTP_READER_H_
+#define VANDREL_SANDBOX_HTTP_READER_H_
 
 #include <chrono>
 #include <string>
 
-#include "http.h"
+#include "sandbox/http.h"
 
 namespace sbx {
 
@@ -59,3 +60,5 @@ bool wants_keep_alive(const HttpRequest& req);
 int status_for(ReadStatus st);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_HTTP_READER_H_

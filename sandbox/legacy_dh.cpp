@@ -1,4 +1,4 @@
-#include "legacy_dh.h"
+#include "sandbox/legacy_dh.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -2,7 +2,8 @@
 // DHE key exchange only, over a 1024-bit group. OpenSSL 3 clients at their
 // default security level refuse it ("dh key too small"); a client that
 // must reach AFIP has to accept it.
-#pragma once
+#ifndef VANDREL_SANDBOX_LEGACY_DH_H_
+#define VANDREL_SANDBOX_LEGACY_DH_H_
 
 #include <openssl/ssl.h>
 
@@ -13,3 +14,5 @@ namespace sbx {
 const char* use_legacy_dh(SSL_CTX* ctx);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_LEGACY_DH_H_

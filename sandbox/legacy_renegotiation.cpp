@@ -1,4 +1,4 @@
-#include "legacy_renegotiation.h"
+#include "sandbox/legacy_renegotiation.h"
 
 #ifdef SANDBOX_HAVE_GNUTLS
 
@@ -11,9 +11,9 @@
 
 #include <fcntl.h>
 
-#include "log.h"
-#include "stats.h"
-#include "tls_connection.h"
+#include "sandbox/log.h"
+#include "sandbox/stats.h"
+#include "sandbox/tls_connection.h"
 
 namespace sbx {
 namespace {

@@ -4,12 +4,13 @@
 // SCSV) with one and has no switch to leave it out, so this mode is served
 // by GnuTLS, whose %DISABLE_SAFE_RENEGOTIATION does. A build without GnuTLS
 // lacks the mode.
-#pragma once
+#ifndef VANDREL_SANDBOX_LEGACY_RENEGOTIATION_H_
+#define VANDREL_SANDBOX_LEGACY_RENEGOTIATION_H_
 
 #include <string>
 
-#include "http.h"
-#include "http_reader.h"
+#include "sandbox/http.h"
+#include "sandbox/http_reader.h"
 
 namespace sbx {
 
@@ -39,3 +40,5 @@ class LegacyRenegotiationTls {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_LEGACY_RENEGOTIATION_H_

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "sandbox/log.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "clock.h"
+#include "sandbox/clock.h"
 
 namespace sbx {
 

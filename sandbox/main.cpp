@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <string>
 
-#include "clock.h"
-#include "cms_check.h"
-#include "options.h"
-#include "outage.h"
-#include "sandbox.h"
-#include "stats.h"
-#include "store.h"
-#include "tls_server.h"
+#include "sandbox/clock.h"
+#include "sandbox/cms_check.h"
+#include "sandbox/options.h"
+#include "sandbox/outage.h"
+#include "sandbox/sandbox.h"
+#include "sandbox/stats.h"
+#include "sandbox/store.h"
+#include "sandbox/tls_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "sandbox/options.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

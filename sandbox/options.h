@@ -1,5 +1,6 @@
 // The sandbox's command line.
-#pragma once
+#ifndef VANDREL_SANDBOX_OPTIONS_H_
+#define VANDREL_SANDBOX_OPTIONS_H_
 
 #include <string>
 #include <vector>
@@ -85,3 +86,5 @@ bool is_known_operation(const std::string& name);
 bool is_unreachable_name(const std::string& name);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_OPTIONS_H_

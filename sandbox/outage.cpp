@@ -1,12 +1,12 @@
-#include "outage.h"
+#include "sandbox/outage.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "log.h"
-#include "options.h"
+#include "sandbox/log.h"
+#include "sandbox/options.h"
 
 namespace sbx {
 

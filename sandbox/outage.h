@@ -7,7 +7,8 @@
 // What is unreachable is read from DIR/unreachable, one name a line, so a
 // test can change it while the sandbox runs; --unreachable writes that file
 // at start, and a start without it removes the file.
-#pragma once
+#ifndef VANDREL_SANDBOX_OUTAGE_H_
+#define VANDREL_SANDBOX_OUTAGE_H_
 
 #include <string>
 #include <vector>
@@ -32,3 +33,5 @@ class Outage {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_OUTAGE_H_

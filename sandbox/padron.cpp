@@ -1,10 +1,10 @@
-#include "padron.h"
+#include "sandbox/padron.h"
 
 #include <cstdlib>
 
-#include "clock.h"
-#include "soap.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/soap.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 

@@ -3,14 +3,15 @@
 // each behind its own WSAA ticket. The persons are --persona's; every
 // other valid CUIT of a person or company gets a synthetic one, the same
 // on every run.
-#pragma once
+#ifndef VANDREL_SANDBOX_PADRON_H_
+#define VANDREL_SANDBOX_PADRON_H_
 
 #include <string>
 
-#include "http.h"
-#include "options.h"
-#include "soap_call.h"
-#include "store.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/soap_call.h"
+#include "sandbox/store.h"
 
 namespace sbx {
 
@@ -36,3 +37,5 @@ class Padron {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_PADRON_H_

@@ -1,8 +1,8 @@
-#include "params.h"
+#include "sandbox/params.h"
 
-#include "clock.h"
-#include "fields.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/fields.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

@@ -1,15 +1,16 @@
 // WSFEv1's parameter operations: FECompTotXRequest, FEParamGetCotizacion
 // and FEParamGetPtosVenta.
-#pragma once
+#ifndef VANDREL_SANDBOX_PARAMS_H_
+#define VANDREL_SANDBOX_PARAMS_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "http.h"
-#include "options.h"
-#include "points.h"
-#include "wsfe_answer.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/points.h"
+#include "sandbox/wsfe_answer.h"
 
 namespace sbx {
 
@@ -24,3 +25,5 @@ Reply quote(pugi::xml_node op, const Options& opts, const Caller& caller, std::s
 Reply points_of_sale(const Points& points, const Caller& caller, std::string* outcome);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_PARAMS_H_

@@ -1,7 +1,7 @@
-#include "points.h"
+#include "sandbox/points.h"
 
-#include "clock.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

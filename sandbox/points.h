@@ -1,12 +1,13 @@
 // The points of sale enabled for the web services (--pto-vta), as
 // FEParamGetPtosVenta lists them. With none configured every point of sale
 // is taken for CAE and CAEA alike, as the sandbox always did.
-#pragma once
+#ifndef VANDREL_SANDBOX_POINTS_H_
+#define VANDREL_SANDBOX_POINTS_H_
 
 #include <string>
 #include <vector>
 
-#include "options.h"
+#include "sandbox/options.h"
 
 namespace sbx {
 
@@ -33,3 +34,5 @@ class Points {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_POINTS_H_

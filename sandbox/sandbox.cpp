@@ -1,12 +1,12 @@
-#include "sandbox.h"
+#include "sandbox/sandbox.h"
 
 #include <chrono>
 #include <thread>
 
-#include "fault_plan.h"
-#include "log.h"
-#include "soap.h"
-#include "xml.h"
+#include "sandbox/fault_plan.h"
+#include "sandbox/log.h"
+#include "sandbox/soap.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

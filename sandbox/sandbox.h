@@ -3,24 +3,27 @@
 // Routes each HTTP request to WSAA, WSFEv1, WSFEXv1, the register or the
 // FCE service, counts it, applies the faults
 // asked for on the command line, and logs it.
-#pragma once
+#ifndef VANDREL_SANDBOX_SANDBOX_H_
+#define VANDREL_SANDBOX_SANDBOX_H_
 
 #include <openssl/x509.h>
 
 #include <mutex>
 
-#include "http.h"
-#include "options.h"
-#include "outage.h"
-#include "padron.h"
-#include "stats.h"
-#include "store.h"
-#include "wsaa.h"
-#include "wsfe.h"
-#include "wsfex.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/outage.h"
+#include "sandbox/padron.h"
+#include "sandbox/stats.h"
+#include "sandbox/store.h"
+#include "sandbox/wsaa.h"
+#include "sandbox/wsfe.h"
+#include "sandbox/wsfex.h"
 
 namespace sbx {
 
+// Called from every connection thread at once: requests that change state
+// run one at a time under state_mu_; the rest run side by side.
 class Sandbox {
  public:
   Sandbox(const Options& opts, Store* store, Stats* stats, X509_STORE* trust, const Outage* outage);
@@ -43,3 +46,5 @@ class Sandbox {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_SANDBOX_H_

@@ -1,6 +1,6 @@
-#include "soap.h"
+#include "sandbox/soap.h"
 
-#include "xml.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 

@@ -1,12 +1,13 @@
 // SOAP 1.1 envelopes and faults, in the two dialects the real services speak:
 // WSAA runs on Apache Axis, WSFEv1 on ASP.NET.
-#pragma once
+#ifndef VANDREL_SANDBOX_SOAP_H_
+#define VANDREL_SANDBOX_SOAP_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "http.h"
+#include "sandbox/http.h"
 
 namespace sbx {
 
@@ -26,3 +27,5 @@ Reply asmx_fault(const char* code, const std::string& message);
 pugi::xml_node soap_body_element(const pugi::xml_document& doc, std::string* error);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_SOAP_H_

@@ -1,12 +1,13 @@
 // A request to one of the SOAP endpoints, parsed once by the router and
 // handed to the service that owns the path.
-#pragma once
+#ifndef VANDREL_SANDBOX_SOAP_CALL_H_
+#define VANDREL_SANDBOX_SOAP_CALL_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "http.h"
+#include "sandbox/http.h"
 
 namespace sbx {
 
@@ -21,3 +22,5 @@ struct SoapCall {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_SOAP_CALL_H_

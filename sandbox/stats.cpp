@@ -1,4 +1,4 @@
-#include "stats.h"
+#include "sandbox/stats.h"
 
 #include <cstdio>
 

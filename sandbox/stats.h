@@ -3,7 +3,8 @@
 // Readable as JSON at GET /stats and in DIR/stats.json (rewritten whole on
 // every change, by rename, so a reader never sees half a file). They count
 // since the process started.
-#pragma once
+#ifndef VANDREL_SANDBOX_STATS_H_
+#define VANDREL_SANDBOX_STATS_H_
 
 #include <map>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 namespace sbx {
 
+// Safe to call from every connection thread at once (one mutex).
 class Stats {
  public:
   // `file` may be empty: then nothing is written to disk.
@@ -41,3 +43,5 @@ class Stats {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_STATS_H_

@@ -1,4 +1,4 @@
-#include "store.h"
+#include "sandbox/store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "log.h"
+#include "sandbox/log.h"
 
 namespace sbx {
 namespace {

@@ -2,7 +2,8 @@
 // granted and the vouchers it authorised. Every authorisation is committed
 // before its answer is written, so an answer that never arrives still leaves
 // the voucher on record, as at AFIP. One process per DIR (DIR/lock).
-#pragma once
+#ifndef VANDREL_SANDBOX_STORE_H_
+#define VANDREL_SANDBOX_STORE_H_
 
 #include <sqlite3.h>
 
@@ -54,6 +55,8 @@ struct LastVoucher {
   std::string date;      // yyyymmdd of that voucher
 };
 
+// Not safe to call from several threads by itself: the connection threads
+// reach it only through Sandbox::handle, under Sandbox's state mutex.
 class Store {
  public:
   Store() = default;
@@ -111,3 +114,5 @@ class Store {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_STORE_H_

@@ -1,6 +1,6 @@
-#include "tls_connection.h"
+#include "sandbox/tls_connection.h"
 
-#include "clock.h"
+#include "sandbox/clock.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,8 +14,8 @@
 
 #include <openssl/err.h>
 
-#include "log.h"
-#include "stats.h"
+#include "sandbox/log.h"
+#include "sandbox/stats.h"
 
 namespace sbx {
 namespace {

@@ -1,13 +1,14 @@
 // One accepted TCP connection: the TLS handshake, then HTTP/1.1 requests
 // read under a deadline and a size limit, each answered by the handler.
-#pragma once
+#ifndef VANDREL_SANDBOX_TLS_CONNECTION_H_
+#define VANDREL_SANDBOX_TLS_CONNECTION_H_
 
 #include <openssl/ssl.h>
 
 #include <string>
 
-#include "http.h"
-#include "http_reader.h"
+#include "sandbox/http.h"
+#include "sandbox/http_reader.h"
 
 namespace sbx {
 
@@ -31,3 +32,5 @@ void serve_connection(int fd, const std::string& peer, SSL_CTX* ctx, const Conne
                       const Handler& handler, Stats* stats);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_TLS_CONNECTION_H_

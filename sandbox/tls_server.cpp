@@ -1,4 +1,4 @@
-#include "tls_server.h"
+#include "sandbox/tls_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,10 +13,10 @@
 
 #include <openssl/err.h>
 
-#include "legacy_dh.h"
-#include "log.h"
-#include "outage.h"
-#include "stats.h"
+#include "sandbox/legacy_dh.h"
+#include "sandbox/log.h"
+#include "sandbox/outage.h"
+#include "sandbox/stats.h"
 
 namespace sbx {
 namespace {

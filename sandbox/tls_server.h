@@ -1,5 +1,6 @@
 // The listening socket and the connections it accepts, one thread each.
-#pragma once
+#ifndef VANDREL_SANDBOX_TLS_SERVER_H_
+#define VANDREL_SANDBOX_TLS_SERVER_H_
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -10,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "http.h"
-#include "legacy_renegotiation.h"
-#include "tls_connection.h"
+#include "sandbox/http.h"
+#include "sandbox/legacy_renegotiation.h"
+#include "sandbox/tls_connection.h"
 
 namespace sbx {
 
@@ -80,3 +81,5 @@ class TlsServer {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_TLS_SERVER_H_

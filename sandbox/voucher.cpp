@@ -1,10 +1,10 @@
-#include "voucher.h"
+#include "sandbox/voucher.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "clock.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

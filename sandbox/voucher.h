@@ -1,14 +1,15 @@
 // One FECAEDetRequest, read, and the rules AFIP applies before granting it a
 // CAE.
-#pragma once
+#ifndef VANDREL_SANDBOX_VOUCHER_H_
+#define VANDREL_SANDBOX_VOUCHER_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 #include <vector>
 
-#include "fields.h"
-#include "store.h"
+#include "sandbox/fields.h"
+#include "sandbox/store.h"
 
 namespace sbx {
 
@@ -91,3 +92,5 @@ bool is_note(long long cbte_tipo);
 bool is_credit_invoice(long long cbte_tipo);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_VOUCHER_H_

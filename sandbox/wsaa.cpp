@@ -1,13 +1,13 @@
-#include "wsaa.h"
+#include "sandbox/wsaa.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "clock.h"
-#include "cms_check.h"
-#include "log.h"
-#include "soap.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/cms_check.h"
+#include "sandbox/log.h"
+#include "sandbox/soap.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

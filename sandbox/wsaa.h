@@ -1,12 +1,13 @@
 // WSAA's LoginCms: a signed TRA in, an access ticket (token and sign) out.
-#pragma once
+#ifndef VANDREL_SANDBOX_WSAA_H_
+#define VANDREL_SANDBOX_WSAA_H_
 
 #include <openssl/x509.h>
 
-#include "http.h"
-#include "soap_call.h"
-#include "stats.h"
-#include "store.h"
+#include "sandbox/http.h"
+#include "sandbox/soap_call.h"
+#include "sandbox/stats.h"
+#include "sandbox/store.h"
 
 namespace sbx {
 
@@ -32,3 +33,5 @@ class Wsaa {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_WSAA_H_

@@ -1,15 +1,15 @@
-#include "wsfe.h"
+#include "sandbox/wsfe.h"
 
 #include <vector>
 
-#include "batch.h"
-#include "clock.h"
-#include "codes.h"
-#include "fields.h"
-#include "params.h"
-#include "soap.h"
-#include "voucher.h"
-#include "xml.h"
+#include "sandbox/batch.h"
+#include "sandbox/clock.h"
+#include "sandbox/codes.h"
+#include "sandbox/fields.h"
+#include "sandbox/params.h"
+#include "sandbox/soap.h"
+#include "sandbox/voucher.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

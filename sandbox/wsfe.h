@@ -1,18 +1,19 @@
 // WSFEv1: routes each operation after reading who calls. The CAE
 // operations live here; parameters in params.cpp, CAEA in caea.cpp.
-#pragma once
+#ifndef VANDREL_SANDBOX_WSFE_H_
+#define VANDREL_SANDBOX_WSFE_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "caea.h"
-#include "http.h"
-#include "options.h"
-#include "points.h"
-#include "soap_call.h"
-#include "store.h"
-#include "wsfe_answer.h"
+#include "sandbox/caea.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/points.h"
+#include "sandbox/soap_call.h"
+#include "sandbox/store.h"
+#include "sandbox/wsfe_answer.h"
 
 namespace sbx {
 
@@ -43,3 +44,5 @@ class Wsfe {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_WSFE_H_

@@ -1,8 +1,8 @@
-#include "wsfe_answer.h"
+#include "sandbox/wsfe_answer.h"
 
-#include "fields.h"
-#include "soap.h"
-#include "xml.h"
+#include "sandbox/fields.h"
+#include "sandbox/soap.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 

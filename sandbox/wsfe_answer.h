@@ -1,13 +1,14 @@
 // The pieces every WSFEv1 answer is made of: the Result wrapper, Errors,
 // Observaciones, and the refusals that end a request early.
-#pragma once
+#ifndef VANDREL_SANDBOX_WSFE_ANSWER_H_
+#define VANDREL_SANDBOX_WSFE_ANSWER_H_
 
 #include <string>
 #include <vector>
 
-#include "http.h"
-#include "store.h"
-#include "voucher.h"
+#include "sandbox/http.h"
+#include "sandbox/store.h"
+#include "sandbox/voucher.h"
 
 namespace sbx {
 
@@ -37,3 +38,5 @@ Reply unreadable(const std::string& why, std::string* outcome);
 Reply storage_failure(Store* store, std::string* outcome);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_WSFE_ANSWER_H_

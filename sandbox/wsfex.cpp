@@ -1,13 +1,13 @@
-#include "wsfex.h"
+#include "sandbox/wsfex.h"
 
-#include "clock.h"
-#include "codes.h"
-#include "fex_cmp.h"
-#include "fex_params.h"
-#include "fields.h"
-#include "soap.h"
-#include "wsfe_answer.h"
-#include "xml.h"
+#include "sandbox/clock.h"
+#include "sandbox/codes.h"
+#include "sandbox/fex_cmp.h"
+#include "sandbox/fex_params.h"
+#include "sandbox/fields.h"
+#include "sandbox/soap.h"
+#include "sandbox/wsfe_answer.h"
+#include "sandbox/xml.h"
 
 namespace sbx {
 namespace {

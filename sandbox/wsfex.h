@@ -1,16 +1,17 @@
 // WSFEXv1, AFIP's service for export vouchers (types 19 to 21): one voucher
 // per FEXAuthorize, its own numbering, and the request Id whose repetition
 // gets the stored answer instead of a second authorisation.
-#pragma once
+#ifndef VANDREL_SANDBOX_WSFEX_H_
+#define VANDREL_SANDBOX_WSFEX_H_
 
 #include <pugixml.hpp>
 
 #include <string>
 
-#include "http.h"
-#include "options.h"
-#include "soap_call.h"
-#include "store.h"
+#include "sandbox/http.h"
+#include "sandbox/options.h"
+#include "sandbox/soap_call.h"
+#include "sandbox/store.h"
 
 namespace sbx {
 
@@ -50,3 +51,5 @@ class Wsfex {
 };
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_WSFEX_H_

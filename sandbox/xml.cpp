@@ -1,4 +1,4 @@
-#include "xml.h"
+#include "sandbox/xml.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 // Reading SOAP requests with namespaces taken seriously (pugixml itself
 // ignores them), and writing escaped XML text.
-#pragma once
+#ifndef VANDREL_SANDBOX_XML_H_
+#define VANDREL_SANDBOX_XML_H_
 
 #include <pugixml.hpp>
 
@@ -33,3 +34,5 @@ std::string xml_escape(const std::string& text);
 std::string element(const char* name, const std::string& value);
 
 }  // namespace sbx
+
+#endif  // VANDREL_SANDBOX_XML_H_

@@ -8,6 +8,8 @@
 #include "dbase/dbf_file.h"
 #include "tests/support/process.h"
 
+using namespace vandrel::dbase;
+
 namespace bench_support {
 namespace {
 
@@ -58,17 +60,17 @@ void MakeShopTables(const std::string& folder, const Vouchers& v) {
 }
 
 void AppendAsTheShop(const std::string& folder, int tipo, int pos, int nro) {
-  std::unique_ptr<dbf::File> file = dbf::File::Open(folder + "/fact_e.dbf");
+  std::unique_ptr<vandrel::dbase::File> file = vandrel::dbase::File::Open(folder + "/fact_e.dbf");
   file->LockExclusive();
-  const dbf::Header& h = file->GetHeader();
+  const vandrel::dbase::Header& h = file->GetHeader();
   std::string record(h.record_length, ' ');
-  for (const dbf::Field& f : h.fields) {
-    dbf::Value v;
-    v.kind = dbf::Value::Kind::Number;
+  for (const vandrel::dbase::Field& f : h.fields) {
+    vandrel::dbase::Value v;
+    v.kind = vandrel::dbase::Value::Kind::Number;
     auto is = [&](const char* name) { return strcasecmp(f.name.c_str(), name) == 0; };
     v.number = is("tipo_comp") ? tipo : is("pos") ? pos : is("nro") ? nro : -1;
     std::string bytes;
-    if (v.number >= 0 && dbf::EncodeField(f, v, &bytes).empty())
+    if (v.number >= 0 && vandrel::dbase::EncodeField(f, v, &bytes).empty())
       record.replace(f.offset, f.length, bytes);
   }
   file->Append(record);

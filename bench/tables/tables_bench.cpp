@@ -19,6 +19,8 @@
 #include "dbase/db.h"
 #include "tests/support/process.h"
 
+using namespace vandrel::dbase;
+
 namespace ts = testing_support;
 
 namespace {

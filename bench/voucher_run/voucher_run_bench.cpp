@@ -38,6 +38,8 @@
 #include "tests/support/process.h"
 #include "tests/support/sandbox_process.h"
 
+using namespace vandrel::dbase;
+
 namespace ts = testing_support;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "com/class_registry.h"
 #include "tests/support/fuzz_folder.h"
 
+using namespace com;
+
 namespace {
 
 const char kLibrary[] = "/opt/fuzz/libqorbix.so";

@@ -6,6 +6,8 @@
 #include "com/com.h"
 #include "com/regsvr_notice.h"
 
+using namespace com;
+
 namespace {
 
 class Registry : public ::testing::Test {

@@ -6,6 +6,9 @@
 #include "commands/afip_runs/voucher_columns.h"
 #include "platform/program.h"
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -53,3 +56,5 @@ double AfipQuotes::RateFor(Wsfev1Proxy& wsfe, const VoucherKey& v, const std::st
   known_[currency] = rate;
   return rate;
 }
+
+}  // namespace vandrel::afip_runs

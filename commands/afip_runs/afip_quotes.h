@@ -15,6 +15,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "sale/optional_columns.h"
 #include "sale/voucher_key.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 class AfipQuotes {
  public:
@@ -43,5 +46,7 @@ class AfipQuotes {
   std::map<std::string, double> known_;
   bool own_rates_only_ = false;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_QUOTES_H_

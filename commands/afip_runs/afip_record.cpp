@@ -7,6 +7,9 @@
 #include "afip/facts.h"
 #include "run/afip_error.h"
 #include "sale/voucher_statement.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -147,3 +150,5 @@ void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& v, const SaleRecord& s
   std::string due = wsfe.QueriedCaeDue();
   reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, AsGranted(sale, afip));
 }
+
+}  // namespace vandrel::afip_runs

@@ -14,6 +14,9 @@
 #include "sale/sale_record.h"
 #include "sale/voucher_key.h"
 #include "dbase/db.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // AFIP's refusal of the last call as the voucher's EAfipError: the
 // component's description after `prefix`, with its code (0 when the call
@@ -42,5 +45,7 @@ std::string RecordedCae(DbQuery& work, const VoucherKey& voucher);
 // EAfipError that keeps the CAE and asks the shop to check.
 void ConfirmRecorded(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
                      const std::string& recorded_cae, OutcomeReporter& reporter);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_AFIP_RECORD_H_

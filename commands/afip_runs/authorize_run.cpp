@@ -19,6 +19,9 @@
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
 #include "commands/afip_runs/voucher_request.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -146,3 +149,5 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   if (!contingency.Failed()) SendHeld(batch, contingency, reporter);
   contingency.Finish(wsfe, limit);
 }
+
+}  // namespace vandrel::afip_runs

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "afip/facts.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -49,3 +52,5 @@ void VoucherBatch::Send() {
   batch.swap(gathered_);
   SendBatch(wsfe_, batch, reporter_);
 }
+
+}  // namespace vandrel::afip_runs

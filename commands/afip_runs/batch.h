@@ -15,6 +15,9 @@
 #include "run/reporter.h"
 #include "run/settings.h"
 #include "commands/afip_runs/voucher_request.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 struct BatchVoucher {
   VoucherKey key;
@@ -64,5 +67,7 @@ class VoucherBatch {
 // first that gets none. A batch of one goes as a voucher always went.
 void SendBatch(Wsfev1Proxy& wsfe, const std::vector<BatchVoucher>& batch,
                OutcomeReporter& reporter);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BATCH_H_

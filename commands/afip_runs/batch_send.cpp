@@ -9,6 +9,9 @@
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/in_flight.h"
 #include "commands/afip_runs/rejection.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -216,3 +219,5 @@ size_t BatchSender::SettleLost(size_t start, size_t end) {
 void SendBatch(Wsfev1Proxy& wsfe, const Batch& batch, OutcomeReporter& reporter) {
   BatchSender(wsfe, batch, reporter).SendAll(0, batch.size());
 }
+
+}  // namespace vandrel::afip_runs

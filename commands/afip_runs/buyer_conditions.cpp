@@ -8,6 +8,9 @@
 #include "platform/whole_file.h"
 #include "run/ansi_file.h"
 #include "run/cae_journal.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -101,3 +104,5 @@ void BuyerConditions::Fill(VoucherRows* rows) {
   rows->header.receptor_condition = condition;
   rows->sale.receptor_condition = condition;
 }
+
+}  // namespace vandrel::afip_runs

@@ -13,6 +13,9 @@
 
 #include "commands/afip_runs/buyer_register.h"
 #include "commands/afip_runs/voucher_request.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // The day's file: one line per CUIT, "yyyymmdd;H;cuit;condition" (H
 // testing, P production), CP1252, CR LF.
@@ -39,5 +42,7 @@ class BuyerConditions {
   std::map<std::string, int32_t> day_;    // told by the register today
   std::map<std::string, int32_t> asked_;  // this run, untold ones (0) too
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BUYER_CONDITIONS_H_

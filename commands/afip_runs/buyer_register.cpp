@@ -5,6 +5,9 @@
 
 #include "component/proxy/wsaa_proxy.h"
 #include "run/endpoints.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -153,3 +156,5 @@ FceFacts BuyerRegister::Fce(double cuit, const std::string& date) {
   facts.from = wsfe_.LookupField("montoDesde");
   return facts;
 }
+
+}  // namespace vandrel::afip_runs

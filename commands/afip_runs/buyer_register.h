@@ -14,6 +14,9 @@
 #include "component/api/iwsaa.h"
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // The register's answer about one CUIT. A value it does not give is
 // empty; `error` holds AFIP's text where the register cannot tell (a
@@ -71,5 +74,7 @@ class BuyerRegister {
   ComPtr<Iwsaa> wsaa_;
   std::map<std::string, Ticket> tickets_;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_BUYER_REGISTER_H_

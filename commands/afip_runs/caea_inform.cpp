@@ -10,6 +10,9 @@
 #include "platform/program.h"
 #include "run/caea_files.h"
 #include "sale/voucher_key.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -44,7 +47,7 @@ class Informer {
       if (v.state == "vencido") {
         NoteExpired(v.voucher);
         Say("Comprobante " + Text(v.voucher) + ": vencido, no se informo a la AFIP antes del " +
-            DateText(v.deadline) + " (CAEA " + v.caea + ")." +
+            run::DateText(v.deadline) + " (CAEA " + v.caea + ")." +
             (v.reason.empty() ? "" : " " + v.reason));
         continue;
       }
@@ -227,3 +230,5 @@ void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& 
                      settings.ansi_code_page);
   }
 }
+
+}  // namespace vandrel::afip_runs

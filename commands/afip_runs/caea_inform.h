@@ -18,6 +18,9 @@
 #include "commands/afip_runs/batch.h"
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // The component is logged in. Raises only when AFIP stops answering.
 void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings);
@@ -27,5 +30,7 @@ void InformPending(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& l
 // pending; a failure is told on the console and never ends the run.
 // `limit` is the run's, so that AFIP's is asked once.
 void InformAfterRun(Wsfev1Proxy& wsfe, const RunSettings& settings, BatchLimit& limit);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_CAEA_INFORM_H_

@@ -4,6 +4,9 @@
 
 #include "run/afip_error.h"
 #include "run/cae_journal.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -24,9 +27,9 @@ void Contingency::CheckDate(const VoucherKey& v, const std::string& date,
                             const CaeaCode& code) const {
   const std::string last = std::min(code.valid_to, TodayDate());
   if (date >= code.valid_from && date <= last) return;
-  Refuse(v, "La fecha " + DateText(date) + " del comprobante " + VoucherText(v) +
+  Refuse(v, "La fecha " + run::DateText(date) + " del comprobante " + VoucherText(v) +
                 " no esta en la vigencia del CAEA " + code.caea + ": debe estar entre el " +
-                DateText(code.valid_from) + " y el " + DateText(last) +
+                run::DateText(code.valid_from) + " y el " + run::DateText(last) +
                 " (un comprobante de contingencia lleva la fecha en que se emite).");
 }
 
@@ -66,9 +69,9 @@ void Contingency::Issue(Wsfev1Proxy& wsfe, RequestColumns& columns, const Vouche
   if (!code) {
     std::string held;
     if (std::optional<CaeaCode> today = files_.CodeFor(PeriodOfDate(TodayDate())))
-      held = " El CAEA " + today->caea + " vale del " + DateText(today->valid_from) + " al " +
-             DateText(today->valid_to) + ".";
-    Refuse(v, "No hay CAEA para la fecha " + DateText(sale.date) + " del comprobante " +
+      held = " El CAEA " + today->caea + " vale del " + run::DateText(today->valid_from) + " al " +
+             run::DateText(today->valid_to) + ".";
+    Refuse(v, "No hay CAEA para la fecha " + run::DateText(sale.date) + " del comprobante " +
                   VoucherText(v) +
                   " (punto de venta de contingencia). Ejecute vandrel caea -cuit " + files_.Cuit() +
                   " para obtenerlo." + held);
@@ -90,5 +93,7 @@ std::string Contingency::Fallback() const {
   if (!today) return "";
   return " Mientras la AFIP no responda, puede emitir en el punto de venta de contingencia " +
          std::to_string(settings_.caea_points.front()) + " con el CAEA " + today->caea +
-         ", valido hasta el " + DateText(today->valid_to) + ".";
+         ", valido hasta el " + run::DateText(today->valid_to) + ".";
 }
+
+}  // namespace vandrel::afip_runs

@@ -17,6 +17,9 @@
 #include "run/caea_files.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 class Contingency {
  public:
@@ -49,5 +52,7 @@ class Contingency {
   // The last number per point of sale and type, worked out once a run.
   std::map<std::pair<int32_t, int32_t>, int32_t> last_;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_CONTINGENCY_H_

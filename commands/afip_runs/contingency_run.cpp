@@ -5,6 +5,9 @@
 #include "commands/afip_runs/run_start.h"
 #include "run/afip_error.h"
 #include "run/caea_warning.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -79,3 +82,5 @@ void ContingencyRun::RaiseHeld() {
     throw EAfipError(v.tipo, v.pos, v.nro, e.what() + fallback);
   }
 }
+
+}  // namespace vandrel::afip_runs

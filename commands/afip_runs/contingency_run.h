@@ -13,6 +13,9 @@
 
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/contingency.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 class ContingencyRun {
  public:
@@ -41,5 +44,7 @@ class ContingencyRun {
   std::exception_ptr failed_;
   VoucherKey failed_at_;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_CONTINGENCY_RUN_H_

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -131,3 +134,5 @@ class Checker {
 }  // namespace
 
 void CheckExportVoucher(const ExportVoucher& voucher) { Checker(voucher).Run(); }
+
+}  // namespace vandrel::afip_runs

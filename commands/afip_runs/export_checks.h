@@ -6,6 +6,9 @@
 #define VANDREL_COMMANDS_AFIP_RUNS_EXPORT_CHECKS_H_
 
 #include "commands/afip_runs/export_voucher.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // Raises EAfipError for the voucher at its first fault: required columns
 // blank or missing, no items, an item whose importe is not its quantity x
@@ -14,5 +17,7 @@
 // follow permiso (or a permit on anything but goods), a note that names no
 // voucher, a foreign currency without its quote.
 void CheckExportVoucher(const ExportVoucher& voucher);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_EXPORT_CHECKS_H_

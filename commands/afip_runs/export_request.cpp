@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -107,3 +110,5 @@ std::string ExportRecordDifferences(WsfexProxy& fex, const ExportVoucher& vouche
   }
   return differences;
 }
+
+}  // namespace vandrel::afip_runs

@@ -8,6 +8,9 @@
 
 #include "commands/afip_runs/export_voucher.h"
 #include "component/proxy/wsfex_proxy.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // The pending voucher is dropped first, so nothing of an earlier one
 // reaches the request.
@@ -18,5 +21,7 @@ void AddExportRequest(WsfexProxy& fex, double request_id, const ExportVoucher& v
 // when it is the rows' very sale (header, items, permits and associated
 // vouchers), which alone may take AFIP's CAE.
 std::string ExportRecordDifferences(WsfexProxy& fex, const ExportVoucher& voucher);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_EXPORT_REQUEST_H_

@@ -15,6 +15,9 @@
 #include "run/ansi_file.h"
 #include "run/endpoints.h"
 #include "sale/sale_match.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -263,3 +266,5 @@ void ExportRun::Query(const VoucherKey& v, DbQuery& work) {
   SaleRecord sale = ExportSale(voucher);
   reporter_.ReportCae(v.tipo, v.pos, v.nro, cae, fex.QueriedField("Fch_venc_Cae"), sale);
 }
+
+}  // namespace vandrel::afip_runs

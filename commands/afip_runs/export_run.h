@@ -24,6 +24,9 @@
 #include "run/export_ids.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 class ExportRun {
  public:
@@ -59,5 +62,7 @@ class ExportRun {
   ComPtr<Iwsfex> component_;
   std::optional<WsfexProxy> fex_;
 };
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_EXPORT_RUN_H_

@@ -7,6 +7,9 @@
 #include "run/afip_error.h"
 #include "sale/optional_columns.h"
 #include "sale/voucher_statement.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -229,3 +232,5 @@ std::string ExportRequestText(const ExportVoucher& voucher) {
             std::to_string(a.nro) + "|" + Amount(a.cuit, 0);
   return text;
 }
+
+}  // namespace vandrel::afip_runs

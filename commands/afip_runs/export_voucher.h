@@ -13,6 +13,9 @@
 #include "dbase/db.h"
 #include "sale/sale_record.h"
 #include "sale/voucher_key.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 struct ExportItem {
   std::string code;         // Pro_codigo
@@ -82,5 +85,7 @@ SaleRecord ExportSale(const ExportVoucher& voucher);
 // Every value the request carries, as one text: two requests are the same
 // exactly when their texts are.
 std::string ExportRequestText(const ExportVoucher& voucher);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_EXPORT_VOUCHER_H_

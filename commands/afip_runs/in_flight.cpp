@@ -4,6 +4,9 @@
 
 #include "afip/facts.h"
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -81,3 +84,5 @@ void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleReco
 void NotReached(const VoucherKey& voucher) {
   throw ENoAnswer(voucher.tipo, voucher.pos, voucher.nro, kNotReached);
 }
+
+}  // namespace vandrel::afip_runs

@@ -12,6 +12,9 @@
 #include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // A voucher whose request AFIP did not answer: while AFIP does not answer,
 // the shop may issue on a contingency point of sale.
@@ -39,5 +42,7 @@ void RecoverReached(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleReco
 // The word for a voucher AFIP never reached, when sending it again made no
 // headway either: it ends the run, and it can be sent again.
 [[noreturn]] void NotReached(const VoucherKey& voucher);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_IN_FLIGHT_H_

@@ -12,6 +12,9 @@
 #include "run/ansi_file.h"
 #include "run/cae_journal.h"
 #include "run/parameter_parser.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -68,3 +71,5 @@ void RunPadron(const RunSettings& settings, const ParameterParser& parser, Iwsfe
   if (!settings.output_file.empty())
     WriteAnsiLines(settings.output_file, lines, settings.ansi_code_page);
 }
+
+}  // namespace vandrel::afip_runs

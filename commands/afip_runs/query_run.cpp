@@ -13,6 +13,9 @@
 #include "commands/afip_runs/runs.h"
 #include "run/caea_warning.h"
 #include "commands/afip_runs/voucher_request.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -72,3 +75,5 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
     reporter.ReportCae(v.tipo, v.pos, v.nro, cae, due, afip);
   }
 }
+
+}  // namespace vandrel::afip_runs

@@ -7,6 +7,9 @@
 #include "afip/facts.h"
 #include "commands/afip_runs/afip_record.h"
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 const char kDateMessage[] = "La fecha no es correcta. Actualice el dato FACT_E.FECHA";
 
@@ -125,3 +128,5 @@ void RejectDetail(const RefusedDetail& detail, Wsfev1Proxy& wsfe, const VoucherK
     throw EAfipError(v.tipo, v.pos, v.nro, detail.text, ObservationNumber(detail.code));
   DiagnoseNumberAgainst(wsfe, v, sale, reporter, detail.last_before);
 }
+
+}  // namespace vandrel::afip_runs

@@ -11,6 +11,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "run/reporter.h"
 #include "commands/afip_runs/afip_record.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // afip::kNumberOrDate: the voucher's number or date does not follow on from the
 // last one AFIP authorised. Asks AFIP for that number to tell which one is
@@ -61,5 +64,7 @@ void RejectRefused(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecor
 // it, from 0) is not approved: its first observation tells why.
 void RejectObserved(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
                     OutcomeReporter& reporter, int32_t item = 0);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REJECTION_H_

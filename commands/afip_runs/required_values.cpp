@@ -5,6 +5,9 @@
 
 #include "afip/facts.h"
 #include "run/afip_error.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -159,3 +162,5 @@ void CheckRequiredValues(const VoucherKey& voucher, const std::vector<OptionalCo
     header->annulment.clear();
   }
 }
+
+}  // namespace vandrel::afip_runs

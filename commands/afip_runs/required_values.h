@@ -11,6 +11,9 @@
 #include "commands/afip_runs/voucher_columns.h"
 #include "sale/optional_columns.h"
 #include "sale/voucher_key.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // A column a voucher must fill: its name, its dBase type and the values it
 // takes, in words.
@@ -51,5 +54,7 @@ bool IsNote(int32_t voucher_type);
 // with notes, so on other vouchers it is cleared.
 void CheckNoteReference(const VoucherKey& voucher, const std::vector<OptionalColumn>& present,
                         bool associated, HeaderValues* header);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_REQUIRED_VALUES_H_

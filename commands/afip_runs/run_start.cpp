@@ -8,6 +8,9 @@
 #include "run/endpoints.h"
 #include "sale/qr_column.h"
 #include "commands/afip_runs/writable_check.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -78,3 +81,5 @@ void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& fir
   std::string warning = wsfe.LoginWarning();
   if (!warning.empty()) ConsoleWriteLine(warning, settings.ansi_code_page);
 }
+
+}  // namespace vandrel::afip_runs

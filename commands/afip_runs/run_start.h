@@ -7,6 +7,9 @@
 #include "dbase/db.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // Opens the selection, ordered by nro, and makes its first row the voucher
 // at hand. Raises when it selects nothing, or when fact_e's qr column
@@ -27,5 +30,7 @@ VoucherKey TakeVoucher(DbQuery& selection, OutcomeReporter& reporter);
 // component's warning after a login (a certificate about to expire) goes
 // to the console.
 void LogIn(Wsfev1Proxy& wsfe, const RunSettings& settings, const VoucherKey& first);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_RUN_START_H_

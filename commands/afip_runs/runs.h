@@ -12,11 +12,16 @@
 #include "run/parameter_parser.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
                   OutcomeReporter& reporter);
 void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
               OutcomeReporter& reporter);
 void RunPadron(const RunSettings& settings, const ParameterParser& parser, Iwsfev1* component);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_RUNS_H_

@@ -5,6 +5,9 @@
 #include "platform/rtl.h"
 #include "run/afip_error.h"
 #include "sale/voucher_statement.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -159,3 +162,5 @@ std::string VoucherText(const VoucherKey& v) {
                 v.nro);
   return voucher;
 }
+
+}  // namespace vandrel::afip_runs

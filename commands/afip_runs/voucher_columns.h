@@ -14,6 +14,9 @@
 #include "dbase/db.h"
 #include "sale/optional_columns.h"
 #include "sale/voucher_key.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // Which optional columns the tables have, looked up once per run, at the
 // first voucher that reads the table anyway: a missing table still fails
@@ -68,5 +71,7 @@ std::string SelectList(const std::vector<OptionalColumn>& columns);
 
 // A date column's value as yyyymmdd text; empty when blank.
 std::string DateText(const DbField& field);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_COLUMNS_H_

@@ -12,6 +12,9 @@
 #include "sale/amounts.h"
 #include "sale/vat_rates.h"
 #include "sale/voucher_statement.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -311,3 +314,5 @@ SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& 
   AddToRequest(wsfe, voucher, rows, false);
   return rows.sale;
 }
+
+}  // namespace vandrel::afip_runs

@@ -16,6 +16,9 @@
 #include "commands/afip_runs/afip_quotes.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/voucher_columns.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // What a voucher's rows say: the sale, the header values as read (the
 // payment due date among them, which is sent but is no part of the sale),
@@ -76,5 +79,7 @@ void AddToRequest(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const VoucherRow
 // Returns what the request tells AFIP of the sale.
 SaleRecord BuildRequest(Wsfev1Proxy& wsfe, RequestColumns& columns, AfipQuotes& quotes,
                         const VoucherKey& voucher, DbQuery& selection, DbQuery& work);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_VOUCHER_REQUEST_H_

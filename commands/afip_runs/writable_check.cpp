@@ -2,6 +2,9 @@
 
 #include "platform/whole_file.h"
 #include "sale/optional_columns.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 namespace {
 
@@ -59,3 +62,5 @@ void RefuseWhatCannotBeWritten(const RunSettings& settings, DbConnection& tables
   for (const OutcomeColumn& c : kOutcomeColumns) CheckColumn(tables, c);
   CheckFolder(settings.app_dir);
 }
+
+}  // namespace vandrel::afip_runs

@@ -7,6 +7,9 @@
 
 #include "dbase/db.h"
 #include "run/settings.h"
+#include "commands/afip_runs/layer.h"
+
+namespace vandrel::afip_runs {
 
 // Raises Exception, in words that say what to do and that nothing was
 // sent, when fact_e cannot be written, lacks a column the run writes (cae,
@@ -14,5 +17,7 @@
 // folder (which receives the QR images beside the tables) cannot be
 // written.
 void RefuseWhatCannotBeWritten(const RunSettings& settings, DbConnection& tables);
+
+}  // namespace vandrel::afip_runs
 
 #endif  // VANDREL_COMMANDS_AFIP_RUNS_WRITABLE_CHECK_H_

@@ -12,6 +12,9 @@
 #include "run/caea_files.h"
 #include "run/caea_warning.h"
 #include "run/endpoints.h"
+#include "commands/caea/layer.h"
+
+namespace vandrel::caea {
 
 namespace {
 
@@ -139,3 +142,5 @@ void RunCaea(const RunSettings& settings, DbConnection& tables, Iwsfev1* compone
              OutcomeReporter& reporter) {
   CaeaCommand(settings, tables, component, reporter).Run();
 }
+
+}  // namespace vandrel::caea

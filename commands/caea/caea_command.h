@@ -12,8 +12,13 @@
 #include "dbase/db.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/caea/layer.h"
+
+namespace vandrel::caea {
 
 void RunCaea(const RunSettings& settings, DbConnection& tables, Iwsfev1* component,
              OutcomeReporter& reporter);
+
+}  // namespace vandrel::caea
 
 #endif  // VANDREL_COMMANDS_CAEA_CAEA_COMMAND_H_

@@ -8,6 +8,9 @@
 #include "run/afip_error.h"
 #include "run/cae_journal.h"
 #include "run/caea_files.h"
+#include "commands/caea/layer.h"
+
+namespace vandrel::caea {
 
 namespace {
 
@@ -70,3 +73,5 @@ void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Pr
     reporter.ReportCaea(kept.voucher, kept.caea, kept.valid_to, sale);
   }
 }
+
+}  // namespace vandrel::caea

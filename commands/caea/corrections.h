@@ -10,8 +10,13 @@
 #include "dbase/db.h"
 #include "run/reporter.h"
 #include "run/settings.h"
+#include "commands/caea/layer.h"
+
+namespace vandrel::caea {
 
 void TakeCorrections(const RunSettings& settings, DbConnection& tables, Wsfev1Proxy& wsfe,
                      OutcomeReporter& reporter);
+
+}  // namespace vandrel::caea
 
 #endif  // VANDREL_COMMANDS_CAEA_CORRECTIONS_H_

@@ -8,6 +8,9 @@
 #include "platform/program.h"
 #include "platform/rtl.h"
 #include "platform/whole_file.h"
+#include "commands/certificate_request/layer.h"
+
+namespace vandrel::certificate_request {
 
 namespace {
 
@@ -144,3 +147,5 @@ void RunCertificateRequest(const RunSettings& settings, const ParameterParser& p
   for (const std::string& line : PortalSteps(subject.common_name))
     ConsoleWriteLine(line, code_page);
 }
+
+}  // namespace vandrel::certificate_request

@@ -6,6 +6,9 @@
 
 #include "run/parameter_parser.h"
 #include "run/settings.h"
+#include "commands/certificate_request/layer.h"
+
+namespace vandrel::certificate_request {
 
 // csr -cuit N -empresa TEXT [-alias NAME]: writes pedido.csr beside the
 // program and, unless there is one already, clave.key (RSA 2048,
@@ -14,5 +17,7 @@
 // with the reason when a parameter is wrong or a file cannot be read or
 // written.
 void RunCertificateRequest(const RunSettings& settings, const ParameterParser& parser);
+
+}  // namespace vandrel::certificate_request
 
 #endif  // VANDREL_COMMANDS_CERTIFICATE_REQUEST_CERTIFICATE_REQUEST_H_

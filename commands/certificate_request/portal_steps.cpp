@@ -1,4 +1,7 @@
 #include "commands/certificate_request/portal_steps.h"
+#include "commands/certificate_request/layer.h"
+
+namespace vandrel::certificate_request {
 
 // The portal's own names are quoted as it shows them; the rest is without
 // accents, as every console message of vandrel is.
@@ -34,3 +37,5 @@ std::vector<std::string> PortalSteps(const std::string& alias) {
       "     Web Services\"). Ese numero es el punto de venta (pos) de los comprobantes.",
   };
 }
+
+}  // namespace vandrel::certificate_request

@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "run/endpoints.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -82,3 +85,5 @@ CheckLine CheckLogin(Wsfev1Proxy& wsfe, const RunSettings& settings) {
     return CheckLine::Problem(e.what());
   }
 }
+
+}  // namespace vandrel::diagnosis

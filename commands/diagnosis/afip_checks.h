@@ -11,6 +11,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "com/com.h"
 #include "run/settings.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 // How vandrel makes the component; raises with what the shop must do when
 // it cannot (the component is not registered).
@@ -30,5 +33,7 @@ CheckLine CheckService(Wsfev1Proxy& wsfe);
 
 // A login with the issuer's files, or the ticket kept from an earlier one.
 CheckLine CheckLogin(Wsfev1Proxy& wsfe, const RunSettings& settings);
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_AFIP_CHECKS_H_

@@ -1,6 +1,9 @@
 #include "commands/diagnosis/check_line.h"
 
 #include "platform/program.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 void CheckReport::Say(const std::string& line) const { ConsoleWriteLine(line, code_page_); }
 
@@ -26,3 +29,5 @@ void CheckReport::PrintSummary() const {
                                            : "Hay " + std::to_string(problems_) + " problemas";
   Say(count + ": resuelvalos en el orden de la lista y ejecute vandrel diag otra vez.");
 }
+
+}  // namespace vandrel::diagnosis

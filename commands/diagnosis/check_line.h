@@ -4,6 +4,9 @@
 #define VANDREL_COMMANDS_DIAGNOSIS_CHECK_LINE_H_
 
 #include <string>
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 struct CheckLine {
   bool ok = false;
@@ -31,5 +34,7 @@ class CheckReport {
   std::string code_page_;
   int problems_ = 0;
 };
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_CHECK_LINE_H_

@@ -12,6 +12,9 @@
 #include "platform/rtl.h"
 #include "platform/version.h"
 #include "run/caea_warning.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -103,3 +106,5 @@ void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
   }
   report.PrintSummary();
 }
+
+}  // namespace vandrel::diagnosis

@@ -22,8 +22,13 @@
 #include "commands/diagnosis/afip_checks.h"
 #include "dbase/db.h"
 #include "run/settings.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 void RunDiagnosis(const RunSettings& settings, DbConnection& tables,
                   const ComponentFactory& create);
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_DIAGNOSIS_H_

@@ -10,6 +10,9 @@
 #include "component/proxy/wsaa_proxy.h"
 #include "component/proxy/wsfex_proxy.h"
 #include "run/endpoints.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -125,3 +128,5 @@ void CheckExports(const RunSettings& settings, const std::vector<TableSeries>& s
   for (const TableSeries& s : series)
     report.Print(SeriesName(s), Guarded([&] { return CheckNumbering(fex, s); }));
 }
+
+}  // namespace vandrel::diagnosis

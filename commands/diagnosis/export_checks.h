@@ -10,9 +10,14 @@
 #include "commands/diagnosis/check_line.h"
 #include "commands/diagnosis/table_checks.h"
 #include "run/settings.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 // `series` are fact_e's export series.
 void CheckExports(const RunSettings& settings, const std::vector<TableSeries>& series,
                   CheckReport& report);
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_EXPORT_CHECKS_H_

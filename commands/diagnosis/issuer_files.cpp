@@ -11,6 +11,9 @@
 #include "key_pair/key_pair.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -180,3 +183,5 @@ CheckLine CheckIssuerFiles(const RunSettings& settings, std::time_t now, bool* p
   if (!problems.empty()) return CheckLine::Problem(Join(problems));
   return CheckLine::Ok(Found(facts, cert, now));
 }
+
+}  // namespace vandrel::diagnosis

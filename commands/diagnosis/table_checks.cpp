@@ -5,6 +5,9 @@
 #include <string>
 
 #include "afip/facts.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 namespace {
 
@@ -186,3 +189,5 @@ CheckLine NumberingAgainst(const TableSeries& s, double last) {
                             " y el primer comprobante sin CAE de FACT_E es el " + pending +
                             ": renumere los comprobantes desde el " + expected + ".");
 }
+
+}  // namespace vandrel::diagnosis

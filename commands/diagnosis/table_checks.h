@@ -11,6 +11,9 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "dbase/db.h"
 #include "run/settings.h"
+#include "commands/diagnosis/layer.h"
+
+namespace vandrel::diagnosis {
 
 // The vouchers of one type and point of sale in fact_e.
 struct TableSeries {
@@ -39,5 +42,7 @@ CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& series);
 
 // The series' next number against `last`, the last number AFIP authorised.
 CheckLine NumberingAgainst(const TableSeries& series, double last);
+
+}  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_TABLE_CHECKS_H_

@@ -5,6 +5,9 @@
 
 #include "platform/exception.h"
 #include "sale/optional_columns.h"
+#include "commands/table_edits/layer.h"
+
+namespace vandrel::table_edits {
 
 namespace {
 
@@ -89,3 +92,5 @@ void FitToColumns(DbConnection& tables, const std::string& table, std::vector<Gi
     }
   }
 }
+
+}  // namespace vandrel::table_edits

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "dbase/db.h"
+#include "commands/table_edits/layer.h"
+
+namespace vandrel::table_edits {
 
 struct GivenValue {
   std::string column;     // of the table
@@ -30,5 +33,7 @@ double RoundHalfAwayFromZero(double number, int decimals);
 // cannot hold without cutting it. Columns the table lacks and columns of
 // other types (dates) are left to the statement.
 void FitToColumns(DbConnection& tables, const std::string& table, std::vector<GivenValue>* values);
+
+}  // namespace vandrel::table_edits
 
 #endif  // VANDREL_COMMANDS_TABLE_EDITS_COLUMN_FIT_H_

@@ -9,6 +9,9 @@
 #include "dbase/db.h"
 #include "platform/exception.h"
 #include "platform/rtl.h"
+#include "commands/table_edits/layer.h"
+
+namespace vandrel::table_edits {
 
 namespace {
 
@@ -181,3 +184,5 @@ void ClearTables(DbConnection& tables) {
   query.SetSQL("DELETE FROM FACT_TR");
   query.ExecSQL();
 }
+
+}  // namespace vandrel::table_edits

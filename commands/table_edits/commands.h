@@ -5,10 +5,15 @@
 
 #include "dbase/db.h"
 #include "run/parameter_parser.h"
+#include "commands/table_edits/layer.h"
+
+namespace vandrel::table_edits {
 
 // `date_separator`: the regional one its dates are read with.
 void AddInvoiceLine(DbConnection& tables, const ParameterParser& parser, char date_separator);
 void AddTaxLine(DbConnection& tables, const ParameterParser& parser);
 void ClearTables(DbConnection& tables);
+
+}  // namespace vandrel::table_edits
 
 #endif  // VANDREL_COMMANDS_TABLE_EDITS_COMMANDS_H_

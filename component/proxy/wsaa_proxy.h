@@ -8,9 +8,14 @@
 
 #include "component/api/iwsaa.h"
 #include "component/proxy/wsfev1_proxy.h"
+#include "component/proxy/layer.h"
+
+namespace vandrel::proxy {
 
 class WsaaProxy {
  public:
+  // Borrows `object`: the caller keeps its reference and keeps it alive
+  // for as long as the proxy is used.
   explicit WsaaProxy(Iwsaa* object) : o_(object) {}
 
 #define OPERATION(name, params, args)   \
@@ -38,7 +43,9 @@ class WsaaProxy {
     }
   }
 
-  Iwsaa* o_;
+  Iwsaa* o_;  // borrowed
 };
+
+}  // namespace vandrel::proxy
 
 #endif  // VANDREL_COMPONENT_PROXY_WSAA_PROXY_H_

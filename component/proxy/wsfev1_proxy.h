@@ -17,6 +17,9 @@
 #include "component/api/iwsfev1.h"
 #include "com/com.h"
 #include "com/com_text.h"
+#include "component/proxy/layer.h"
+
+namespace vandrel::proxy {
 
 namespace proxy_detail {
 
@@ -60,6 +63,8 @@ struct Result<Iwsfev1::DoubleOut> {
 
 class Wsfev1Proxy {
  public:
+  // Borrows `object`: the caller keeps its reference and keeps it alive
+  // for as long as the proxy is used.
   explicit Wsfev1Proxy(Iwsfev1* object) : o_(object) {}
 
 #define OPERATION(name, params, args)     \
@@ -89,7 +94,9 @@ class Wsfev1Proxy {
     }
   }
 
-  Iwsfev1* o_;
+  Iwsfev1* o_;  // borrowed
 };
+
+}  // namespace vandrel::proxy
 
 #endif  // VANDREL_COMPONENT_PROXY_WSFEV1_PROXY_H_

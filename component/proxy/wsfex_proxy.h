@@ -9,9 +9,14 @@
 
 #include "component/api/iwsfex.h"
 #include "component/proxy/wsfev1_proxy.h"
+#include "component/proxy/layer.h"
+
+namespace vandrel::proxy {
 
 class WsfexProxy {
  public:
+  // Borrows `object`: the caller keeps its reference and keeps it alive
+  // for as long as the proxy is used.
   explicit WsfexProxy(Iwsfex* object) : o_(object) {}
 
 #define OPERATION(name, params, args)    \
@@ -39,7 +44,9 @@ class WsfexProxy {
     }
   }
 
-  Iwsfex* o_;
+  Iwsfex* o_;  // borrowed
 };
+
+}  // namespace vandrel::proxy
 
 #endif  // VANDREL_COMPONENT_PROXY_WSFEX_PROXY_H_

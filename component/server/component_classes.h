@@ -13,6 +13,9 @@
 #include "component/server/wsfev1_server.h"
 #include "component/server/wsfex_server.h"
 #include "com/com_server.h"
+#include "component/server/layer.h"
+
+namespace component {
 
 template <std::unique_ptr<Wsfev1Native> (*MakeWsfev1)(), std::unique_ptr<WsaaNative> (*MakeWsaa)(),
           std::unique_ptr<WsfexNative> (*MakeWsfex)() = nullptr>
@@ -45,5 +48,7 @@ const ServedClasses& ComponentClasses() {
   static const ServedClasses served = {classes, MakeWsfex == nullptr ? 2u : 3u};
   return served;
 }
+
+}  // namespace component
 
 #endif  // VANDREL_COMPONENT_SERVER_COMPONENT_CLASSES_H_

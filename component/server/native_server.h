@@ -15,6 +15,9 @@
 #include "com/com_dispatch.h"
 #include "com/com_server.h"
 #include "com/com_text.h"
+#include "component/server/layer.h"
+
+namespace component {
 
 // One COM argument as the native operation takes it. Finish runs after the
 // native operation, with its status, to hand an out-parameter back.
@@ -140,5 +143,7 @@ class NativeServer : public ComServerObject<Interface>, public DispatchOf<Dual> 
   IID dual_iid_;
   std::unique_ptr<Native> native_;
 };
+
+}  // namespace component
 
 #endif  // VANDREL_COMPONENT_SERVER_NATIVE_SERVER_H_

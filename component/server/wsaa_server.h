@@ -8,6 +8,9 @@
 
 #include "component/api/iwsaa.h"
 #include "component/server/native_server.h"
+#include "component/server/layer.h"
+
+namespace component {
 
 class WsaaServer : public NativeServer<Iwsaa, IwsaaDual, WsaaNative> {
  public:
@@ -18,5 +21,7 @@ class WsaaServer : public NativeServer<Iwsaa, IwsaaDual, WsaaNative> {
   HRESULT STDMETHODCALLTYPE name params override { return Forward(&WsaaNative::name) args; }
 #include "component/api/wsaa_operations.def"
 };
+
+}  // namespace component
 
 #endif  // VANDREL_COMPONENT_SERVER_WSAA_SERVER_H_

@@ -10,6 +10,9 @@
 
 #include "component/api/iwsfev1.h"
 #include "component/server/native_server.h"
+#include "component/server/layer.h"
+
+namespace component {
 
 // Each operation below implements it in Iwsfev1 and in Iwsfev1Dual.
 class Wsfev1Server : public NativeServer<Iwsfev1, Iwsfev1Dual, Wsfev1Native> {
@@ -21,5 +24,7 @@ class Wsfev1Server : public NativeServer<Iwsfev1, Iwsfev1Dual, Wsfev1Native> {
   HRESULT STDMETHODCALLTYPE name params override { return Forward(&Wsfev1Native::name) args; }
 #include "component/api/wsfev1_operations.def"
 };
+
+}  // namespace component
 
 #endif  // VANDREL_COMPONENT_SERVER_WSFEV1_SERVER_H_

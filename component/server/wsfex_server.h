@@ -8,6 +8,9 @@
 
 #include "component/api/iwsfex.h"
 #include "component/server/native_server.h"
+#include "component/server/layer.h"
+
+namespace component {
 
 class WsfexServer : public NativeServer<Iwsfex, IwsfexDual, WsfexNative> {
  public:
@@ -18,5 +21,7 @@ class WsfexServer : public NativeServer<Iwsfex, IwsfexDual, WsfexNative> {
   HRESULT STDMETHODCALLTYPE name params override { return Forward(&WsfexNative::name) args; }
 #include "component/api/wsfex_operations.def"
 };
+
+}  // namespace component
 
 #endif  // VANDREL_COMPONENT_SERVER_WSFEX_SERVER_H_

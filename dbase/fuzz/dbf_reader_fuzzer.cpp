@@ -13,46 +13,49 @@
 #include "dbase/dbf_index.h"
 #include "platform/exception.h"
 
+using namespace vandrel::dbase;
+
 namespace {
 
-void ReadEverything(dbf::File& file) {
-  const dbf::Header& h = file.GetHeader();
+void ReadEverything(vandrel::dbase::File& file) {
+  const vandrel::dbase::Header& h = file.GetHeader();
   std::string records;
   file.Read(0, h.record_count, &records);
   for (uint32_t r = 0; r < h.record_count; ++r) {
     const char* record = records.data() + size_t{r} * h.record_length;
-    for (const dbf::Field& f : h.fields) {
-      dbf::Value v;
-      dbf::DecodeField(f, record + f.offset, &v);
-      dbf::Key key;
-      dbf::FieldKey(f, record + f.offset, &key);
+    for (const vandrel::dbase::Field& f : h.fields) {
+      vandrel::dbase::Value v;
+      vandrel::dbase::DecodeField(f, record + f.offset, &v);
+      vandrel::dbase::Key key;
+      vandrel::dbase::FieldKey(f, record + f.offset, &key);
     }
   }
   // Every column through the index: no index file can be written beside
   // /proc/self/fd, so it is made in memory.
-  dbf::Index index(dbf::IndexPath(file.Path()));
+  vandrel::dbase::Index index(vandrel::dbase::IndexPath(file.Path()));
   index.Check(file);
   std::vector<uint32_t> found;
   for (size_t i = 0; i < h.fields.size(); ++i)
-    index.Find(file, {dbf::KeyRange{static_cast<int>(i), 0, UINT64_MAX}}, &found);
+    index.Find(file, {vandrel::dbase::KeyRange{static_cast<int>(i), 0, UINT64_MAX}}, &found);
 }
 
-void AppendAndCheck(dbf::File& file) {
+void AppendAndCheck(vandrel::dbase::File& file) {
   file.LockExclusive();
-  const dbf::Header before = file.GetHeader();
+  const vandrel::dbase::Header before = file.GetHeader();
   std::string record(before.record_length, ' ');
-  for (const dbf::Field& f : before.fields) {
+  for (const vandrel::dbase::Field& f : before.fields) {
     std::string bytes;
-    dbf::Value v;
-    v.kind = dbf::Value::Kind::Number;
+    vandrel::dbase::Value v;
+    v.kind = vandrel::dbase::Value::Kind::Number;
     v.number = 7;
-    if (dbf::EncodeField(f, v, &bytes).empty()) record.replace(f.offset, f.length, bytes);
+    if (vandrel::dbase::EncodeField(f, v, &bytes).empty())
+      record.replace(f.offset, f.length, bytes);
   }
   file.Append(record);
   file.ReleaseExclusive();
   file.LockShared();  // re-reads the header from the file
   if (file.GetHeader().record_count != before.record_count + 1 ||
-      !dbf::SameLayout(before, file.GetHeader()))
+      !vandrel::dbase::SameLayout(before, file.GetHeader()))
     std::abort();
   std::string back;
   file.Read(before.record_count, 1, &back);
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   try {
-    auto file = dbf::File::Open("/proc/self/fd/" + std::to_string(fd));
+    auto file = vandrel::dbase::File::Open("/proc/self/fd/" + std::to_string(fd));
     file->LockShared();
     ReadEverything(*file);
     file->ReleaseShared();

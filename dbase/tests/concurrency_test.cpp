@@ -15,6 +15,8 @@
 #include "dbase/sys_file.h"
 #include "dbase/tests/tables_fixture.h"
 
+using namespace vandrel::dbase;
+
 namespace dbf_test {
 namespace {
 
@@ -60,7 +62,8 @@ uint32_t Little(const std::string& bytes, size_t at, size_t width) {
 class ForeignAppender {
  public:
   ForeignAppender(const std::string& path, int nro) {
-    EXPECT_EQ(file_.Open(path, dbf::SysFile::kReadWrite), dbf::OpenResult::kOpened);
+    EXPECT_EQ(file_.Open(path, vandrel::dbase::SysFile::kReadWrite),
+              vandrel::dbase::OpenResult::kOpened);
     std::string head(12, '\0');
     file_.ReadAt(0, &head[0], head.size());
     count_ = Little(head, 4, 4);
@@ -82,10 +85,10 @@ class ForeignAppender {
                   static_cast<char>(count >> 16), static_cast<char>(count >> 24)};
     ASSERT_TRUE(file_.WriteAt(4, le, 4));
   }
-  dbf::SysFile& File() { return file_; }
+  vandrel::dbase::SysFile& File() { return file_; }
 
  private:
-  dbf::SysFile file_;
+  vandrel::dbase::SysFile file_;
   std::string record_;
   uint32_t count_ = 0;
   uint64_t at_ = 0;
@@ -255,14 +258,14 @@ TEST_F(Beside, AnAppendInProgressByAProgramWithoutLocksSurvives) {
 TEST_F(Beside, AnAppendWaitsForEveryConventionsAppendLock) {
   ASSERT_EQ(Exec(InsertNro(1)), 1);
   int nro = 1;
-  for (const dbf::LockConvention& convention : dbf::LockConventions()) {
+  for (const vandrel::dbase::LockConvention& convention : vandrel::dbase::LockConventions()) {
     SCOPED_TRACE(convention.name);
     std::vector<std::string> told;
     conn_->SetLockWait(10, [&](const std::string& table, uint32_t record, std::time_t) {
       told.push_back(table + " " + std::to_string(record));
     });
     ForeignAppender app(Path("fact_e.dbf"), ++nro);
-    ASSERT_EQ(app.File().TryLockRange(convention.append), dbf::LockResult::kLocked);
+    ASSERT_EQ(app.File().TryLockRange(convention.append), vandrel::dbase::LockResult::kLocked);
     std::thread appender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       app.WriteRecord();
@@ -289,15 +292,16 @@ TEST_F(Beside, AnApplicationsRecordLockIsWaitedForInEveryConvention) {
   for (int nro = 1; nro <= 3; ++nro)
     Exec("INSERT INTO FACT_E (TIPO_COMP, POS, NRO, PARCIAL, IVA) VALUES (1, 1, " +
          std::to_string(nro) + ", 100, 21)");
-  for (const dbf::LockConvention& convention : dbf::LockConventions()) {
+  for (const vandrel::dbase::LockConvention& convention : vandrel::dbase::LockConventions()) {
     SCOPED_TRACE(convention.name);
     std::vector<std::string> told;
     conn_->SetLockWait(5, [&](const std::string& table, uint32_t record, std::time_t) {
       told.push_back(table + " " + std::to_string(record));
     });
-    dbf::SysFile app;
-    ASSERT_EQ(app.Open(Path("fact_e.dbf"), dbf::SysFile::kReadWrite), dbf::OpenResult::kOpened);
-    ASSERT_EQ(app.TryLockRange(convention.record(2)), dbf::LockResult::kLocked);
+    vandrel::dbase::SysFile app;
+    ASSERT_EQ(app.Open(Path("fact_e.dbf"), vandrel::dbase::SysFile::kReadWrite),
+              vandrel::dbase::OpenResult::kOpened);
+    ASSERT_EQ(app.TryLockRange(convention.record(2)), vandrel::dbase::LockResult::kLocked);
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Exec("UPDATE FACT_E SET CAE = '1' WHERE NRO = 1"), 1);
@@ -314,7 +318,7 @@ TEST_F(Beside, AnApplicationsRecordLockIsWaitedForInEveryConvention) {
     EXPECT_EQ(told, std::vector<std::string>{"FACT_E 2"});
     EXPECT_EQ(Select("SELECT CAE FROM FACT_E WHERE NRO = 2"), std::vector<std::string>{"2"});
 
-    ASSERT_EQ(app.TryLockRange(convention.record(3)), dbf::LockResult::kLocked);
+    ASSERT_EQ(app.TryLockRange(convention.record(3)), vandrel::dbase::LockResult::kLocked);
     conn_->SetLockWait(1, nullptr);
     try {
       Exec("UPDATE FACT_E SET CAE = '3' WHERE NRO = 3");

@@ -6,6 +6,8 @@
 #include "dbase/sql_text.h"
 #include "dbase/tests/tables_fixture.h"
 
+using namespace vandrel::dbase;
+
 namespace dbf_test {
 namespace {
 
@@ -20,7 +22,7 @@ TEST(ParameterNames, FoundOutsideLiteralsAndComments) {
       {"select 'it''s :NO' from t /* :NOT */ where a=:a and b=:A", {"a"}},
       {"select 1", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(dbf::ParameterNames(c.sql), c.names) << c.sql;
+  for (const Case& c : cases) EXPECT_EQ(vandrel::dbase::ParameterNames(c.sql), c.names) << c.sql;
 }
 
 TEST(Fields, ReadAsTheClassLibraryReadsThem) {

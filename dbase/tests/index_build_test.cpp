@@ -17,7 +17,7 @@
 #include "dbase/index_build.h"
 #include "dbase/index_key.h"
 
-namespace dbf {
+namespace vandrel::dbase {
 namespace {
 
 // Records of one field after the deletion flag, its values as dBase
@@ -183,4 +183,4 @@ TEST(ColumnKeys, AColumnOfFewKeysIsCountedUntilMoreCome) {
 }
 
 }  // namespace
-}  // namespace dbf
+}  // namespace vandrel::dbase

@@ -9,18 +9,20 @@
 #include "dbase/db.h"
 #include "dbase/dbf_file.h"
 
+using namespace vandrel::dbase;
+
 namespace {
 
 // A copy of record 0 with a new number, appended by the file layer alone.
 void AppendBehindTheEngine(const std::string& path, int nro) {
-  auto file = dbf::File::Open(path);
+  auto file = vandrel::dbase::File::Open(path);
   file->LockExclusive();
-  const dbf::Header& h = file->GetHeader();
+  const vandrel::dbase::Header& h = file->GetHeader();
   std::string record;
   file->Read(0, 1, &record);
-  record[0] = dbf::kLive;
+  record[0] = vandrel::dbase::kLive;
   std::string digits = std::to_string(nro);
-  const dbf::Field& f = h.fields[2];  // nro N(8,0)
+  const vandrel::dbase::Field& f = h.fields[2];  // nro N(8,0)
   record.replace(f.offset, f.length, std::string(f.length - digits.size(), ' ') + digits);
   file->Append(record);
   file->Touch();

@@ -8,6 +8,8 @@
 
 #include "dbase/db.h"
 
+using namespace vandrel::dbase;
+
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: %s FOLDER TIPO FIRST COUNT\n", argv[0]);

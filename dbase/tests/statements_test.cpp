@@ -8,6 +8,8 @@
 
 #include "dbase/tests/tables_fixture.h"
 
+using namespace vandrel::dbase;
+
 namespace dbf_test {
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-namespace dbf {
+namespace vandrel::dbase {
 namespace {
 
 class SysFileTest : public ::testing::Test {
@@ -157,4 +157,4 @@ TEST_F(SysFileTest, NamesThatAreNotThere) {
 }
 
 }  // namespace
-}  // namespace dbf
+}  // namespace vandrel::dbase

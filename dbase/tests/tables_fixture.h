@@ -14,6 +14,8 @@
 
 namespace dbf_test {
 
+using namespace vandrel::dbase;
+
 inline std::string ConnectionString(const std::string& folder) {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder +
          "/;Extended Properties=dBase III;Persist Security Info=False";

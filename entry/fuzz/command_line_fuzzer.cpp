@@ -15,6 +15,8 @@
 #include "platform/exception.h"
 #include "platform/rtl.h"
 
+using namespace vandrel::entry;
+
 namespace {
 
 void Check(bool holds) {

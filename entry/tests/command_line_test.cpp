@@ -3,6 +3,8 @@
 #include "entry/entry.h"
 #include "run/parameter_parser.h"
 
+using namespace vandrel::entry;
+
 namespace {
 
 const char kCp1252[] = "CP1252";

@@ -7,6 +7,8 @@
 
 #include "key_pair/tests/openssl_reading.h"
 
+using namespace vandrel::key_pair;
+
 namespace {
 
 const RequestSubject kSubject = {"Raz\xc3\xb3n social S.R.L.", "caja 1", "CUIT 20111111112"};

@@ -12,6 +12,8 @@
 #include "der/private_key.h"
 #include "key_pair/tests/openssl_reading.h"
 
+using namespace vandrel::key_pair;
+
 namespace {
 
 std::string Param(EVP_PKEY* key, const char* name) {

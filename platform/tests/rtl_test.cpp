@@ -7,6 +7,8 @@
 #include "platform/code_page.h"
 #include "platform/rtl.h"
 
+using namespace platform;
+
 namespace {
 
 std::string Failure(const std::function<void()>& f) {

@@ -18,6 +18,8 @@
 
 #include "platform/exception.h"
 
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,8 @@
 #include "com/unknown.h"
 #include "qorbix/engine_api.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 namespace {
 

@@ -18,21 +18,21 @@ __attribute__((visibility("default"))) HRESULT DllCreateObject(const char* class
 }
 
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
-                               {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
-                               reinterpret_cast<const void*>(&DllCreateObject), false);
+  return com::RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                                    {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
+                                    reinterpret_cast<const void*>(&DllCreateObject), false);
 }
 
 __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
-  return RegisterServerClasses(qorbix::ReadRegistryPaths(),
-                               {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
-                               reinterpret_cast<const void*>(&DllCreateObject), true);
+  return com::RegisterServerClasses(qorbix::ReadRegistryPaths(),
+                                    {CLSID_Cowsfev1, CLSID_Cowsaa, CLSID_Cowsfex},
+                                    reinterpret_cast<const void*>(&DllCreateObject), true);
 }
 
 // Counts the fronts only: the real objects belong to each front and go
 // with it.
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
-  return LiveComObjects() == 0 ? S_OK : S_FALSE;
+  return com::LiveComObjects() == 0 ? S_OK : S_FALSE;
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 #include "com/com_object.h"
 #include "qorbix/front/engine.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 template <class Interface>

@@ -14,6 +14,8 @@
 #include "com/com.h"
 #include "tests/support/process.h"
 
+using namespace com;
+
 namespace {
 
 using testing_support::DistDir;

@@ -11,6 +11,8 @@
 #include "qorbix/wsaa/ticket_cache.h"
 #include "qorbix/wsaa/wsaa_messages.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 class WsaaObject : public ComObject<WsaaNative> {

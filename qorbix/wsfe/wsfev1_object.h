@@ -19,6 +19,8 @@
 #include "qorbix/wsaa/wsaa_messages.h"
 #include "qorbix/wsfe/wsfe_messages.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 class Wsfev1Object : public ComObject<Wsfev1Native> {

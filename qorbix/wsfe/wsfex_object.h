@@ -15,6 +15,8 @@
 #include "qorbix/transport/https_client.h"
 #include "qorbix/wsfe/wsfex_messages.h"
 
+#include "qorbix/layer.h"
+
 namespace qorbix {
 
 class WsfexObject : public ComObject<WsfexNative> {

@@ -15,6 +15,8 @@
 
 #include "platform/exception.h"
 
+using namespace vandrel::qr;
+
 namespace {
 
 // The text zbarimg reads in the image.

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace vandrel::run;
+
 namespace {
 
 namespace fs = std::filesystem;

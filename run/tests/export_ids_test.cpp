@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace vandrel::run;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace vandrel::run;
+
 namespace {
 
 std::string Message(const std::function<void()>& f) {

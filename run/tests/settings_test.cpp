@@ -9,6 +9,8 @@
 #include "platform/code_page.h"
 #include "tests/support/readme_settings.h"
 
+using namespace vandrel::run;
+
 namespace {
 
 // Both systems' run-time libraries: POSIX setenv, Windows _putenv_s (where

@@ -8,6 +8,8 @@
 
 #include "platform/exception.h"
 
+using namespace vandrel::sale;
+
 namespace {
 
 const char kUrl[] = "https://www.afip.gob.ar/fe/qr/?p=";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vandrel::sale;
+
 namespace {
 
 double Vat(double base, double rate) { return base * rate / 100; }

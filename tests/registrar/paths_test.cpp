@@ -7,6 +7,8 @@
 #include "registrar/registration.h"
 #include "tests/support/process.h"
 
+using namespace registrar;
+
 namespace {
 
 using testing_support::TempDir;

@@ -12,6 +12,10 @@
 #include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"
 
+using namespace com;
+using namespace registrar;
+using namespace platform;
+
 namespace {
 
 // A fresh folder with a long-named folder path and a component in it.

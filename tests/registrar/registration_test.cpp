@@ -11,6 +11,9 @@
 #include "registrar/registration.h"
 #include "tests/support/process.h"
 
+using namespace com;
+using namespace registrar;
+
 namespace {
 
 namespace fs = std::filesystem;

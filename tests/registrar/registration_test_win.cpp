@@ -16,6 +16,10 @@
 #include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"
 
+using namespace com;
+using namespace registrar;
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;

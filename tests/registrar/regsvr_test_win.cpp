@@ -16,6 +16,9 @@
 #include "platform/wide_win.h"
 #include "tests/registrar/temp_folder_win.h"
 
+using namespace registrar;
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "registrar/registration.h"
 #include "tests/support/process.h"
 
+using namespace registrar;
+
 namespace {
 
 using testing_support::ReadFile;

@@ -36,9 +36,9 @@ class TempFolder {
   // A folder inside, made if missing, as the program names folders: UTF-8,
   // ending in "\".
   std::string Folder(const std::string& name) const {
-    std::filesystem::path folder = path_ / Widen(name);
+    std::filesystem::path folder = path_ / platform::Widen(name);
     std::filesystem::create_directories(folder);
-    return Narrow(folder.wstring()) + "\\";
+    return platform::Narrow(folder.wstring()) + "\\";
   }
 
  private:

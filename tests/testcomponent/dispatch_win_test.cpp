@@ -17,6 +17,8 @@
 #include "com/com_registration.h"
 #include "tests/support/win_test_support.h"
 
+using namespace com;
+
 namespace {
 
 template <class Interface>

@@ -11,6 +11,8 @@
 #include "component/proxy/wsfev1_proxy.h"
 #include "tests/support/win_test_support.h"
 
+using namespace vandrel::proxy;
+
 namespace {
 
 std::string ReadAll(const std::string& path) {

@@ -55,6 +55,8 @@
 
 namespace testcomponent {
 
+using namespace ::com;
+
 inline std::string Arg(int32_t v) { return std::to_string(v); }
 
 inline std::string Arg(double v) {

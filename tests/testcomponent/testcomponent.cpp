@@ -6,6 +6,9 @@
 #include "platform/environment.h"
 #include "tests/testcomponent/scripted_objects.h"
 
+using namespace platform;
+using namespace com;
+
 using testcomponent::Cowsaa;
 using testcomponent::Cowsfev1;
 

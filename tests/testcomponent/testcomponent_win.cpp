@@ -8,6 +8,8 @@
 #include "component/server/component_classes.h"
 #include "tests/testcomponent/scripted_objects.h"
 
+using namespace component;
+
 namespace {
 
 // A script that does not read makes creation fail, as on Linux.
@@ -23,4 +25,6 @@ std::unique_ptr<WsaaNative> MakeWsaa() { return std::make_unique<testcomponent::
 
 }  // namespace
 
-const ServedClasses& ServerClasses() { return ComponentClasses<MakeWsfev1, MakeWsaa>(); }
+const com::ServedClasses& com::ServerClasses() {
+  return component::ComponentClasses<MakeWsfev1, MakeWsaa>();
+}

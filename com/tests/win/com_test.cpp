@@ -11,6 +11,8 @@
 #include "com/tests/win/kit_probe.h"
 #include "tests/support/win_test_support.h"
 
+using namespace com;
+
 namespace {
 
 std::wstring ProbeDll() { return ProgramFolder() + L"kit_probe.dll"; }

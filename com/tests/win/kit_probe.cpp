@@ -3,6 +3,8 @@
 #include "com/com_server.h"
 #include "com/com_text.h"
 
+using namespace com;
+
 namespace {
 
 class KitProbe : public ComServerObject<IKitProbe> {
@@ -28,7 +30,7 @@ const ServedClass kClasses[] = {{&CLSID_KitProbe, kProgIdKitProbe, L"KitProbe", 
 
 }  // namespace
 
-const ServedClasses& ServerClasses() {
+const ServedClasses& com::ServerClasses() {
   static const ServedClasses served = {kClasses, sizeof kClasses / sizeof kClasses[0]};
   return served;
 }

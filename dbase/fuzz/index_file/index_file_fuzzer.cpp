@@ -31,6 +31,8 @@
 #include "platform/exception.h"
 #include "tests/support/fuzz_folder.h"
 
+using namespace vandrel::dbase;
+
 namespace {
 
 constexpr uint32_t kRecords = 40;
@@ -71,15 +73,15 @@ std::string Record(uint32_t i) {
 
 std::string TableBytes() {
   std::string bytes(32, '\0');
-  bytes[0] = static_cast<char>(dbf::kVersionDbase3);
+  bytes[0] = static_cast<char>(vandrel::dbase::kVersionDbase3);
   bytes[1] = 124, bytes[2] = 1, bytes[3] = 1;
   Put<uint32_t>(&bytes, 4, kRecords);
   Put<uint16_t>(&bytes, 8, kHeaderLength);
   Put<uint16_t>(&bytes, 10, kRecordLength);
   bytes += Descriptor("NRO", 'N', 8) + Descriptor("NAME", 'C', 10);
-  bytes += static_cast<char>(dbf::kTerminator);
+  bytes += static_cast<char>(vandrel::dbase::kTerminator);
   for (uint32_t i = 0; i < kRecords; ++i) bytes += Record(i);
-  return bytes + static_cast<char>(dbf::kEndMarker);
+  return bytes + static_cast<char>(vandrel::dbase::kEndMarker);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -87,7 +89,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string StampBytes(const dbf::Stamp& s) {
+std::string StampBytes(const vandrel::dbase::Stamp& s) {
   std::string b(40, '\0');
   Put<uint64_t>(&b, 0, s.device), Put<uint64_t>(&b, 8, s.inode);
   Put<int64_t>(&b, 16, s.size), Put<int64_t>(&b, 24, s.mtime_ns), Put<int64_t>(&b, 32, s.ctime_ns);
@@ -95,14 +97,14 @@ std::string StampBytes(const dbf::Stamp& s) {
 }
 
 void Seal(std::string* bytes, size_t at, size_t size) {
-  Put<uint64_t>(bytes, at + size - 8, dbf::Checksum(bytes->data() + at, size - 8));
+  Put<uint64_t>(bytes, at + size - 8, vandrel::dbase::Checksum(bytes->data() + at, size - 8));
 }
 
 // The checksum at `sum` of `length` bytes at `offset`, where the file holds
 // them.
 void SealPart(std::string* file, size_t sum, uint64_t offset, uint64_t length) {
   if (offset <= file->size() && length <= file->size() - offset)
-    Put<uint64_t>(file, sum, dbf::Checksum(file->data() + offset, length));
+    Put<uint64_t>(file, sum, vandrel::dbase::Checksum(file->data() + offset, length));
 }
 
 // The checksums of the pages and sums of a header at [at, at + size), as
@@ -118,7 +120,7 @@ void SealPages(std::string* file, size_t at, size_t size) {
     for (uint32_t i = 0; i < pages && p + 36 <= at + size; ++i, p += 36) {
       const uint64_t entries = Get<uint32_t>(*file, p + 16);
       SealPart(file, p + 28, Get<uint64_t>(*file, p + 20),
-               entries * (sizeof(dbf::Key) + sizeof(uint32_t)));
+               entries * (sizeof(vandrel::dbase::Key) + sizeof(uint32_t)));
     }
     if (p + 20 > at + size) return;
     SealPart(file, p + 12, Get<uint64_t>(*file, p), uint64_t{Get<uint32_t>(*file, p + 8)} * 8);
@@ -127,7 +129,7 @@ void SealPages(std::string* file, size_t at, size_t size) {
 }
 
 // Makes the header and the log's entries agree with the table at `stamp`.
-void SealFile(std::string* file, const dbf::Stamp& stamp, uint64_t layout) {
+void SealFile(std::string* file, const vandrel::dbase::Stamp& stamp, uint64_t layout) {
   if (file->size() < 24) return;
   const uint64_t at = Get<uint64_t>(*file, 8), size = Get<uint32_t>(*file, 16);
   if (size < 80 || at > file->size() || size > file->size() - at) return;
@@ -147,15 +149,16 @@ void SealFile(std::string* file, const dbf::Stamp& stamp, uint64_t layout) {
 }
 
 // The records whose key in `column` lies in [low, high], read from the table.
-std::vector<uint32_t> Matching(const dbf::File& file, int column, dbf::Key low, dbf::Key high) {
-  const dbf::Header& h = file.GetHeader();
-  const dbf::Field& f = h.fields[column];
+std::vector<uint32_t> Matching(const vandrel::dbase::File& file, int column,
+                               vandrel::dbase::Key low, vandrel::dbase::Key high) {
+  const vandrel::dbase::Header& h = file.GetHeader();
+  const vandrel::dbase::Field& f = h.fields[column];
   std::string bytes;
   file.Read(0, h.record_count, &bytes);
   std::vector<uint32_t> records;
-  dbf::Key key;
+  vandrel::dbase::Key key;
   for (uint32_t r = 0; r < h.record_count; ++r)
-    if (dbf::FieldKey(f, bytes.data() + size_t{r} * h.record_length + f.offset, &key) &&
+    if (vandrel::dbase::FieldKey(f, bytes.data() + size_t{r} * h.record_length + f.offset, &key) &&
         key >= low && key <= high)
       records.push_back(r);
   return records;
@@ -165,11 +168,13 @@ std::vector<uint32_t> Matching(const dbf::File& file, int column, dbf::Key low, 
 // column the index does not hold makes it anew. `trusted`: the index file
 // may have been taken on trust, so only the form of the answer can be
 // checked.
-void LookUp(dbf::Index* index, const dbf::File& file, unsigned columns, bool trusted) {
+void LookUp(vandrel::dbase::Index* index, const vandrel::dbase::File& file, unsigned columns,
+            bool trusted) {
   const std::string name = "N1";
-  const dbf::KeyRange ranges[] = {{0, dbf::NumberKey(2), dbf::NumberKey(5)},
-                                  {1, dbf::TextKey(name.data(), 2), dbf::TextKey(name.data(), 2)}};
-  for (const dbf::KeyRange& range : ranges) {
+  const vandrel::dbase::KeyRange ranges[] = {
+      {0, vandrel::dbase::NumberKey(2), vandrel::dbase::NumberKey(5)},
+      {1, vandrel::dbase::TextKey(name.data(), 2), vandrel::dbase::TextKey(name.data(), 2)}};
+  for (const vandrel::dbase::KeyRange& range : ranges) {
     if ((columns >> range.column & 1) == 0) continue;
     std::vector<uint32_t> found;
     if (!index->Find(file, {range}, &found)) continue;
@@ -183,7 +188,7 @@ void LookUp(dbf::Index* index, const dbf::File& file, unsigned columns, bool tru
 
 // A writing statement as the engine makes one: the index told of every
 // change, under the exclusive lock.
-void Write(dbf::Index* index, dbf::File* file, int kind) {
+void Write(vandrel::dbase::Index* index, vandrel::dbase::File* file, int kind) {
   file->LockExclusive();
   index->Check(*file);
   index->BeginWrite(*file);
@@ -213,19 +218,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string table = testing_support::FuzzFolder() + "/t.dbf";
   WriteFile(table, TableBytes());
   try {
-    auto file = dbf::File::Open(table);
+    auto file = vandrel::dbase::File::Open(table);
     file->LockShared();
     std::string sidecar(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (trusted) SealFile(&sidecar, file->GetStamp(), dbf::LayoutHash(file->GetHeader()));
-    WriteFile(dbf::IndexPath(table), sidecar);
-    dbf::Index index(dbf::IndexPath(table));
+    if (trusted)
+      SealFile(&sidecar, file->GetStamp(), vandrel::dbase::LayoutHash(file->GetHeader()));
+    WriteFile(vandrel::dbase::IndexPath(table), sidecar);
+    vandrel::dbase::Index index(vandrel::dbase::IndexPath(table));
     index.Check(*file);
     LookUp(&index, *file, (data[0] >> 3 & 3) ^ 3, trusted);
     file->ReleaseShared();
 
     Write(&index, file.get(), (data[0] >> 1 & 3) % 3);
     // Another process after that write, with what it left in the file.
-    dbf::Index next(dbf::IndexPath(table));
+    vandrel::dbase::Index next(vandrel::dbase::IndexPath(table));
     file->LockShared();
     next.Check(*file);
     LookUp(&next, *file, 3, trusted);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "http_reader.h"
+#include "sandbox/http_reader.h"
 
 namespace {
 

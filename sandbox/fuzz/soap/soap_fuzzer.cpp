@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "cms_check.h"
-#include "fields.h"
-#include "soap.h"
-#include "voucher.h"
-#include "xml.h"
+#include "sandbox/cms_check.h"
+#include "sandbox/fields.h"
+#include "sandbox/soap.h"
+#include "sandbox/voucher.h"
+#include "sandbox/xml.h"
 
 namespace {
 
