@@ -60,6 +60,7 @@ VIAddVersionKey /LANG=1034 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1034 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1034 "FileDescription" "Instalador de vandrel ${VERSION}"
 VIAddVersionKey /LANG=1034 "CompanyName" "vandrel"
+VIAddVersionKey /LANG=1034 "LegalCopyright" "(C) 2026 vandrel"
 
 !define MUI_ABORTWARNING
 !define MUI_DIRECTORYPAGE_TEXT_TOP "vandrel abre las tablas de la aplicación de facturación (fact_e.dbf, fact_tr.dbf, fact_ca.dbf) en su propia carpeta. Elija la carpeta donde la aplicación las escribe."
