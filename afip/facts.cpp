@@ -46,6 +46,8 @@ bool IsFceInvoice(int32_t code) {
 
 bool IsFceNote(int32_t code) { return IsFce(code) && !IsFceInvoice(code); }
 
+bool IsExport(int32_t code) { return code >= 19 && code <= 21; }
+
 std::vector<int32_t> ConditionsOf(char letter) {
   switch (letter) {
     case 'A':

@@ -40,6 +40,10 @@ bool IsFceInvoice(int32_t code);
 // Their debit and credit notes, which say whether they annul the invoice.
 bool IsFceNote(int32_t code);
 
+// Export vouchers (19 invoice, 20 debit note, 21 credit note), which only
+// WSFEXv1 takes, numbered apart from WSFEv1's.
+bool IsExport(int32_t code);
+
 // Buyer's VAT conditions (CondicionIVAReceptorId) the code chooses itself.
 constexpr int32_t kRegisteredBuyer = 1;  // "Responsable Inscripto"
 constexpr int32_t kFinalConsumer = 5;
@@ -49,11 +53,12 @@ constexpr int32_t kFinalConsumer = 5;
 std::vector<int32_t> ConditionsOf(char letter);
 
 // AFIP's answer codes.
-constexpr int32_t kBadTicket = 600;             // token or sign invalid or expired
-constexpr int32_t kWrongCuit = 601;             // the CUIT in Auth is not the ticket's
-constexpr int32_t kNoneFound = 602;             // "No existen datos en nuestros registros..."
-constexpr int32_t kTooManyVouchers = 10004;     // more details than FECompTotXRequest allows
-constexpr int32_t kNumberOrDate = 10016;        // number or date does not follow on
+constexpr int32_t kBadTicket = 600;          // token or sign invalid or expired
+constexpr int32_t kWrongCuit = 601;          // the CUIT in Auth is not the ticket's
+constexpr int32_t kNoneFound = 602;          // "No existen datos en nuestros registros..."
+constexpr int32_t kTooManyVouchers = 10004;  // more details than FECompTotXRequest allows
+constexpr int32_t kNumberOrDate = 10016;     // number or date does not follow on
+constexpr int32_t kExportIdNotNew = 1640;    // WSFEXv1: an Id AFIP never stored, not above its last
 constexpr int32_t kCaeaAlreadyGranted = 10302;  // the period's CAEA was granted before
 constexpr int32_t kCaeaPastDeadline = 10305;    // informed after the period's deadline
 constexpr int32_t kNoActivityReported = 10307;  // "no activity" was reported already

@@ -1,22 +1,15 @@
 // The namespaces of the layers below that entry/'s code names without
 // qualification: the layer table of scripts/check-layers.py, as the
-// compiler sees it.
+// compiler sees it. A using-directive carries the ones its namespace
+// names in turn (vandrel::entry reaches vandrel::afip_runs and everything below it).
 #ifndef VANDREL_ENTRY_LAYER_H_
 #define VANDREL_ENTRY_LAYER_H_
 
-namespace vandrel::afip_runs {}
-namespace vandrel::table_edits {}
-namespace vandrel::certificate_request {}
-namespace vandrel::diagnosis {}
-namespace vandrel::caea {}
-namespace vandrel::key_pair {}
-namespace vandrel::run {}
-namespace vandrel::sale {}
-namespace vandrel::proxy {}
-namespace vandrel::dbase {}
-namespace vandrel::qr {}
-namespace com {}
-namespace platform {}
+#include "commands/afip_runs/layer.h"
+#include "commands/table_edits/layer.h"
+#include "commands/certificate_request/layer.h"
+#include "commands/diagnosis/layer.h"
+#include "commands/caea/layer.h"
 
 namespace vandrel::entry {
 
@@ -25,14 +18,6 @@ using namespace vandrel::table_edits;
 using namespace vandrel::certificate_request;
 using namespace vandrel::diagnosis;
 using namespace vandrel::caea;
-using namespace vandrel::key_pair;
-using namespace vandrel::run;
-using namespace vandrel::sale;
-using namespace vandrel::proxy;
-using namespace vandrel::dbase;
-using namespace vandrel::qr;
-using namespace ::com;
-using namespace ::platform;
 
 }  // namespace vandrel::entry
 

@@ -62,6 +62,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+std::vector<std::string> SplitFields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+    fields.push_back(line.substr(start, at - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
 int32_t StrToInt(const std::string& s) {
   size_t i = 0;
   bool negative = false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -16,6 +17,10 @@ typedef double TDateTime;
 
 // Removes leading and trailing characters of codes 1 to 32.
 std::string Trim(const std::string& s);
+
+// The fields of a line between `separator`s, empty ones included: one
+// more than the separators.
+std::vector<std::string> SplitFields(const std::string& line, char separator);
 
 // Decimal integer, optional sign, 32-bit range. Raises EConvertError
 // "'%s' is not a valid integer value".

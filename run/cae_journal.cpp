@@ -8,6 +8,8 @@
 
 #include "platform/append_file.h"
 #include "platform/code_page.h"
+#include "platform/crc32.h"
+#include "platform/rtl.h"
 #include "run/layer.h"
 
 namespace vandrel::run {
@@ -24,21 +26,8 @@ const size_t kHeadFields = 9;  // time to due date
 const size_t kFields = kHeadFields + kSaleRecordFields + 1;  // and the check
 const size_t kPeriodFields = kHeadFields + kPeriodSaleRecordFields + 1;
 
-// CRC-32 as zlib and PNG compute it.
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
-
 std::string Check(const std::string& line_so_far) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%08X",
-                static_cast<unsigned>(Crc32(FromUtf8(line_so_far, kJournalCodePage))));
-  return hex;
+  return Crc32Hex(FromUtf8(line_so_far, kJournalCodePage));
 }
 
 std::string Cuit(double cuit) {
@@ -56,15 +45,6 @@ bool ReadNumber(const std::string& text, int32_t* out) {
     return false;
   *out = std::atoi(text.c_str());
   return true;
-}
-
-std::vector<std::string> Split(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t at; (at = line.find(';', start)) != std::string::npos; start = at + 1)
-    fields.push_back(line.substr(start, at - start));
-  fields.push_back(line.substr(start));
-  return fields;
 }
 
 bool ReadHead(const std::vector<std::string>& f, JournalEntry* e) {
@@ -106,7 +86,7 @@ bool ParseJournalLine(const std::string& line, JournalEntry* e) {
   size_t last = line.rfind(';');
   if (last == std::string::npos || line.substr(last + 1) != Check(line.substr(0, last + 1)))
     return false;
-  std::vector<std::string> f = Split(line);
+  std::vector<std::string> f = SplitFields(line, ';');
   if ((f.size() != kFields && f.size() != kPeriodFields) || !ReadHead(f, e)) return false;
   std::vector<std::string> sale(f.begin() + kHeadFields, f.end() - 1);
   return ParseSaleRecord(sale, &e->sale);

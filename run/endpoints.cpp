@@ -20,6 +20,12 @@ std::string WsfeEndpoint(const AfipHosts& hosts, int32_t modo) {
          "/wsfev1/service.asmx";
 }
 
+std::string WsfexEndpoint(const AfipHosts& hosts, int32_t modo) {
+  return (modo != 0 ? Host(hosts.wsfe_prod, "https://servicios1.afip.gov.ar")
+                    : Host(hosts.wsfe_test, "https://wswhomo.afip.gov.ar")) +
+         "/wsfexv1/service.asmx";
+}
+
 std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo) {
   return (modo != 0 ? Host(hosts.wsaa_prod, "https://wsaa.afip.gov.ar")
                     : Host(hosts.wsaa_test, "https://wsaahomo.afip.gov.ar")) +

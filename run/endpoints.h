@@ -23,6 +23,8 @@ struct AfipHosts {
 
 // modo 0 names the testing services, any other value production.
 std::string WsfeEndpoint(const AfipHosts& hosts, int32_t modo);
+// Export vouchers' WSFEXv1, on the WSFEv1 host.
+std::string WsfexEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string WsaaEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string PadronEndpoint(const AfipHosts& hosts, int32_t modo);
 std::string FcredEndpoint(const AfipHosts& hosts, int32_t modo);

@@ -112,6 +112,15 @@ class JsonObject {
 
 std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 
+// An export voucher's (types 19 to 21) buyer abroad has no Argentine
+// document: AFIP's country CUITs (50, 51 and 55 followed by nine digits)
+// stand for it, and the QR code leaves the buyer out.
+bool BuyerAbroad(const AfipQr& qr) {
+  if (qr.voucher.tipo < 19 || qr.voucher.tipo > 21) return false;
+  double prefix = std::trunc(qr.sale.doc_number / 1e9);
+  return prefix == 50 || prefix == 51 || prefix == 55;
+}
+
 }  // namespace
 
 std::string AfipQrJson(const AfipQr& qr) {
@@ -125,11 +134,11 @@ std::string AfipQrJson(const AfipQr& qr) {
       .Add("nroCmp", std::to_string(qr.voucher.nro))
       .Add("importe", Decimal("el importe", s.total, 2))
       .Add("moneda", Quoted(Currency(s.currency)))
-      .Add("ctz", Rate(s.rate))
-      .Add("tipoDocRec", DocType(s.doc_type))
-      .Add("nroDocRec", Whole("el documento", s.doc_number))
-      .Add("tipoCodAut", Quoted(qr.anticipated ? "A" : "E"))
-      .Add("codAut", CaeNumber(qr.cae));
+      .Add("ctz", Rate(s.rate));
+  if (!BuyerAbroad(qr))
+    json.Add("tipoDocRec", DocType(s.doc_type))
+        .Add("nroDocRec", Whole("el documento", s.doc_number));
+  json.Add("tipoCodAut", Quoted(qr.anticipated ? "A" : "E")).Add("codAut", CaeNumber(qr.cae));
   return json.Text();
 }
 

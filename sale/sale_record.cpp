@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include "platform/rtl.h"
 #include "sale/layer.h"
 
 namespace vandrel::sale {
@@ -62,15 +64,6 @@ bool Unescape(const std::string& text, std::string* out) {
     i += 2;
   }
   return true;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
 }
 
 template <class Entry>
@@ -154,8 +147,8 @@ bool ReadList(const std::string& text, size_t parts,
               std::vector<Entry>* out) {
   out->clear();
   if (text.empty()) return true;
-  for (const std::string& item : Split(text, ',')) {
-    std::vector<std::string> p = Split(item, ':');
+  for (const std::string& item : SplitFields(text, ',')) {
+    std::vector<std::string> p = SplitFields(item, ':');
     Entry entry;
     if (p.size() != parts || !read(p, &entry)) return false;
     out->push_back(entry);

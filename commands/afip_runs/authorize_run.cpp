@@ -8,11 +8,13 @@
 #include <string>
 #include <utility>
 
+#include "afip/facts.h"
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
 #include "commands/afip_runs/batch.h"
 #include "commands/afip_runs/buyer_conditions.h"
 #include "commands/afip_runs/contingency_run.h"
+#include "commands/afip_runs/export_run.h"
 #include "commands/afip_runs/rejection.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
@@ -31,6 +33,19 @@ void SendHeld(VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter&
     batch.Send();
   } catch (...) {
     contingency.Hold(reporter.VoucherAtHand(), std::current_exception());
+  }
+}
+
+// Export vouchers go to WSFEXv1 one by one, after what is gathered
+// before them, and not after a CAE voucher's failure.
+void AuthorizeExport(ExportRun& exports, const VoucherKey& voucher, DbQuery& work,
+                     VoucherBatch& batch, ContingencyRun& contingency, OutcomeReporter& reporter) {
+  SendHeld(batch, contingency, reporter);
+  if (contingency.Failed()) return;
+  try {
+    exports.Authorize(voucher, work);
+  } catch (...) {
+    contingency.Hold(voucher, std::current_exception());
   }
 }
 
@@ -107,6 +122,7 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   std::set<VoucherKey> taken;
   BatchLimit limit(settings);
   VoucherBatch batch(wsfe, limit, reporter);
+  ExportRun exports(settings, tables, reporter);
   // The login waits for the first voucher that needs AFIP: vouchers that
   // stand confirmed in their rows and the journal are told without it.
   VoucherKey voucher;
@@ -115,6 +131,10 @@ void RunAuthorize(const RunSettings& settings, DbConnection& tables, Iwsfev1* co
   for (selection.First(); !selection.Eof(); selection.Next()) {
     voucher = TakeVoucher(selection, reporter);
     if (!taken.insert(voucher).second) continue;  // see OpenVoucherSelection
+    if (afip::IsExport(voucher.tipo)) {
+      AuthorizeExport(exports, voucher, work, batch, contingency, reporter);
+      continue;
+    }
     // Outcomes keep the selection's order: what is gathered goes first.
     if (settings.IsCaeaPoint(voucher.pos)) SendHeld(batch, contingency, reporter);
     if (contingency.Issued(wsfe, columns, voucher, selection, work)) continue;

@@ -1,26 +1,15 @@
 // The namespaces of the layers below that commands/afip_runs/'s code names without
 // qualification: the layer table of scripts/check-layers.py, as the
-// compiler sees it.
+// compiler sees it. A using-directive carries the ones its namespace
+// names in turn (vandrel::afip_runs reaches vandrel::run and everything below it).
 #ifndef VANDREL_COMMANDS_AFIP_RUNS_LAYER_H_
 #define VANDREL_COMMANDS_AFIP_RUNS_LAYER_H_
 
-namespace vandrel::run {}
-namespace vandrel::sale {}
-namespace vandrel::proxy {}
-namespace vandrel::dbase {}
-namespace vandrel::qr {}
-namespace com {}
-namespace platform {}
+#include "run/layer.h"
 
 namespace vandrel::afip_runs {
 
 using namespace vandrel::run;
-using namespace vandrel::sale;
-using namespace vandrel::proxy;
-using namespace vandrel::dbase;
-using namespace vandrel::qr;
-using namespace ::com;
-using namespace ::platform;
 
 }  // namespace vandrel::afip_runs
 

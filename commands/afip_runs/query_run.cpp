@@ -8,6 +8,7 @@
 #include "afip/facts.h"
 #include "run/afip_error.h"
 #include "commands/afip_runs/afip_record.h"
+#include "commands/afip_runs/export_run.h"
 #include "commands/afip_runs/run_start.h"
 #include "commands/afip_runs/runs.h"
 #include "run/caea_warning.h"
@@ -37,7 +38,10 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
   RequestColumns columns(tables);
   WarnCaeaDeadline(settings);
   OpenVoucherSelection(settings, tables, selection, reporter);
-  LogIn(wsfe, settings, reporter.VoucherAtHand());
+  ExportRun exports(settings, tables, reporter);
+  // Export vouchers log in to their own service: WSFEv1's login waits for
+  // the first voucher that needs it.
+  bool logged_in = false;
   // Each voucher is looked up, and reported, under its own type and point
   // of sale: with rows of several types, the first row's would find
   // another voucher's CAE.
@@ -45,6 +49,12 @@ void RunQuery(const RunSettings& settings, DbConnection& tables, Iwsfev1* compon
   for (selection.First(); !selection.Eof(); selection.Next()) {
     VoucherKey v = TakeVoucher(selection, reporter);
     if (!taken.insert(v).second) continue;  // see OpenVoucherSelection
+    if (afip::IsExport(v.tipo)) {
+      exports.Query(v, work);
+      continue;
+    }
+    if (!logged_in) LogIn(wsfe, settings, v);
+    logged_in = true;
     bool found = wsfe.QueryVoucher(v.tipo, v.pos, v.nro);
     reporter.DumpExchangeWhenDebugging();
     if (!found) {

@@ -11,9 +11,9 @@
 
 namespace vandrel::afip_runs {
 
-namespace {
-
 const char kDateMessage[] = "La fecha no es correcta. Actualice el dato FACT_E.FECHA";
+
+namespace {
 
 // AFIP takes products dated up to 5 days either side of today, services
 // (concepto 2 or 3) up to 10. Products keep the message the shop has always
@@ -25,18 +25,6 @@ std::string DateMessage(const SaleRecord& sale) {
          "\r\nPara servicios (concepto 2 o 3) la AFIP acepta una fecha de "
          "hasta 10 dias antes o despues de hoy, y no anterior a la del ultimo "
          "comprobante autorizado.";
-}
-
-std::string NumberMessage(double last_authorized) {
-  // Formatted from the double so that no answer of the component, however
-  // odd, can overflow an integer conversion.
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "El nro no se corresponden con lo esperado por la AFIP. "
-                "Proximo comprobante esperado:%.0f\r\nActualice el dato "
-                "FACT_E.NRO con dicho valor.",
-                std::trunc(last_authorized) + 1);
-  return text;
 }
 
 // dd/mm/yyyy of a date that starts yyyymmdd; as it is when it does not.
@@ -76,6 +64,18 @@ int32_t ObservationNumber(const std::string& code) {
 }
 
 }  // namespace
+
+std::string NumberMessage(double last_authorized) {
+  // Formatted from the double so that no answer of the component, however
+  // odd, can overflow an integer conversion.
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "El nro no se corresponden con lo esperado por la AFIP. "
+                "Proximo comprobante esperado:%.0f\r\nActualice el dato "
+                "FACT_E.NRO con dicho valor.",
+                std::trunc(last_authorized) + 1);
+  return text;
+}
 
 std::string TakenNumberMessage(int32_t nro, const std::string& cae, double total,
                                const std::string& day, const std::string& where,

@@ -30,6 +30,12 @@ void DiagnoseNumberOrDate(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const Sa
 void DiagnoseNumberAgainst(Wsfev1Proxy& wsfe, const VoucherKey& voucher, const SaleRecord& sale,
                            OutcomeReporter& reporter, double last);
 
+// The words of afip::kNumberOrDate for the shop: the date is at fault
+// (the number follows on), or the number, AFIP expecting the one after
+// `last_authorized`.
+extern const char kDateMessage[];
+std::string NumberMessage(double last_authorized);
+
 // A number that holds another sale at AFIP, said plainly: its CAE, total
 // and day (yyyymmdd...), `where` it is known from when not AFIP's look-up
 // alone ("vandrel-cae.log"), how the rows differ and what the shop can do.

@@ -1,28 +1,15 @@
 // The namespaces of the layers below that commands/caea/'s code names without
 // qualification: the layer table of scripts/check-layers.py, as the
-// compiler sees it.
+// compiler sees it. A using-directive carries the ones its namespace
+// names in turn (vandrel::caea reaches vandrel::afip_runs and everything below it).
 #ifndef VANDREL_COMMANDS_CAEA_LAYER_H_
 #define VANDREL_COMMANDS_CAEA_LAYER_H_
 
-namespace vandrel::afip_runs {}
-namespace vandrel::run {}
-namespace vandrel::sale {}
-namespace vandrel::proxy {}
-namespace vandrel::dbase {}
-namespace vandrel::qr {}
-namespace com {}
-namespace platform {}
+#include "commands/afip_runs/layer.h"
 
 namespace vandrel::caea {
 
 using namespace vandrel::afip_runs;
-using namespace vandrel::run;
-using namespace vandrel::sale;
-using namespace vandrel::proxy;
-using namespace vandrel::dbase;
-using namespace vandrel::qr;
-using namespace ::com;
-using namespace ::platform;
 
 }  // namespace vandrel::caea
 

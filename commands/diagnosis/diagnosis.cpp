@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "afip/facts.h"
+#include "commands/diagnosis/export_checks.h"
 #include "commands/diagnosis/issuer_files.h"
 #include "commands/diagnosis/table_checks.h"
 #include "platform/program.h"
@@ -34,10 +36,11 @@ std::string SeriesName(const TableSeries& s) {
 // Checks 6 and 7, which need a session and fact_e.
 void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& tables,
                  CheckReport& report) {
-  std::vector<TableSeries> series;
+  std::vector<TableSeries> series, exports;
   std::string unreadable;
   try {
-    series = ReadTableSeries(tables);
+    for (const TableSeries& s : ReadTableSeries(tables))
+      (afip::IsExport(s.tipo) ? exports : series).push_back(s);
   } catch (const std::exception& e) {
     unreadable = e.what();
   }
@@ -48,7 +51,8 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
     report.Print(kNumbering, CheckLine::Problem("No se pudo leer FACT_E: " + unreadable));
     return;
   }
-  if (series.empty()) report.Print(kNumbering, CheckLine::Ok("FACT_E no tiene comprobantes"));
+  if (series.empty() && exports.empty())
+    report.Print(kNumbering, CheckLine::Ok("FACT_E no tiene comprobantes"));
   for (const TableSeries& s : series) {
     // AFIP learns of a contingency voucher only when it is informed: its
     // number was checked against the last issued when it was issued.
@@ -56,6 +60,8 @@ void CheckTables(Wsfev1Proxy& wsfe, const RunSettings& settings, DbConnection& t
       report.Print(SeriesName(s), CheckLine::Ok("punto de venta de contingencia (CAEA)"));
     else report.Print(SeriesName(s), CheckNumbering(wsfe, s));
   }
+  // Export vouchers go to a service of their own, WSFEXv1.
+  if (!exports.empty()) CheckExports(settings, exports, report);
 }
 
 }  // namespace

@@ -156,35 +156,38 @@ CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings)
 CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& s) {
   try {
     if (!wsfe.LastAuthorized(s.pos, s.tipo)) return CheckLine::Problem(wsfe.ErrorDescription());
-    const double last = wsfe.LastAuthorizedNumber();
-    const std::string expected = Number(last + 1);
-    if (s.first_pending == 0) {
-      if (s.highest <= last)
-        return CheckLine::Ok("todos los de FACT_E tienen CAE; ultimo autorizado en AFIP: " +
-                             Number(last));
-      return CheckLine::Problem("Todos los comprobantes de FACT_E tienen CAE, hasta el " +
-                                Number(s.highest) +
-                                ", pero AFIP informa como ultimo autorizado el " + Number(last) +
-                                ": revise -cuit y -modo (los CAE pueden ser de otro entorno).");
-    }
-    const std::string pending = Number(s.first_pending);
-    if (s.first_pending == last + 1)
-      return CheckLine::Ok("ultimo autorizado en AFIP: " + Number(last) +
-                           "; proximo en FACT_E: " + pending);
-    if (s.first_pending <= last)
-      return CheckLine::Problem("AFIP ya autorizo hasta el " + Number(last) +
-                                " y el primer comprobante sin CAE de "
-                                "FACT_E es el " +
-                                pending +
-                                ": si ya se enviaron y su CAE no llego a la tabla, "
-                                "vandrel aut lo recupera; si no, renumerelos desde el " +
-                                expected + ".");
-    return CheckLine::Problem("AFIP espera el " + expected +
-                              " y el primer comprobante sin CAE de FACT_E es el " + pending +
-                              ": renumere los comprobantes desde el " + expected + ".");
+    return NumberingAgainst(s, wsfe.LastAuthorizedNumber());
   } catch (const std::exception& e) {
     return CheckLine::Problem(e.what());
   }
+}
+
+CheckLine NumberingAgainst(const TableSeries& s, double last) {
+  const std::string expected = Number(last + 1);
+  if (s.first_pending == 0) {
+    if (s.highest <= last)
+      return CheckLine::Ok("todos los de FACT_E tienen CAE; ultimo autorizado en AFIP: " +
+                           Number(last));
+    return CheckLine::Problem("Todos los comprobantes de FACT_E tienen CAE, hasta el " +
+                              Number(s.highest) + ", pero AFIP informa como ultimo autorizado el " +
+                              Number(last) +
+                              ": revise -cuit y -modo (los CAE pueden ser de otro entorno).");
+  }
+  const std::string pending = Number(s.first_pending);
+  if (s.first_pending == last + 1)
+    return CheckLine::Ok("ultimo autorizado en AFIP: " + Number(last) +
+                         "; proximo en FACT_E: " + pending);
+  if (s.first_pending <= last)
+    return CheckLine::Problem("AFIP ya autorizo hasta el " + Number(last) +
+                              " y el primer comprobante sin CAE de "
+                              "FACT_E es el " +
+                              pending +
+                              ": si ya se enviaron y su CAE no llego a la tabla, "
+                              "vandrel aut lo recupera; si no, renumerelos desde el " +
+                              expected + ".");
+  return CheckLine::Problem("AFIP espera el " + expected +
+                            " y el primer comprobante sin CAE de FACT_E es el " + pending +
+                            ": renumere los comprobantes desde el " + expected + ".");
 }
 
 }  // namespace vandrel::diagnosis

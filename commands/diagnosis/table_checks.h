@@ -40,6 +40,9 @@ CheckLine CheckContingencyPoints(Wsfev1Proxy& wsfe, const RunSettings& settings)
 // FECompUltimoAutorizado against the series' next number.
 CheckLine CheckNumbering(Wsfev1Proxy& wsfe, const TableSeries& series);
 
+// The series' next number against `last`, the last number AFIP authorised.
+CheckLine NumberingAgainst(const TableSeries& series, double last);
+
 }  // namespace vandrel::diagnosis
 
 #endif  // VANDREL_COMMANDS_DIAGNOSIS_TABLE_CHECKS_H_

@@ -139,3 +139,26 @@ TEST(AfipQrTest, ImageNameIsTheVoucherWithoutPadding) {
 }
 
 }  // namespace
+
+// An export voucher's buyer abroad is told by its country's CUIT (50, 51,
+// 55...): it has no Argentine document, and the QR code leaves the buyer
+// out. A buyer with an Argentine CUIT, or any other type, keeps it.
+TEST(AfipQrExport, LeavesOutABuyerAbroadOnly) {
+  struct Case {
+    int32_t tipo;
+    double doc;
+    bool buyer_told;
+  } cases[] = {{19, 50000000016, false},
+               {21, 55000000018, false},
+               {20, 51600000016, false},
+               {19, 30500010912, true},
+               {1, 50000000016, true}};
+  for (const Case& c : cases) {
+    AfipQr qr{20111111112, {c.tipo, 3, 1}, {"20261215", 125, "DOL", 1180.5, 80, c.doc}, "1"};
+    std::string json = AfipQrJson(qr);
+    EXPECT_EQ(json.find("\"tipoDocRec\":80,\"nroDocRec\":") != std::string::npos, c.buyer_told)
+        << json;
+    EXPECT_EQ(json.find("DocRec") != std::string::npos, c.buyer_told) << json;
+    EXPECT_NE(json.find(",\"tipoCodAut\":\"E\",\"codAut\":1}"), std::string::npos) << json;
+  }
+}

@@ -1,4 +1,5 @@
-// vandrel aut killed (kill -9) at moments spread over a batch: logging in,
+// vandrel aut killed (kill -9) at moments spread over a batch, and over a
+// mix of batches and export vouchers: logging in,
 // sending, recording (the CAE journal's writes among them). Run again until
 // done, every voucher holds exactly the CAE the sandbox granted it, no
 // error is left, nothing was granted twice, every granted CAE stands in the
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/e2e/export_tables.h"
 #include "tests/e2e/vandrel_fixture.h"
 
 namespace e2e {
@@ -90,6 +92,58 @@ TEST_F(KilledRun, BatchKilledAtAnyMomentFinishesWithTheGrantedCaes) {
                     dir_ / table});
     EXPECT_EQ(check.exit_code, 0) << table << check.err;
   }
+}
+
+// Export vouchers among WSFEv1 batches: a kill after an export's request
+// Id is on the disk, while its request is out, or before its CAE is
+// recorded, is settled by the next run sending the same request with the
+// same Id. Every voucher ends with exactly the CAE AFIP granted it.
+TEST_F(KilledRun, ExportsAmongBatchesKilledAtAnyMomentEndWithTheirOwnCae) {
+  const int kExports = 6;
+  SandboxOptions s;
+  s.pki = pki_->path();
+  s.state = dir_ / "state";
+  s.allow_relogin = true;
+  sandbox_ = std::make_unique<Sandbox>(s);
+
+  // A first whole run tells how long the run takes; the kills then spread
+  // over a run of as many vouchers with the numbers that follow.
+  auto mix = [](int first, int first_export) {
+    ExportTables t;
+    for (int nro = first; nro < first + kVouchers / 2; ++nro)
+      t.fact_e.push_back(Row(1, nro, 100 + nro, 21));
+    for (int nro = first_export; nro < first_export + kExports; ++nro) {
+      ExportTables goods = Goods(nro);
+      t.fact_e.push_back(goods.fact_e[0]);
+      t.fact_it.push_back(goods.fact_it[0]);
+      t.fact_pe.push_back(goods.fact_pe[0]);
+    }
+    return t;
+  };
+  MakeTables(dir_.path(), mix(1, 1).Json());
+  auto started = std::chrono::steady_clock::now();
+  AutKilledAfter(std::chrono::seconds(30));
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  ASSERT_EQ(sandbox_->GrantedExports().size(), static_cast<size_t>(kExports));
+  for (const char* f : {"fact_e.dbf", "fact_it.dbf", "fact_pe.dbf", "fact_ca.dbf", "fact_tr.dbf"})
+    std::filesystem::remove(dir_ / f);
+  MakeTables(dir_.path(), mix(kVouchers / 2 + 1, kExports + 1).Json());
+  for (int k = 0; k < kKills; ++k)
+    AutKilledAfter(whole * (k % 10 + 1) / 11 + std::chrono::microseconds(k * 997 % 5000));
+
+  for (int run = 0; run < 3; ++run) Vandrel({"aut", "-cuit", kIssuerCuit});
+  std::map<std::string, std::string> granted = sandbox_->Granted();
+  std::map<std::string, std::string> exports = sandbox_->GrantedExports();
+  EXPECT_EQ(granted.size(), static_cast<size_t>(kVouchers));
+  EXPECT_EQ(exports.size(), static_cast<size_t>(2 * kExports));
+  for (const auto& r : FactERows()) {
+    std::string key = r[kTipo] + "|" + r[kPos] + "|" + r[kNro];
+    EXPECT_EQ(r[kCae], r[kTipo] == "19" ? exports[key] : granted[key]) << key;
+    EXPECT_EQ(r[kError], "") << key;
+  }
+  for (const auto& [key, cae] : exports) granted[key] = cae;
+  ExpectJournalHoldsWhatAfipGranted(dir_ / "vandrel-cae.log", granted);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Creates the three invoice tables as the calling application does, with
+"""Creates the three invoice tables (and fact_it, fact_pe when named) as the calling application does, with
 Debian's python3-dbf (an implementation independent of ours), and fills
 them from a JSON description.
 
@@ -25,6 +25,14 @@ SCHEMAS = {
                "base N(15,4); alic N(6,2); desc C(50)",
     "fact_ca": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); ca_tipo N(3,0); "
                "ca_pos N(5,0); ca_nro N(8,0)",
+}
+# Export vouchers' items and shipping permits: made only for the tests
+# that name them, as a shop that exports has them.
+EXPORT_SCHEMAS = {
+    "fact_it": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); codigo C(30); "
+               "descrip C(60); cantidad N(15,6); umed N(2,0); precio N(15,6); "
+               "bonif N(15,2); importe N(15,2)",
+    "fact_pe": "tipo_comp N(3,0); pos N(5,0); nro N(8,0); permiso C(16); dst_merc N(3,0)",
 }
 
 
@@ -53,7 +61,9 @@ def value(name, v, dates):
 
 def make(folder, rows):
     extra = rows.get("columns", {})
-    for name, schema in SCHEMAS.items():
+    schemas = dict(SCHEMAS)
+    schemas.update({n: s for n, s in EXPORT_SCHEMAS.items() if n in rows or n in extra})
+    for name, schema in schemas.items():
         if extra.get(name):
             schema = with_columns(schema, extra[name])
         dates = date_columns(schema)

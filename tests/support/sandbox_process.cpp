@@ -134,7 +134,15 @@ std::map<std::string, std::string> Sandbox::SentDetails() const {
   return VoucherColumn("detail_xml");
 }
 
+std::map<std::string, std::string> Sandbox::GrantedExports() const {
+  return Keyed("select cbte_tipo, pto_vta, nro, cae from fex_vouchers");
+}
+
 std::map<std::string, std::string> Sandbox::VoucherColumn(const std::string& column) const {
+  return Keyed("select cbte_tipo, pto_vta, desde, " + column + " from vouchers");
+}
+
+std::map<std::string, std::string> Sandbox::Keyed(const std::string& sql) const {
   std::map<std::string, std::string> values;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2((state_ + "/sandbox.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
@@ -143,7 +151,6 @@ std::map<std::string, std::string> Sandbox::VoucherColumn(const std::string& col
     throw std::runtime_error("cannot read the sandbox's state");
   }
   sqlite3_stmt* st = nullptr;
-  const std::string sql = "select cbte_tipo, pto_vta, desde, " + column + " from vouchers";
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
     std::string key = std::to_string(sqlite3_column_int(st, 0)) + "|" +

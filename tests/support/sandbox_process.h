@@ -53,10 +53,14 @@ class Sandbox {
   std::map<std::string, std::string> Granted() const;
   // The FECAEDetRequest of each voucher it granted, as it keeps it.
   std::map<std::string, std::string> SentDetails() const;
+  // Every export voucher it granted through WSFEXv1, "tipo|pos|nro" -> CAE.
+  std::map<std::string, std::string> GrantedExports() const;
 
  private:
   void Stop();
   std::map<std::string, std::string> VoucherColumn(const std::string& column) const;
+  // "key|key|key" -> value of a select of four columns.
+  std::map<std::string, std::string> Keyed(const std::string& sql) const;
   std::string state_;
   std::string url_;
   pid_t pid_ = -1;
