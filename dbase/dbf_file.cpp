@@ -300,14 +300,16 @@ bool File::Recount() {
 
 // A record past the count whose flag byte is not the end marker is one
 // that another program is adding (ours hide behind the marker until they
-// are whole). Once it is counted, ours goes after it.
+// are whole). Once it is counted, ours goes after it. The byte is read
+// each time, never judged by the file's size as last seen: a program that
+// takes no lock may have added its record since.
 void File::AwaitForeignAppend() {
   const auto give_up = std::chrono::steady_clock::now() + kForeignAppendGrace;
   for (;;) {
     const uint64_t end = header_.DataEnd();
     char flag = static_cast<char>(kEndMarker);
-    if (static_cast<uint64_t>(stamp_.size) <= end + 1 || file_->ReadAt(end, &flag, 1) != 1 ||
-        flag == static_cast<char>(kEndMarker) || std::chrono::steady_clock::now() > give_up)
+    if (file_->ReadAt(end, &flag, 1) != 1 || flag == static_cast<char>(kEndMarker) ||
+        std::chrono::steady_clock::now() > give_up)
       return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Recount();

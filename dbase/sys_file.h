@@ -97,8 +97,6 @@ unsigned FileMode(const std::string& path);
 bool RemovePath(const std::string& path);
 // Today in the local time zone.
 void LocalDate(int* year, int* month, int* day);
-// The system's clock now, as Stamp's times count it.
-int64_t StampClockNow();
 
 }  // namespace vandrel::dbase
 

@@ -197,10 +197,4 @@ void LocalDate(int* year, int* month, int* day) {
   *day = local.tm_mday;
 }
 
-int64_t StampClockNow() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now);
-}
-
 }  // namespace vandrel::dbase

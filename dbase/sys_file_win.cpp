@@ -247,10 +247,4 @@ void LocalDate(int* year, int* month, int* day) {
   *day = now.wDay;
 }
 
-int64_t StampClockNow() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  return Nanoseconds(now);
-}
-
 }  // namespace vandrel::dbase

@@ -9,9 +9,6 @@ namespace {
 
 constexpr size_t kCacheBlockBytes = 64 * 1024;
 constexpr size_t kCacheBlocks = 16;
-// Far more than any system's clock tick for file times (Windows' is
-// 15.6 ms, Linux's 1 to 10 ms).
-constexpr int64_t kSettledNs = 200 * 1000 * 1000;
 
 }  // namespace
 
@@ -22,14 +19,6 @@ BlockCache::Block* BlockCache::Find(uint32_t first) {
 }
 
 BlockCache::Block* BlockCache::Fill(const File& file, uint32_t first, uint32_t count) {
-  const Stamp& stamp = file.GetStamp();
-  const bool settled = std::max(stamp.mtime_ns, stamp.ctime_ns) < StampClockNow() - kSettledNs;
-  if (used_ == 0 || !(stamp == stamp_)) {
-    used_ = 0;
-    stamp_ = stamp;
-    settled_ = settled;
-  }
-  settled_ = settled_ && settled;
   if (used_ < kCacheBlocks) {
     if (blocks_.size() == used_) blocks_.emplace_back();
     next_ = used_++;
@@ -51,10 +40,6 @@ void BlockCache::Read(const File& file, uint32_t recno, std::string* out) {
   Block* block = Find(first);
   if (block == nullptr) block = Fill(file, first, std::min(per_block, h.record_count - first));
   out->assign(block->bytes, size_t{recno - first} * h.record_length, h.record_length);
-}
-
-void BlockCache::Renew(const Stamp& stamp) {
-  if (!settled_ || !(stamp == stamp_)) Clear();
 }
 
 void BlockCache::Clear() {

@@ -20,8 +20,7 @@ bool Table::Live(const char* record, uint32_t recno) const {
 // Every statement first sees whether the file is still the one SQLite
 // was told about, and whether the index still describes it.
 void Table::AfterFirstLock() {
-  cache.Renew(file->GetStamp());
-  found_for.clear();
+  ForgetReads();
   if (!SameLayout(declared, file->GetHeader()))
     file->Fail("sus columnas cambiaron mientras vandrel la usaba: ejecute lo mismo de nuevo.");
   index->Check(*file);
