@@ -73,4 +73,22 @@ SoapAnswer ParseSoap(std::string_view text) {
   return a;
 }
 
+bool HoldsValue(const XmlElement& e) {
+  return e.children.empty() && e.text.find_first_not_of(" \t\r\n") != std::string::npos;
+}
+
+void AddFields(const XmlElement& e, const std::string& prefix,
+               std::map<std::string, std::string>* fields) {
+  std::map<std::string, int> seen;
+  for (const XmlElement& child : e.children) {
+    std::string name = prefix + std::string(LocalName(child.name));
+    if (HoldsValue(child)) {
+      (*fields)[name] = child.text;
+    } else if (!child.children.empty()) {
+      if (!prefix.empty()) name += "[" + std::to_string(++seen[name]) + "]";
+      AddFields(child, name + "/", fields);
+    }
+  }
+}
+
 }  // namespace qorbix

@@ -3,6 +3,7 @@
 #ifndef VANDREL_QORBIX_SOAP_ENVELOPE_H_
 #define VANDREL_QORBIX_SOAP_ENVELOPE_H_
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,16 @@ const XmlElement* Child(const XmlElement* node, std::string_view local_name);
 const XmlElement* Path(const XmlElement* node, std::string_view path);
 // The trimmed text of the element at `path` ("" when absent).
 std::string Text(const XmlElement* node, std::string_view path);
+
+// An element that holds a value: text and no elements inside.
+bool HoldsValue(const XmlElement& e);
+// Adds every value below `e` to `fields` by its path: an element with text
+// and no elements inside by its name after `prefix`, the children of a list
+// item (an element inside a group, such as Iva/AlicIva) under the item's
+// name and its place among its namesakes, counted from 1:
+// "Iva/AlicIva[2]/BaseImp".
+void AddFields(const XmlElement& e, const std::string& prefix,
+               std::map<std::string, std::string>* fields);
 
 }  // namespace qorbix
 

@@ -7,7 +7,8 @@ namespace {
 
 bool IsSimple(const XmlElement& e) { return e.children.empty(); }
 
-void AddFields(const XmlElement& e, const std::string& prefix, AnswerFields* fields) {
+// As AddFields, but a repeated value is also kept by its place: "x[2]".
+void AddPersonFields(const XmlElement& e, const std::string& prefix, AnswerFields* fields) {
   std::map<std::string, int> seen;
   for (const XmlElement& child : e.children) {
     std::string name = prefix + std::string(LocalName(child.name));
@@ -17,7 +18,7 @@ void AddFields(const XmlElement& e, const std::string& prefix, AnswerFields* fie
       (*fields)[name + "[" + std::to_string(place) + "]"] = child.text;
     } else {
       if (!prefix.empty()) name += "[" + std::to_string(place) + "]";
-      AddFields(child, name + "/", fields);
+      AddPersonFields(child, name + "/", fields);
     }
   }
 }
@@ -77,7 +78,7 @@ bool ReadPersonAnswer(const SoapAnswer& soap, AnswerFields* fields) {
     return false;
   const XmlElement* person = Child(soap.payload, "personaReturn");
   if (person == nullptr) return false;
-  AddFields(*person, "", fields);
+  AddPersonFields(*person, "", fields);
   return true;
 }
 

@@ -65,29 +65,6 @@ void WriteOptionals(XmlWriter& w, const std::vector<OptionalItem>& list) {
   w.Close("Opcionales");
 }
 
-// An element that holds a value: text and no elements inside.
-bool IsSimple(const XmlElement& e) {
-  return e.children.empty() && e.text.find_first_not_of(" \t\r\n") != std::string::npos;
-}
-
-// Every value below `e` by its path: a simple child by its name after
-// `prefix`, the children of a list item (an element inside a group, such as
-// Iva/AlicIva) under the item's name and its place among its namesakes,
-// counted from 1: "Iva/AlicIva[2]/BaseImp".
-void AddFields(const XmlElement& e, const std::string& prefix,
-               std::map<std::string, std::string>* fields) {
-  std::map<std::string, int> seen;
-  for (const XmlElement& child : e.children) {
-    std::string name = prefix + std::string(LocalName(child.name));
-    if (IsSimple(child)) {
-      (*fields)[name] = child.text;
-    } else if (!child.children.empty()) {
-      if (!prefix.empty()) name += "[" + std::to_string(++seen[name]) + "]";
-      AddFields(child, name + "/", fields);
-    }
-  }
-}
-
 void WriteDetail(XmlWriter& w, int32_t voucher_type, const PendingVoucher& v) {
   // ImpIVA and ImpTrib are the sums of the items exactly as printed, so
   // AFIP's cross-checks see the same cents this request carries.

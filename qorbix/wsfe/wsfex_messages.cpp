@@ -72,24 +72,6 @@ void WriteItems(XmlWriter& w, const FexVoucher& v) {
   w.Close("Items");
 }
 
-bool IsSimple(const XmlElement& e) {
-  return e.children.empty() && e.text.find_first_not_of(" \t\r\n") != std::string::npos;
-}
-
-void AddFields(const XmlElement& e, const std::string& prefix,
-               std::map<std::string, std::string>* fields) {
-  std::map<std::string, int> seen;
-  for (const XmlElement& child : e.children) {
-    std::string name = prefix + std::string(LocalName(child.name));
-    if (IsSimple(child)) {
-      (*fields)[name] = child.text;
-    } else if (!child.children.empty()) {
-      if (!prefix.empty()) name += "[" + std::to_string(++seen[name]) + "]";
-      AddFields(child, name + "/", fields);
-    }
-  }
-}
-
 const XmlElement* FexResult(const SoapAnswer& soap, const std::string& operation) {
   return ResultOf(soap, (operation + "Response").c_str(), (operation + "Result").c_str());
 }
@@ -271,7 +253,7 @@ bool ReadFexParamAnswer(const SoapAnswer& soap, const std::string& table, FexPar
   for (const XmlElement& row : got->children) {
     std::map<std::string, std::string> values;
     for (const XmlElement& v : row.children)
-      if (IsSimple(v)) values[std::string(LocalName(v.name))] = v.text;
+      if (HoldsValue(v)) values[std::string(LocalName(v.name))] = v.text;
     out->rows.push_back(std::move(values));
   }
   return true;
